@@ -1,0 +1,81 @@
+// tlctl: the configurator's core on the command line.
+#include "cli.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+using namespace tl::cli;
+
+namespace {
+
+void PrintHelp(QTextStream &out)
+{
+    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [-v] COMMAND [ARGS]\n\n"
+           "  --port NAME      a serial port (ttyACM0, COM7, /dev/pts/3) or emu:<model>\n"
+           "  --timeout S      give up on the reader after S seconds\n"
+           "  -v               print the traffic\n\n"
+           "Commands:\n";
+    QList<TCommand> commands = Commands();
+    std::sort(commands.begin(), commands.end(), [](const TCommand &a, const TCommand &b) { return a.Name < b.Name; });
+    for (const TCommand &c : commands)
+        out << "  " << c.Synopsis << "\n";
+    out << "\nExit codes: 0 done, 1 refused or failed, 2 usage, 3 the port cannot be opened.\n";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    TContext ctx{TGlobalOptions{}, out, err};
+
+    QStringList args = app.arguments().mid(1);
+    while (!args.isEmpty() && args.first().startsWith(u'-')) {
+        const QString a = args.takeFirst();
+        if (a == u"-h"_s || a == u"--help"_s) {
+            PrintHelp(out);
+            return ExitOk;
+        } else if (a == u"-v"_s || a == u"--verbose"_s) {
+            ctx.Global.Verbose = true;
+        } else if ((a == u"--port"_s || a == u"--timeout"_s) && !args.isEmpty()) {
+            const QString value = args.takeFirst();
+            if (a == u"--port"_s) {
+                ctx.Global.Port = value;
+            } else {
+                bool ok = false;
+                const double seconds = value.toDouble(&ok);
+                if (!ok || seconds <= 0) {
+                    err << "tlctl: --timeout takes a number of seconds\n";
+                    return ExitUsage;
+                }
+                ctx.Global.TimeoutMs = int(seconds * 1000);
+            }
+        } else {
+            err << "tlctl: unknown option " << a << "\n";
+            return ExitUsage;
+        }
+    }
+    if (args.isEmpty()) {
+        PrintHelp(err);
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == u"help"_s) {
+        PrintHelp(out);
+        return ExitOk;
+    }
+    for (const TCommand &c : Commands()) {
+        if (c.Name == name) {
+            const int rc = c.Run(ctx, args);
+            out.flush();
+            err.flush();
+            return rc;
+        }
+    }
+    err << "tlctl: unknown command " << name << " (tlctl --help lists them)\n";
+    return ExitUsage;
+}

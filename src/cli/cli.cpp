@@ -1,0 +1,103 @@
+#include "cli.h"
+
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace tl::cli {
+
+TArgs::TArgs(const QStringList &args, const QSet<QString> &withValue, const QSet<QString> &flags)
+{
+    bool onlyPositional = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (onlyPositional || !a.startsWith(u'-') || a == u"-"_s || (a.size() > 1 && (a[1].isDigit() || a[1] == u'$'))) {
+            Positional << a;
+            continue;
+        }
+        if (a == u"--"_s) {
+            onlyPositional = true;
+            continue;
+        }
+        QString name = a.mid(a.startsWith(u"--"_s) ? 2 : 1);
+        QString inlineValue;
+        bool hasInline = false;
+        if (const qsizetype eq = name.indexOf(u'='); eq > 0) {
+            inlineValue = name.mid(eq + 1);
+            name = name.left(eq);
+            hasInline = true;
+        }
+        if (withValue.contains(name)) {
+            if (hasInline)
+                Values.insert(name, inlineValue);
+            else if (i + 1 < args.size())
+                Values.insert(name, args[++i]);
+            else
+                MissingValue << a;
+        } else if (flags.contains(name) && !hasInline) {
+            Flags.insert(name);
+        } else {
+            Unknown << a;
+        }
+    }
+}
+
+qint64 TArgs::Number(const QString &name, qint64 fallback, bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    if (!Values.contains(name))
+        return fallback;
+    qint64 v = 0;
+    if (!ParseInteger(Values.value(name), v)) {
+        if (ok)
+            *ok = false;
+        return fallback;
+    }
+    return v;
+}
+
+bool ParseInteger(const QString &text, qint64 &value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (t.startsWith(u'$'))
+        value = t.mid(1).toLongLong(&ok, 16);
+    else if (t.startsWith(u"0x"_s, Qt::CaseInsensitive))
+        value = t.mid(2).toLongLong(&ok, 16);
+    else if (t.startsWith(u'x', Qt::CaseInsensitive))
+        value = t.mid(1).toLongLong(&ok, 16);
+    else
+        value = t.toLongLong(&ok, 10);
+    return ok;
+}
+
+bool WriteTextFile(const QString &path, const QByteArray &data, QString &error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+QList<TCommand> &Registry()
+{
+    static QList<TCommand> commands;
+    return commands;
+}
+} // namespace
+
+void RegisterCommand(const TCommand &command)
+{
+    Registry().append(command);
+}
+
+const QList<TCommand> &Commands()
+{
+    return Registry();
+}
+
+} // namespace tl::cli

@@ -1,0 +1,34 @@
+#include "control/requestframe.h"
+
+#include "lang/strings.h"
+#include "link/frame.h"
+#include "link/hexutil.h"
+#include "log/logging.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+TRequestFrame ComposeRequestFrame(const QString &addr, const QString &cmd, const QString &data)
+{
+    TRequestFrame frame;
+    const QString lengthText = IntToHex(quint32(data.size() / 2), 2);
+    QString text = u"C0"_s + addr + cmd + lengthText + data;
+    text += CrcHexStr(text);
+    frame.Text = text;
+    if (!CheckCorrect(text)) {
+        frame.Error = Str(TStr::BadCommand) + text;
+        return frame;
+    }
+    frame.Stuffed = StuffHexStr(text);
+    frame.Bytes = HexToBytes(frame.Stuffed);
+    if (frame.Bytes.size() > MaxStuffedFrameBytes) {
+        frame.TooLong = true;
+        frame.Error = u"ERROR. Too long cmd b.len = %1; tcmd =%2"_s.arg(frame.Bytes.size()).arg(frame.Stuffed);
+        return frame;
+    }
+    frame.Valid = true;
+    return frame;
+}
+
+} // namespace tl

@@ -1,0 +1,153 @@
+#include "link/qtserialport.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+TQtSerialPort::TQtSerialPort() = default;
+
+TQtSerialPort::~TQtSerialPort()
+{
+    Close();
+}
+
+bool TQtSerialPort::Open(const QString &name)
+{
+    Close();
+    Gone = false;
+    LastError.clear();
+    Port = std::make_unique<QSerialPort>();
+    // A full path (a pseudo-terminal, /dev/ttyUSB0) is taken as it is; a bare name
+    // (COM7, ttyACM0) is found where the platform keeps its ports.
+    Port->setPortName(name);
+    if (!Port->open(QIODevice::ReadWrite)) {
+        LastError = Port->errorString();
+        Port.reset();
+        return false;
+    }
+    // Only the line format is changed; flow control stays as the driver has it.
+    Port->setBaudRate(QSerialPort::Baud115200);
+    Port->setDataBits(QSerialPort::Data8);
+    Port->setParity(QSerialPort::NoParity);
+    Port->setStopBits(QSerialPort::OneStop);
+    Port->clearError();
+    return true;
+}
+
+void TQtSerialPort::Close()
+{
+    if (Port) {
+        Port->close();
+        Port.reset();
+    }
+}
+
+bool TQtSerialPort::IsOpen() const
+{
+    return Port && Port->isOpen();
+}
+
+void TQtSerialPort::SetTimeouts(const TPortTimeouts &timeouts)
+{
+    Timeouts = timeouts;
+}
+
+bool TQtSerialPort::CheckFatal()
+{
+    const QSerialPort::SerialPortError err = Port->error();
+    if (err == QSerialPort::NoError || err == QSerialPort::TimeoutError)
+        return false;
+    LastError = Port->errorString();
+    if (err == QSerialPort::ResourceError || err == QSerialPort::ReadError || err == QSerialPort::WriteError
+        || err == QSerialPort::PermissionError || err == QSerialPort::DeviceNotFoundError)
+        Gone = true;
+    return true;
+}
+
+bool TQtSerialPort::Read(quint8 *buffer, int count, int &got)
+{
+    got = 0;
+    if (!IsOpen()) {
+        LastError = u"The port is not open"_s;
+        return false;
+    }
+    if (count <= 0)
+        return true;
+    const qint64 waitMs = Timeouts.ReadWaitMs(count);
+    QDeadlineTimer deadline = waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs);
+    Port->clearError();
+    for (;;) {
+        if (Port->bytesAvailable() > 0) {
+            const qint64 n = Port->read(reinterpret_cast<char *>(buffer) + got, count - got);
+            if (n < 0) {
+                CheckFatal();
+                return false;
+            }
+            got += int(n);
+            if (got >= count)
+                return true;
+        }
+        if (waitMs == 0 || deadline.hasExpired()) {
+            // A last look without waiting picks up what the driver holds but Qt has not read.
+            if (waitMs == 0 && Port->waitForReadyRead(0) && Port->bytesAvailable() > 0)
+                continue;
+            if (CheckFatal())
+                return false;
+            return true;
+        }
+        if (!Port->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)))) {
+            if (CheckFatal())
+                return false;
+        }
+    }
+}
+
+bool TQtSerialPort::Write(const quint8 *bytes, int count, int &written)
+{
+    written = 0;
+    if (!IsOpen()) {
+        LastError = u"The port is not open"_s;
+        return false;
+    }
+    if (count <= 0)
+        return true;
+    Port->clearError();
+    const qint64 n = Port->write(reinterpret_cast<const char *>(bytes), count);
+    if (n < 0) {
+        CheckFatal();
+        return false;
+    }
+    const qint64 waitMs = Timeouts.WriteWaitMs(count);
+    QDeadlineTimer deadline = waitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waitMs);
+    while (Port->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!Port->waitForBytesWritten(int(qMin<qint64>(deadline.remainingTime(), 1000)))) {
+            if (CheckFatal())
+                break;
+        }
+    }
+    written = int(n - Port->bytesToWrite());
+    if (Port->bytesToWrite() > 0 && Gone)
+        return false;
+    return true;
+}
+
+void TQtSerialPort::Purge()
+{
+    if (IsOpen())
+        Port->clear(QSerialPort::AllDirections);
+}
+
+QString TQtSerialPort::ErrorText() const
+{
+    return LastError;
+}
+
+bool TQtSerialPort::DeviceGone() const
+{
+    return Gone;
+}
+
+} // namespace tl

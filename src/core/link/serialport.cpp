@@ -1,0 +1,48 @@
+#include "link/serialport.h"
+
+#include "link/qtserialport.h"
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+qint64 TPortTimeouts::ReadWaitMs(int count) const
+{
+    if (ReadInterval == MAXDWORD && ReadTotalMultiplier == 0 && ReadTotalConstant == 0)
+        return 0;
+    const qint64 total = qint64(ReadTotalMultiplier) * qMax(count, 0) + ReadTotalConstant;
+    return total > 0 ? total : -1;
+}
+
+qint64 TPortTimeouts::WriteWaitMs(int count) const
+{
+    const qint64 total = qint64(WriteTotalMultiplier) * qMax(count, 0) + WriteTotalConstant;
+    return total > 0 ? total : -1;
+}
+
+namespace {
+std::atomic<TPortFactory> emulatorFactory{nullptr};
+}
+
+void SetEmulatorPortFactory(TPortFactory factory)
+{
+    emulatorFactory.store(factory);
+}
+
+bool IsEmulatorPortName(const QString &name)
+{
+    return name.startsWith(u"emu:"_s);
+}
+
+std::unique_ptr<SerialPort> CreatePortFor(const QString &name)
+{
+    if (IsEmulatorPortName(name)) {
+        if (TPortFactory factory = emulatorFactory.load())
+            return factory(name);
+    }
+    return std::make_unique<TQtSerialPort>();
+}
+
+} // namespace tl
