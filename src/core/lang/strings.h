@@ -18,8 +18,41 @@ enum class TStr : int {
     PortNotSelected = 106,
 
     // 200..299: answer decoding and response handling
+    AnsBadCrcOrLength = 200,
+    AnsFileOpened = 201,
+    AnsFileClosed = 202,
+    AnsDataWritten = 203,
+    AnsFirmwareReset = 204,
+    AnsDevInfoRead = 205,
+    AnsSettingsApplied = 206,
+    AnsFileOpenError = 207,
+    AnsFileCloseError = 208,
+    AnsWriteError = 209,
+    AnsReadError = 210,
+    AnsFirmwareResetError = 211,
+    AnsDevInfoError = 212,
+    AnsRestartError = 213,
+    AnsUnknownCommand = 214,
+    AnsDataRead = 215,
+    AnsBadDataRead = 216,
 
     // 300..399: settings and settings files
+    OptInterfaceType = 300,
+    OptUSB = 301,
+    OptLengthOfSendingWiegand = 302,
+    OptReversibleWiegand = 303,
+    OptTransparentModeWiegand = 304,
+    OptZVBFormatForHID = 305,
+    OptTypeOfCard = 306,
+    OptHashingTheSerialNumber = 307,
+    OptIRSensor = 308,
+    OptVolume = 309,
+    OptBrightness = 310,
+    OptAutoDisplayModeByLight = 311,
+    OptAutoDisplayModeBySound = 312,
+    OptCardReaderMode = 313,
+    OptAutoRepeatPeriod = 314,
+    UnsupportedDevice = 320,
 
     // 400..499: indication, scenarios and scenario files
 

@@ -1,0 +1,63 @@
+#include "settings/deviceinfo.h"
+
+#include "link/hexutil.h"
+#include "log/logging.h"
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+QString TDeviceInfo::GetNPar(int n, const QString &text, int &pos)
+{
+    QString result;
+    try {
+        result.reserve(qMax(n, 0));
+        bool ended = false;
+        for (int k = 0; k < n; ++k) {
+            if (ended) {
+                result += QChar(0);
+                continue;
+            }
+            // Past the end of the text counts as an empty pair, which reads as 0.
+            const qsizetype at = qsizetype(pos) + 2 * k;
+            const QString pair = at < text.size() ? text.mid(at, 2) : QString();
+            const int code = HexToInt(pair);
+            if (code != 0) {
+                result += QChar(char16_t(code & 0xFF));
+            } else {
+                result += QChar(0);
+                ended = true;
+            }
+        }
+        pos += 2 * n;
+    } catch (const std::exception &e) {
+        Log(2, u" GetNPar, n="_s + QString::number(n) + u":"_s + QString::fromUtf8(e.what()));
+    }
+    return result;
+}
+
+void TDeviceInfo::SetDevInfoStr(const QString &text)
+{
+    try {
+        int pos = 0;
+        Prefix = GetNPar(DevInfoFieldBytes[0], text, pos);
+        Name = GetNPar(DevInfoFieldBytes[1], text, pos);
+        HwVer = GetNPar(DevInfoFieldBytes[2], text, pos);
+        SwVer = GetNPar(DevInfoFieldBytes[3], text, pos);
+        Uid = GetNPar(DevInfoFieldBytes[4], text, pos);
+        Extra1 = GetNPar(DevInfoFieldBytes[5], text, pos);
+        Extra2 = GetNPar(DevInfoFieldBytes[6], text, pos);
+    } catch (const std::exception &e) {
+        Log(2, u"SetDevInfoStr: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+QString FieldText(const QString &field)
+{
+    const qsizetype nul = field.indexOf(QChar(0));
+    return nul < 0 ? field : field.left(nul);
+}
+
+} // namespace tl

@@ -1,0 +1,47 @@
+#include "settings/optrecord.h"
+
+#include "link/hexutil.h"
+
+namespace tl {
+
+TOptRecord::TOptRecord(const QString &name, const QString &caption, quint16 pos, quint16 size,
+                       const QString &defaultValue, const QString &min, const QString &max)
+    : Name(name), Caption(caption), Pos(pos), Size(size), Default(defaultValue), Min(min), Max(max)
+{
+}
+
+qint32 TOptRecord::IntValue() const
+{
+    return ReverseHexToInt(Value);
+}
+
+qint32 TOptRecord::IntMin() const
+{
+    return ReverseHexToInt(Min);
+}
+
+qint32 TOptRecord::IntMax() const
+{
+    return ReverseHexToInt(Max);
+}
+
+bool TOptRecord::InRange() const
+{
+    const qint32 v = IntValue();
+    return v >= IntMin() && v <= IntMax();
+}
+
+bool TOptRecord::IsWellFormed(const QString &text) const
+{
+    if (text.size() != 2 * Size)
+        return false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+} // namespace tl
