@@ -1,4 +1,5 @@
 // tlconf: the TL-5xxx configurator.
+#include "log/programlog.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    tl::TProgramLog programLog; // before the window, gone after it
     tl::TMainWindow window(app.arguments());
     window.show();
     return app.exec();

@@ -1,5 +1,6 @@
 // tlctl: the configurator's core on the command line.
 #include "cli.h"
+#include "log/programlog.h"
 
 #include <QCoreApplication>
 
@@ -29,6 +30,7 @@ void PrintHelp(QTextStream &out)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    tl::TProgramLog programLog;
     QTextStream out(stdout);
     QTextStream err(stderr);
     TContext ctx{TGlobalOptions{}, out, err};
