@@ -26,7 +26,9 @@ int ReadStaff(SerialPort &port, quint8 *buffer, int count, int timeoutMs)
         if (!port.Read(&byte, 1, got))
             throw TLinkError(u"ReadStaff error: "_s + port.ErrorText());
         if (got == 0) {
-            if (clock.elapsed() <= timeoutMs)
+            // Compared in full resolution: a port read that waited out the whole
+            // time-out must not count as "still within it" and wait once more.
+            if (clock.nsecsElapsed() <= qint64(timeoutMs) * 1000000)
                 continue;
             break;
         }

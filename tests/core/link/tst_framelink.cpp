@@ -1,4 +1,5 @@
 #include "fakeport.h"
+#include "frames.h"
 #include "link/frame.h"
 #include "link/framelink.h"
 #include "link/hexutil.h"
@@ -19,19 +20,14 @@ QByteArray Hex(const char *text)
     return QByteArray::fromHex(text);
 }
 
-// A whole answer frame with its CRC, unstuffed.
 QByteArray AnswerFrame(const QByteArray &data)
 {
-    QByteArray f;
-    f.append(char(0xC0)).append(char(0x02)).append(char(0x04)).append(char(data.size())).append(data);
-    const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(f.constData()), int(f.size()));
-    f.append(char(crc >> 8)).append(char(crc & 0xFF));
-    return f;
+    return test::MakeFrame(0x04, data);
 }
 
 QByteArray Stuffed(const QByteArray &frame)
 {
-    return HexToBytes(StuffHexStr(BytesToHex(frame)));
+    return test::StuffFrame(frame);
 }
 
 } // namespace

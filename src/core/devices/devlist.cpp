@@ -1,0 +1,96 @@
+#include "devices/devlist.h"
+
+#include "link/serialport.h"
+#include "log/logging.h"
+
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+namespace {
+
+constexpr int FriendlyNameBufferSize = 256;
+
+bool IsUnixPortName(const QString &name)
+{
+    static const QRegularExpression pattern(u"^(tty[A-Za-z]+[0-9]+|cu\\.[A-Za-z0-9_.-]+)$"_s);
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
+QString GetDeviceName(const QString &friendlyName)
+{
+    // Names come through a 256-byte buffer with its terminating zero; a longer one
+    // reads as empty, and the text ends at the first zero.
+    if (friendlyName.toLocal8Bit().size() >= FriendlyNameBufferSize)
+        return QString();
+    const qsizetype zero = friendlyName.indexOf(QChar(0));
+    const QString name = zero >= 0 ? friendlyName.left(zero) : friendlyName;
+    const qsizetype p = name.indexOf(u'(');
+    const qsizetype q = name.indexOf(u')');
+    if (p < 0 || q < 0 || p >= q)
+        return QString();
+    const QString inner = name.mid(p + 1, q - p - 1);
+    bool isPort = false;
+    const qsizetype c = inner.indexOf(u"COM"_s);
+    if (c >= 0) {
+        bool ok = false;
+        inner.mid(c + 3).toInt(&ok, 10);
+        isPort = ok;
+    } else {
+        isPort = IsUnixPortName(inner);
+    }
+    if (!isPort)
+        return QString();
+    return inner + u": "_s + name.left(p);
+}
+
+QStringList FilterDeviceNames(const QStringList &friendlyNames, bool showAll)
+{
+    QStringList entries;
+    for (const QString &friendly : friendlyNames) {
+        const QString entry = GetDeviceName(friendly);
+        if (entry.isEmpty())
+            continue;
+        if (!showAll && !entry.contains(QStringView(ReaderPortFilter)))
+            continue;
+        entries << entry;
+    }
+    return entries;
+}
+
+QStringList EmulatorModels()
+{
+    return {u"TL-5410"_s, u"TL-5310"_s, u"TL-5420"_s, u"TL-5320"_s};
+}
+
+QStringList ListComDevices(bool showAll, bool withEmulators)
+{
+    QStringList friendlyNames;
+    try {
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+            friendlyNames << info.description() + u" ("_s + info.portName() + u")"_s;
+    } catch (const std::exception &e) {
+        Log(2, u"ListComDevices: "_s + QString::fromUtf8(e.what()));
+    }
+    QStringList entries = FilterDeviceNames(friendlyNames, showAll);
+    if (withEmulators) {
+        for (const QString &model : EmulatorModels())
+            entries << u"emu:"_s + model + u": VERTO "_s + model + u" (emulator) "_s;
+    }
+    return entries;
+}
+
+QString PortNameOf(const QString &entry)
+{
+    const QString text = entry.trimmed();
+    const qsizetype from = IsEmulatorPortName(text) ? 4 : 0;
+    const qsizetype colon = text.indexOf(u':', from);
+    return colon < 0 ? text : text.left(colon);
+}
+
+} // namespace tl

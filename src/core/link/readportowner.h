@@ -1,0 +1,42 @@
+#pragma once
+
+#include "link/cmdbuffer.h"
+
+#include <QString>
+
+namespace tl {
+
+// What the worker thread needs of the window (or of whatever runs the link).
+//
+// The procedures in the first group run on the owner's thread: the worker calls them
+// through a blocking queued call and waits until they return. The two in the second
+// group run on the worker thread itself, between writing a frame and handing the
+// answer over, while the owner's thread is not touching the model.
+class TReadPortOwner
+{
+public:
+    virtual ~TReadPortOwner() = default;
+
+    // Owner's thread.
+    virtual void SetConnected() = 0;
+    virtual void RequestDeviceInfo() = 0;
+    virtual void ShowPortError() = 0;
+    virtual void ClearDeviceInfo() = 0;
+    virtual void SetDisconnected() = 0;
+    virtual void ShowErrorDot() = 0;
+    // The last answer's result text is the worker's ResultText.
+    virtual void ProcessAnswer() = 0;
+    // Block writes: progress before each piece (address of the piece, bytes written so
+    // far), then either failed or done.
+    virtual void BlockProgress(quint32 address, quint32 count) = 0;
+    virtual void BlockFailed() = 0;
+    virtual void BlockDone() = 0;
+
+    // Worker thread.
+    // Records kind, index and flow of the frame about to be written.
+    virtual void SetRequestContext(const TCmdBuffer &frame) = 0;
+    // Checks and stores one answer (count = 4 + N + 2 bytes); true when accepted.
+    virtual bool DecodeAnswer(quint8 *answer, int count, QString &resultText) = 0;
+};
+
+} // namespace tl

@@ -1,0 +1,444 @@
+#include "link/readportthread.h"
+
+#include "devices/devlist.h"
+#include "link/frame.h"
+#include "link/framelink.h"
+#include "link/hexutil.h"
+#include "link/linkerror.h"
+#include "link/readportowner.h"
+#include "log/logging.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+namespace {
+constexpr int StrayReadSize = 257;
+constexpr int BlockPieceSize = 128;
+} // namespace
+
+TReadPortThread::TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext,
+                                 TPortMaker portMaker)
+    : Queue(queue), Owner(owner), OwnerContext(ownerContext), PortMaker(std::move(portMaker))
+{
+    if (!PortMaker)
+        PortMaker = [](const QString &name) { return CreatePortFor(name); };
+}
+
+TReadPortThread::~TReadPortThread()
+{
+    if (isRunning()) {
+        StopWorker(true);
+        // The worker ends once its current port wait expires (two seconds at most);
+        // keep running its calls into this thread until then.
+        while (!wait(20))
+            QCoreApplication::processEvents();
+    }
+}
+
+QString TReadPortThread::PortName() const
+{
+    QMutexLocker lock(&NameMutex);
+    return PortNameValue;
+}
+
+void TReadPortThread::RequestOpen(const QString &portItem)
+{
+    {
+        QMutexLocker lock(&NameMutex);
+        PortNameValue = portItem.trimmed();
+    }
+    Request.store(RequestOpenPort);
+    if (!isRunning() && !Terminated()) {
+        Finished.store(false);
+        start(QThread::LowPriority);
+    }
+    Wake();
+}
+
+void TReadPortThread::RequestClose()
+{
+    Request.store(RequestClosePort);
+    Wake();
+}
+
+void TReadPortThread::NotifyQueued()
+{
+    QueueBusy.store(true);
+    Wake();
+}
+
+bool TReadPortThread::StopWorker(bool processMessages)
+{
+    if (!Terminated()) {
+        TerminatedFlag.store(true);
+        Wake();
+    }
+    if (!isRunning())
+        return true;
+    for (int i = 0; i < 101; ++i) {
+        if (Finished.load())
+            break;
+        QThread::msleep(20);
+        if (processMessages)
+            QCoreApplication::processEvents();
+    }
+    return Finished.load();
+}
+
+bool TReadPortThread::DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs)
+{
+    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Timeout=%3"_s.arg(IntToHex(address, 4).toLower()).arg(length).arg(timeoutMs));
+    ProgressAddr.store(address);
+    ProgressCount.store(0);
+    if (!PortOpen.load() || QueueBusy.load() || BlockPending.load())
+        return false;
+    BlockAddr = address;
+    BlockData = QByteArray(reinterpret_cast<const char *>(bytes), qMax(length, 0));
+    BlockLen = qMax(length, 0);
+    BlockPending.store(true);
+    Wake();
+    return true;
+}
+
+void TReadPortThread::Wake()
+{
+    QMutexLocker lock(&WakeMutex);
+    WakePending = true;
+    WakeCondition.wakeAll();
+}
+
+void TReadPortThread::Pause(int ms, bool idle)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QMutexLocker lock(&WakeMutex);
+    for (;;) {
+        if (Terminated())
+            return;
+        if (idle && WakePending) {
+            WakePending = false;
+            return;
+        }
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return;
+        WakeCondition.wait(&WakeMutex, QDeadlineTimer(left));
+    }
+}
+
+void TReadPortThread::CallOwner(const std::function<void()> &fn)
+{
+    if (!OwnerContext || QThread::currentThread() == OwnerContext->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(OwnerContext, fn, Qt::BlockingQueuedConnection);
+}
+
+void TReadPortThread::SetTimeouts(const TPortTimeouts &timeouts)
+{
+    ActiveTimeouts = timeouts;
+    if (Port)
+        Port->SetTimeouts(timeouts);
+}
+
+void TReadPortThread::run()
+{
+    Execute();
+}
+
+void TReadPortThread::Execute()
+{
+    Finished.store(false);
+    Log(8, u"Start TReadPortThread.Execute2"_s);
+    ErrCountValue.store(0);
+    ErrChainValue.store(0);
+    while (!Terminated()) {
+        try {
+            Cycle();
+        } catch (const TLinkError &e) {
+            Log(2, e.Message());
+            ++ErrCountValue;
+            Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount()).arg(ErrChain()));
+            ClearQueue();
+            // A device that has gone away (unplugged, hung up) is closed as a close
+            // request would: the user sees a disconnected reader, not a dead link.
+            if (Port && Port->DeviceGone()) {
+                Log(6, u"The COM port has gone: "_s + Port->ErrorText());
+                ClosePort();
+            }
+            // A port whose reads fail at once would otherwise spin here.
+            Pause(100, false);
+        } catch (const std::exception &e) {
+            Log(2, QString::fromUtf8(e.what()));
+            ++ErrCountValue;
+            ClearQueue();
+            Pause(100, false);
+        }
+    }
+    ClosePort();
+    Log(8, u"End TReadPortThread.Execute"_s);
+    Finished.store(true);
+}
+
+void TReadPortThread::Cycle()
+{
+    const quint8 request = Request.load();
+    if (request == RequestClosePort) {
+        ClosePort();
+        Request.store(RequestNone);
+        return;
+    }
+    if (request == RequestOpenPort) {
+        OpenPort();
+        Request.store(RequestNone);
+        return;
+    }
+    if (!PortOpen.load() || !Port) {
+        Pause(50, true);
+        return;
+    }
+
+    // Stray bytes: whatever arrived outside an exchange.
+    quint8 stray[StrayReadSize];
+    int got = 0;
+    if (!Port->Read(stray, StrayReadSize, got))
+        throw TLinkError(u"Read error #0: "_s + Port->ErrorText());
+    if (got > 0) {
+        LogDump(6, u"Read some trash"_s, stray, got);
+        ++ErrCountValue;
+        if (got == StrayReadSize)
+            return;
+    }
+    AnswerLen = 0;
+
+    if (BlockPending.load()) {
+        WriteLongBuf2Addr(BlockAddr, BlockData, BlockLen);
+        BlockData.clear();
+        BlockPending.store(false);
+        return;
+    }
+    if (!QueueBusy.load()) {
+        Pause(50, true);
+        return;
+    }
+
+    const std::optional<TCmdBuffer> head = Queue.Head();
+    if (!head)
+        throw TLinkError(u"Internal Error #2"_s);
+    const TCmdBuffer &frame = *head;
+    LogDump(7, u"Send buffer"_s, frame.Buf.constData(), frame.Len);
+    if (frame.Len > MaxStuffedFrameBytes || frame.Len > frame.Buf.size())
+        throw TLinkError(u"Internal Error #3"_s);
+    Owner.SetRequestContext(frame);
+    SetTimeouts(TPortTimeouts::Exchange());
+    QElapsedTimer sendClock;
+    sendClock.start();
+    int written = 0;
+    if (!Port->Write(reinterpret_cast<const quint8 *>(frame.Buf.constData()), frame.Len, written))
+        throw TLinkError(u"Write error #1: "_s + Port->ErrorText());
+    if (written != frame.Len)
+        throw TLinkError(u"Write error #2: wrote %1 of %2 bytes"_s.arg(written).arg(frame.Len));
+    Log(7, u"Send buffer ok, time=%1"_s.arg(sendClock.elapsed()));
+
+    AnswerLen = ReadStaff(*Port, Answer, 4, 1000);
+    if (AnswerLen < 4) {
+        if (CountError(3, u"read header"_s))
+            throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
+        Pause(100, false);
+        return;
+    }
+    if (Answer[0] != FEND) {
+        if (CountError(3, u"read header"_s))
+            throw TLinkError(u"Read error: no header"_s);
+        Pause(100, false);
+        return;
+    }
+    const int count = Answer[3] + 2;
+    AnswerLen = ReadStaff(*Port, Answer + 4, count, 1000);
+    if (AnswerLen < count) {
+        if (CountError(2, u"read body"_s))
+            throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(count));
+        Pause(100, false);
+        return;
+    }
+
+    const int total = count + 4;
+    QString result;
+    const bool accepted = Owner.DecodeAnswer(Answer, total, result);
+    ResultText = result;
+    if (accepted) {
+        CallOwner([this] { Owner.ProcessAnswer(); });
+        ErrChainValue.store(0);
+        Queue.Locked([this](QList<TCmdBuffer> &frames) {
+            if (!frames.isEmpty())
+                frames.removeFirst();
+            if (frames.isEmpty())
+                QueueBusy.store(false);
+            return 0;
+        });
+        SetTimeouts(TPortTimeouts::Idle());
+        Pause(20, false);
+        return;
+    }
+    if (CountError(2, u"decode packet, reason="_s + result)) {
+        CallOwner([this] { Owner.ProcessAnswer(); });
+        throw TLinkError(u"Read error #5: buffer %1 bytes ok not accepted, reason= %2"_s.arg(total).arg(result));
+    }
+    Pause(100, false);
+}
+
+bool TReadPortThread::CountError(int limit, const QString &what)
+{
+    const int chain = ++ErrChainValue;
+    ++ErrCountValue;
+    Log(8, u"Error: "_s + what + u", retry: "_s + QString::number(chain));
+    if (chain > limit)
+        return true;
+    CallOwner([this] { Owner.ShowErrorDot(); });
+    return false;
+}
+
+void TReadPortThread::ClearQueue()
+{
+    Queue.Locked([this](QList<TCmdBuffer> &frames) {
+        frames.clear();
+        QueueBusy.store(false);
+        return 0;
+    });
+}
+
+void TReadPortThread::OpenPort()
+{
+    const QString item = PortName();
+    Log(6, u"Start opening COM port "_s + item);
+    const QString device = PortNameOf(item);
+    Port = PortMaker(device);
+    if (!Port || !Port->Open(device)) {
+        const QString error = Port ? Port->ErrorText() : u"no port"_s;
+        Port.reset();
+        PortOpen.store(false);
+        Log(6, u"The COM port :"_s + device + u"cannot be opened, err="_s + error);
+        CallOwner([this] { Owner.ShowPortError(); });
+        return;
+    }
+    Log(8, u"The COM port "_s + item + u"is opened"_s);
+    SetTimeouts(TPortTimeouts::Idle());
+    Port->Purge();
+    static const quint8 binMode[] = {'#', 'B', 'I', 'N', '\r'};
+    int written = 0;
+    Port->Write(binMode, sizeof binMode, written);
+    QThread::msleep(50);
+    PortOpen.store(true);
+    CallOwner([this] { Owner.SetConnected(); });
+    CallOwner([this] { Owner.RequestDeviceInfo(); });
+}
+
+void TReadPortThread::ClosePort()
+{
+    if (Port) {
+        Port->Purge();
+        Port->Close();
+        Port.reset();
+    }
+    PortOpen.store(false);
+    Log(6, u"The COM port is closed"_s);
+    CallOwner([this] { Owner.ClearDeviceInfo(); });
+    CallOwner([this] { Owner.SetDisconnected(); });
+}
+
+bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length)
+{
+    Log(7, u"WriteLongBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
+    LogDump(9, u"WriteLongBuf2Addr::Buff"_s, bytes.constData(), length);
+    const quint8 *data = reinterpret_cast<const quint8 *>(bytes.constData());
+    int done = 0;
+    while (done < length) {
+        const int piece = qMin(length - done, BlockPieceSize);
+        ProgressAddr.store(address + quint32(done));
+        ProgressCount.store(quint32(done));
+        CallOwner([this] { Owner.BlockProgress(ProgressAddr.load(), ProgressCount.load()); });
+        if (!WriteBuf2Addr(quint16(address + quint32(done)), data + done, piece)) {
+            Log(7, u"WriteLongBuf2Addr::not OK"_s);
+            CallOwner([this] { Owner.BlockFailed(); });
+            return false;
+        }
+        done += piece;
+        Pause(20, false);
+    }
+    Log(7, u"WriteLongBuf2Addr::OK"_s);
+    ProgressAddr.store(address + quint32(done));
+    ProgressCount.store(quint32(done));
+    CallOwner([this] { Owner.BlockDone(); });
+    return true;
+}
+
+bool TReadPortThread::WriteBuf2Addr(quint16 address, const quint8 *bytes, int length)
+{
+    // A port failure fails the piece (and so the transfer) instead of escaping to the
+    // main loop, which would leave the block request pending and unreported.
+    try {
+        return WriteBuf2AddrOnce(address, bytes, length);
+    } catch (const TLinkError &e) {
+        Log(2, u"WriteBuf2Addr: "_s + e.Message());
+        return false;
+    }
+}
+
+bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length)
+{
+    Log(6, u"WriteBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
+    LogDump(8, u"WriteBuf2Addr::Buff"_s, bytes, qMax(length, 0));
+    if (length <= 0 || length > BlockPieceSize)
+        return false;
+    const TPortTimeouts saved = ActiveTimeouts;
+    const quint8 header[8] = {FEND, 0x02, 0x05, quint8(length + 4), 0x03, quint8(address >> 8), quint8(address & 0xFF),
+                              quint8(length)};
+
+    SetTimeouts(TPortTimeouts::Idle());
+    int strayReads = 0;
+    for (int i = 0; i < 11; ++i) {
+        quint8 stray[StrayReadSize];
+        int got = 0;
+        if (!Port->Read(stray, StrayReadSize, got))
+            return false;
+        if (got == 0)
+            break;
+        LogDump(6, u"WriteBuf2Addr::Read some trash"_s, stray, got);
+        ++ErrCountValue;
+        ++strayReads;
+    }
+    if (strayReads >= 10) {
+        Log(6, u"WriteBuf2Addr::Too many trash data"_s);
+        return false;
+    }
+
+    SetTimeouts(TPortTimeouts::Block());
+    // Header, data and CRC go out in one write: the reader sees one unbroken frame and
+    // the piece costs one system call instead of three.
+    QByteArray piece(reinterpret_cast<const char *>(header), 8);
+    piece.append(reinterpret_cast<const char *>(bytes), length);
+    const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()));
+    piece.append(char(crc >> 8)).append(char(crc & 0xFF));
+    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true, 1000))
+        return false;
+
+    QThread::yieldCurrentThread();
+    quint8 answer[MaxFrameBytes];
+    int n = 0;
+    if (ReadPkt(*Port, answer, StrayReadSize, 1000, n)) {
+        LogDump(8, u"WriteBuf2Addr::ReadPkt"_s, answer, n);
+        if ((answer[3] == 2 && answer[4] == 0x03) || answer[5] == 0) {
+            Log(7, u"WriteBuf2Addr::OK"_s);
+            return true;
+        }
+    }
+    Pause(500, false);
+    SetTimeouts(saved);
+    return false;
+}
+
+} // namespace tl

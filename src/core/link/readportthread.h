@@ -1,0 +1,116 @@
+#pragma once
+
+#include "link/commandqueue.h"
+#include "link/serialport.h"
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace tl {
+
+class TReadPortOwner;
+
+// The worker that owns the serial port: opens and closes it on request, switches the
+// reader to binary mode, sends the queued frames one at a time, reads and decodes the
+// answers, retries or gives up, and carries out block writes into reader memory.
+// The owner is reached only through blocking calls on the owner's thread.
+class TReadPortThread : public QThread
+{
+    Q_OBJECT
+public:
+    // Makes the port for a port name (the part of the list entry before its colon).
+    // Called on the worker thread, so a real port is created where it is used.
+    using TPortMaker = std::function<std::unique_ptr<SerialPort>(const QString &portName)>;
+
+    // `ownerContext` is a QObject living on the owner's thread; the owner's procedures
+    // run there. The thread is not started until the first RequestOpen.
+    TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext, TPortMaker portMaker = {});
+    ~TReadPortThread() override;
+
+    // User-interface side.
+    void RequestOpen(const QString &portItem);
+    void RequestClose();
+    // Tells the worker that frames were appended to the queue.
+    void NotifyQueued();
+    // Ends the worker: waits up to about two seconds, letting the calling thread run
+    // the worker's calls into it when `processMessages` is set. True when it ended.
+    bool StopWorker(bool processMessages);
+    // Hands a long block to the worker; refused while the port is closed, frames are
+    // queued or another block is pending. The bytes are copied.
+    bool DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs);
+
+    QString PortName() const;
+    int ErrCount() const { return ErrCountValue.load(); }
+    int ErrChain() const { return ErrChainValue.load(); }
+
+    enum TRequest : quint8 { RequestNone = 0, RequestOpenPort = 1, RequestClosePort = 2 };
+
+    // Flags shared between the two threads.
+    std::atomic<quint8> Request{RequestNone};
+    std::atomic<bool> QueueBusy{false};
+    std::atomic<bool> BlockPending{false};
+    std::atomic<bool> PortOpen{false};
+    std::atomic<bool> ErrorFlag{false};
+    std::atomic<bool> Finished{true};
+    std::atomic<quint32> ProgressAddr{0};
+    std::atomic<quint32> ProgressCount{0};
+
+    // Result text of the last decoded answer; written by the worker before it calls
+    // ProcessAnswer, read by the owner during that call.
+    QString ResultText;
+
+protected:
+    void run() override;
+
+private:
+    void Execute();
+    void OpenPort();
+    void ClosePort();
+    // One cycle of the main loop (may throw TLinkError).
+    void Cycle();
+    // True when the retries are used up.
+    bool CountError(int limit, const QString &what);
+    void ClearQueue();
+    bool WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length);
+    bool WriteBuf2Addr(quint16 address, const quint8 *bytes, int length);
+    bool WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length);
+    void SetTimeouts(const TPortTimeouts &timeouts);
+    // Sleeps up to `ms`; a wake-up (new request, queued frames, stop) ends an idle
+    // sleep early, while `idle` is false only a stop does.
+    void Pause(int ms, bool idle);
+    void Wake();
+    void CallOwner(const std::function<void()> &fn);
+    bool Terminated() const { return TerminatedFlag.load(); }
+
+    TCommandQueue &Queue;
+    TReadPortOwner &Owner;
+    QObject *OwnerContext;
+    TPortMaker PortMaker;
+    std::unique_ptr<SerialPort> Port;
+    TPortTimeouts ActiveTimeouts = TPortTimeouts::Idle();
+
+    quint8 Answer[512] = {};
+    int AnswerLen = 0;
+    quint32 BlockAddr = 0;
+    QByteArray BlockData;
+    int BlockLen = 0;
+
+    mutable QMutex NameMutex;
+    QString PortNameValue;
+
+    std::atomic<bool> TerminatedFlag{false};
+    std::atomic<int> ErrCountValue{0};
+    std::atomic<int> ErrChainValue{0};
+
+    QMutex WakeMutex;
+    QWaitCondition WakeCondition;
+    bool WakePending = false;
+};
+
+} // namespace tl

@@ -1,0 +1,57 @@
+#include "devices/devlist.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+class TestDevList : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void deviceName_data()
+    {
+        QTest::addColumn<QString>("friendly");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("listedByDefault");
+        QTest::newRow("reader") << u"VERTO TL-5320 (COM12)"_s << u"COM12: VERTO TL-5320 "_s << true;
+        QTest::newRow("other port") << u"Communications Port (COM1)"_s << u"COM1: Communications Port "_s << false;
+        QTest::newRow("printer") << u"Printer Port (LPT1)"_s << QString() << false;
+        QTest::newRow("first parentheses win") << u"VERTO TL (USB) (COM5)"_s << QString() << false;
+        QTest::newRow("not an integer") << u"VERTO TL (COM5a)"_s << QString() << false;
+        QTest::newRow("no parentheses") << u"VERTO TL COM5"_s << QString() << false;
+        QTest::newRow("closing first") << u"VERTO TL )COM5("_s << QString() << false;
+        QTest::newRow("lower-case prefix") << u"verto tl-5410 (COM3)"_s << u"COM3: verto tl-5410 "_s << false;
+        QTest::newRow("too long for the buffer") << QString(250, u'x') + u" (COM3)"_s << QString() << false;
+        QTest::newRow("linux acm") << u"VERTO TL-5410 (ttyACM0)"_s << u"ttyACM0: VERTO TL-5410 "_s << true;
+        QTest::newRow("linux usb serial") << u"USB Serial (ttyUSB1)"_s << u"ttyUSB1: USB Serial "_s << false;
+        QTest::newRow("not a port name") << u"VERTO TL (tty)"_s << QString() << false;
+    }
+    void deviceName()
+    {
+        QFETCH(QString, friendly);
+        QFETCH(QString, entry);
+        QFETCH(bool, listedByDefault);
+        QCOMPARE(GetDeviceName(friendly), entry);
+        QCOMPARE(FilterDeviceNames({friendly}, false), listedByDefault ? QStringList{entry} : QStringList{});
+        QCOMPARE(FilterDeviceNames({friendly}, true), entry.isEmpty() ? QStringList{} : QStringList{entry});
+    }
+
+    void portNameOf()
+    {
+        QCOMPARE(PortNameOf(u"COM7: VERTO TL-5410 "_s), u"COM7"_s);
+        QCOMPARE(PortNameOf(u" emu:TL-5410: VERTO TL-5410 (emulator) "_s), u"emu:TL-5410"_s);
+        QCOMPARE(PortNameOf(u"/dev/pts/3"_s), u"/dev/pts/3"_s);
+        QCOMPARE(PortNameOf(u"emu:TL-5310"_s), u"emu:TL-5310"_s);
+    }
+
+    void emulatorsListedOnRequest()
+    {
+        const QStringList all = ListComDevices(false, true);
+        QVERIFY(all.contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
+        QVERIFY(!ListComDevices(false, false).join(u'|').contains(u"emu:"_s));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDevList)
+#include "tst_devlist.moc"

@@ -1,0 +1,373 @@
+#include "fakeport.h"
+#include "frames.h"
+#include "link/frame.h"
+#include "link/hexutil.h"
+#include "link/readportowner.h"
+#include "link/readportthread.h"
+#include "recordinglog.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+using tl::test::TFakePort;
+
+namespace {
+
+// Forwards to a port the test keeps, so the test can script it while the worker owns it.
+class TBorrowedPort : public SerialPort
+{
+public:
+    explicit TBorrowedPort(SerialPort &port) : Port(port) {}
+    bool Open(const QString &name) override { return Port.Open(name); }
+    void Close() override { Port.Close(); }
+    bool IsOpen() const override { return Port.IsOpen(); }
+    void SetTimeouts(const TPortTimeouts &t) override { Port.SetTimeouts(t); }
+    bool Read(quint8 *b, int c, int &g) override { return Port.Read(b, c, g); }
+    bool Write(const quint8 *b, int c, int &w) override { return Port.Write(b, c, w); }
+    void Purge() override { Port.Purge(); }
+    QString ErrorText() const override { return Port.ErrorText(); }
+    bool DeviceGone() const override { return Port.DeviceGone(); }
+
+private:
+    SerialPort &Port;
+};
+
+TCmdBuffer Frame(quint8 cmd, const QByteArray &data)
+{
+    TCmdBuffer b;
+    b.Buf = test::StuffFrame(test::MakeFrame(cmd, data));
+    b.Len = int(b.Buf.size());
+    b.Flow = FlowPlain;
+    return b;
+}
+
+// Records every call of the worker, in order, on the test's thread. Its decoder accepts
+// a frame with a good CRC whose answer code is 0x01..0x07.
+class TOwner : public QObject, public TReadPortOwner
+{
+public:
+    TCommandQueue Queue;
+    TReadPortThread *Worker = nullptr;
+    QStringList Calls;
+    QStringList Results;
+    bool QueueIdentityOnConnect = false;
+    QThread *DecodeThread = nullptr;
+
+    void Enqueue(const TCmdBuffer &b)
+    {
+        Queue.Append(b);
+        Worker->NotifyQueued();
+    }
+
+    void SetConnected() override { Calls << u"SetConnected"_s; }
+    void RequestDeviceInfo() override
+    {
+        Calls << u"RequestDeviceInfo"_s;
+        if (QueueIdentityOnConnect)
+            Enqueue(Frame(0x04, QByteArray(1, 0x06)));
+    }
+    void ShowPortError() override { Calls << u"ShowPortError"_s; }
+    void ClearDeviceInfo() override { Calls << u"ClearDeviceInfo"_s; }
+    void SetDisconnected() override { Calls << u"SetDisconnected"_s; }
+    void ShowErrorDot() override { Calls << u"ShowErrorDot"_s; }
+    void ProcessAnswer() override
+    {
+        Calls << u"ProcessAnswer"_s;
+        Results << Worker->ResultText;
+    }
+    void BlockProgress(quint32 address, quint32 count) override { Calls << u"Progress %1 %2"_s.arg(address).arg(count); }
+    void BlockFailed() override { Calls << u"BlockFailed"_s; }
+    void BlockDone() override { Calls << u"BlockDone"_s; }
+    void SetRequestContext(const TCmdBuffer &frame) override { Q_UNUSED(frame); }
+    bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override
+    {
+        DecodeThread = QThread::currentThread();
+        const quint16 crc = Crc16(answer, count - 2);
+        const bool crcOk = answer[count - 2] == (crc >> 8) && answer[count - 1] == (crc & 0xFF);
+        resultText = (crcOk ? u"code "_s : u"bad crc "_s) + BytesToHex(answer, count);
+        return crcOk && answer[4] >= 1 && answer[4] <= 7;
+    }
+
+    int Count(const QString &call) const { return int(Calls.count(call)); }
+};
+
+} // namespace
+
+class TestReadPortThread : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TFakePort> Port;
+    std::unique_ptr<TOwner> Owner;
+    std::unique_ptr<TReadPortThread> Worker;
+
+    void OpenWorker()
+    {
+        Worker->RequestOpen(u" fake: Test port "_s);
+        QTRY_VERIFY(Worker->PortOpen.load());
+        QTRY_COMPARE(Owner->Count(u"RequestDeviceInfo"_s), 1);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Port = std::make_unique<TFakePort>();
+        Owner = std::make_unique<TOwner>();
+        Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get(),
+                                                   [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); });
+        Owner->Worker = Worker.get();
+    }
+    void cleanup()
+    {
+        QVERIFY(Worker->StopWorker(true));
+        Worker.reset();
+        Owner.reset();
+        Port.reset();
+    }
+
+    void openSwitchesToBinaryAndAnswersIdentity()
+    {
+        test::TRecordingLog log;
+        Owner->QueueIdentityOnConnect = true;
+        Port->ReplyOnWrite(QByteArray());  // nothing answers "#BIN\r"
+        Port->ReplyOnWrite(test::AnswerOnLine(0x06, 0, "TL"));
+        OpenWorker();
+        QCOMPARE(Worker->PortName(), u"fake: Test port"_s);
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"ProcessAnswer"_s}));
+        QVERIFY(Owner->Results.first().startsWith(u"code C00204"_s));
+        QVERIFY(Owner->DecodeThread == Worker.get());
+        QTRY_VERIFY(!Worker->QueueBusy.load());
+        QVERIFY(Owner->Queue.IsEmpty());
+        QVERIFY(Port->Written().startsWith("#BIN\r" + test::StuffFrame(test::MakeFrame(0x04, QByteArray(1, 0x06)))));
+        QTRY_COMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle());
+        QVERIFY(log.Contains(u"Start opening COM port fake: Test port"_s));
+        QVERIFY(log.Contains(u"The COM port fake: Test portis opened"_s));
+    }
+
+    void openFailureReportsPortError()
+    {
+        test::TRecordingLog log;
+        Port->FailOpen(true);
+        Worker->RequestOpen(u"fake: Test"_s);
+        QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 1);
+        QVERIFY(!Worker->PortOpen.load());
+        QCOMPARE(log.Starting(u"The COM port :fakecannot be opened, err="_s).size(), 1);
+    }
+
+    void retriesThenSuccess()
+    {
+        OpenWorker();
+        QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
+        bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+        Port->ReplyOnWrite(test::StuffFrame(bad));
+        Port->ReplyOnWrite(test::StuffFrame(bad));
+        Port->ReplyOnWrite(test::AnswerOnLine(0x03));
+        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("03001B0100")));
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 2);
+        QCOMPARE(Worker->ErrChain(), 0);
+        QVERIFY(Owner->Results.first().startsWith(u"code "_s));
+    }
+
+    void giveUpLimits_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("handlerSeesIt");
+        QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
+        bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+        QTest::newRow("silent reader") << QByteArray() << 4 << u"Read error timeout: read 0 of 4 bytes"_s << false;
+        QTest::newRow("no FEND") << QByteArray::fromHex("C1020402") << 4 << u"Read error: no header"_s << false;
+        QTest::newRow("short body") << QByteArray::fromHex("C0020403AA") << 3 << u"Read error timeout: read 1 of 5 bytes"_s << false;
+        QTest::newRow("bad CRC") << test::StuffFrame(bad) << 3 << u"Read error #5: buffer 8 bytes ok not accepted, reason= bad crc "_s << true;
+        QTest::newRow("error code") << test::AnswerOnLine(0x83, 1) << 3 << u"Read error #5: buffer 8 bytes ok not accepted, reason= code "_s << true;
+    }
+    void giveUpLimits()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, attempts);
+        QFETCH(QString, error);
+        QFETCH(bool, handlerSeesIt);
+        test::TRecordingLog log;
+        OpenWorker();
+        for (int i = 0; i < attempts + 1; ++i)
+            Port->ReplyOnWrite(reply);
+        const TCmdBuffer frame = Frame(0x05, QByteArray::fromHex("03001B0100"));
+        Owner->Enqueue(frame);
+        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        QTRY_VERIFY_WITH_TIMEOUT(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
+        QCOMPARE(log.Starting(error).size(), 1);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
+        QCOMPARE(Owner->Count(u"ProcessAnswer"_s), handlerSeesIt ? 1 : 0);
+        QVERIFY(Owner->Queue.IsEmpty());
+        QVERIFY(!Worker->QueueBusy.load());
+        // The head frame went out once per attempt; the second frame never did.
+        QCOMPARE(Port->Written().count(frame.Buf), attempts);
+        QCOMPARE(log.Starting(u"Error: "_s).size(), attempts);
+        QVERIFY(log.Starting(u"Error: "_s).last().endsWith(u", retry: "_s + QString::number(attempts)));
+        QVERIFY(Worker->PortOpen.load());
+
+        // The chain carries over: the next failure gives up at once.
+        Port->ClearWritten();
+        log.Clear();
+        Port->ReplyOnWrite(reply);
+        Owner->Enqueue(frame);
+        QTRY_VERIFY_WITH_TIMEOUT(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 5000);
+        QCOMPARE(Port->Written().count(frame.Buf), 1);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
+    }
+
+    void strayBytesAreDrainedFirst()
+    {
+        test::TRecordingLog log;
+        OpenWorker();
+        // Stop the worker from sending until the stray bytes are in place.
+        Port->Deliver(QByteArray(257 + 10, 'x'));
+        Port->ReplyOnWrite(test::AnswerOnLine(0x07));
+        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        const auto recs = log.Records();
+        QStringList order;
+        for (const auto &r : recs)
+            if (r.Text == u"Read some trash"_s)
+                order << QString::number(r.Dump.size());
+            else if (r.Text == u"Send buffer"_s)
+                order << r.Text;
+        QCOMPARE(order, (QStringList{u"257"_s, u"10"_s, u"Send buffer"_s}));
+        QCOMPARE(Worker->ErrCount(), 2);
+    }
+
+    void closeKeepsQueuedFrames()
+    {
+        OpenWorker();
+        const TCmdBuffer frame = Frame(0x05, QByteArray::fromHex("07"));
+        Port->ReplyOnWrite(QByteArray());  // no answer while we close
+        Owner->Enqueue(frame);
+        QTRY_VERIFY(Port->Written().contains(frame.Buf));
+        Worker->RequestClose();
+        QTRY_VERIFY_WITH_TIMEOUT(!Worker->PortOpen.load(), 5000);
+        QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
+        QCOMPARE(Owner->Calls.mid(Owner->Calls.indexOf(u"ClearDeviceInfo"_s), 2),
+                 (QStringList{u"ClearDeviceInfo"_s, u"SetDisconnected"_s}));
+        QCOMPARE(Owner->Queue.Count(), 1);
+        Port->ClearWritten();
+        Port->ReplyOnWrite(QByteArray());
+        Port->ReplyOnWrite(test::AnswerOnLine(0x07));
+        Worker->RequestOpen(u"fake: Test port"_s);
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        QCOMPARE(Port->Written(), "#BIN\r" + frame.Buf);
+    }
+
+    void stopWhileWaitingForAnswer()
+    {
+        OpenWorker();
+        Port->ReplyOnWrite(QByteArray());
+        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        QTRY_VERIFY(Port->Written().size() > 5);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(Worker->StopWorker(true));
+        QVERIFY2(t.elapsed() < 2100, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!Worker->PortOpen.load());
+        QCOMPARE(Owner->Calls.last(), u"SetDisconnected"_s);
+    }
+
+    void deviceGoneClosesThePort()
+    {
+        OpenWorker();
+        Port->FailReads(true, true);
+        QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
+        QVERIFY(!Worker->PortOpen.load());
+        // No spinning on the dead port afterwards.
+        const int errors = Worker->ErrCount();
+        QTest::qWait(300);
+        QCOMPARE(Worker->ErrCount(), errors);
+    }
+
+    void blockWrite300At4096()
+    {
+        test::TRecordingLog log;
+        OpenWorker();
+        for (int i = 0; i < 3; ++i)
+            Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
+        QByteArray data(300, '\0');
+        for (int i = 0; i < 300; ++i)
+            data[i] = char(i);
+        Port->ClearWritten();
+        QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
+        data.fill('\xEE');  // the worker has its own copy
+        QVERIFY(!Worker->DirectWriteBuf(0, reinterpret_cast<const quint8 *>(data.constData()), 1, 5000));
+        QTRY_COMPARE(Owner->Count(u"BlockDone"_s), 1);
+        QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s,
+                                                   u"Progress 4352 256"_s, u"BlockDone"_s}));
+        QCOMPARE(Worker->ProgressAddr.load(), 4396u);
+        QCOMPARE(Worker->ProgressCount.load(), 300u);
+        QTRY_VERIFY(!Worker->BlockPending.load());
+        // Three piece frames with their addresses and lengths, the data unchanged.
+        const QByteArray written = Port->Written();
+        for (int k = 0; k < 3; ++k) {
+            QByteArray piece;
+            for (int i = k * 128; i < qMin(300, k * 128 + 128); ++i)
+                piece.append(char(i));
+            const int address = 4096 + k * 128;
+            QByteArray request;
+            request.append(char(0x03)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(piece.size())).append(piece);
+            QVERIFY2(written.contains(test::StuffFrame(test::MakeFrame(0x05, request))), qPrintable(QString::number(k)));
+        }
+        QVERIFY(log.Contains(u"DirectWriteBuf::Start Addr=1000, Len=300, Timeout=5000"_s));
+    }
+
+    void blockWriteRefusals()
+    {
+        const quint8 byte = 1;
+        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100));  // port closed
+        OpenWorker();
+        Port->ReplyOnWrite(QByteArray());
+        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100));  // frames queued
+    }
+
+    void blockWritePieceFails()
+    {
+        OpenWorker();
+        Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
+        Port->ReplyOnWrite(test::AnswerOnLine(0x83, 1, {}, 0x05));
+        QByteArray data(300, 'a');
+        QVERIFY(Worker->DirectWriteBuf(100, reinterpret_cast<const quint8 *>(data.constData()), 300, 1000));
+        QTRY_COMPARE(Owner->Count(u"BlockFailed"_s), 1);
+        QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 100 0"_s, u"Progress 228 128"_s, u"BlockFailed"_s}));
+        QTRY_VERIFY(!Worker->BlockPending.load());
+        // The link is usable again afterwards.
+        Port->ReplyOnWrite(test::AnswerOnLine(0x07));
+        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+    }
+
+    void blockWriteAddressWraps()
+    {
+        OpenWorker();
+        Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
+        Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
+        QByteArray data(200, 'b');
+        Port->ClearWritten();
+        QVERIFY(Worker->DirectWriteBuf(65500, reinterpret_cast<const quint8 *>(data.constData()), 200, 1000));
+        QTRY_COMPARE(Owner->Count(u"BlockDone"_s), 1);
+        // Second piece: 65500 + 128 = 65628, sent as 0x005C.
+        QVERIFY(Port->Written().contains(QByteArray::fromHex("C002054C03005C48")));
+    }
+
+    void emptyBlockSucceedsAtOnce()
+    {
+        OpenWorker();
+        QVERIFY(Worker->DirectWriteBuf(10, nullptr, 0, 1000));
+        QTRY_COMPARE(Owner->Count(u"BlockDone"_s), 1);
+        QCOMPARE(Owner->Calls.mid(2), QStringList{u"BlockDone"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadPortThread)
+#include "tst_readportthread.moc"
