@@ -1,5 +1,6 @@
 // tlctl: the configurator's core on the command line.
 #include "cli.h"
+#include "emulatorport.h"
 #include "log/programlog.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     tl::TProgramLog programLog;
+    tl::InstallEmulatorPorts(); // --port emu:<model>
     QTextStream out(stdout);
     QTextStream err(stderr);
     TContext ctx{TGlobalOptions{}, out, err};

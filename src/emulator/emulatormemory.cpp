@@ -1,6 +1,8 @@
 #include "emulatormemory.h"
 
 #include "link/hexutil.h"
+#include "settings/modelsetup.h"
+#include "settings/optiontable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,11 +10,11 @@ namespace tl {
 
 namespace {
 
-// PLACEHOLDER until the model table lands.
 QString DefaultOptionHex(const QString &model)
 {
-    Q_UNUSED(model);
-    return u"0001180001000201016464000001B80B"_s;
+    if (const TModelSetup *setup = FindModelSetup(NormaliseDeviceType(model)))
+        return setup->DefaultOptions;
+    return TOptionTable().GetDefaultsStr();
 }
 
 // PLACEHOLDER until the scenario store lands.
@@ -33,7 +35,8 @@ QString SoundScenHex(int n)
 QByteArray InitialReaderMemory(const QString &model)
 {
     QByteArray mem(0x10000, char(0xFF));
-    mem.replace(OptionBlockAddress, OptionBlockBytes, HexToBytes(DefaultOptionHex(model)));
+    const QByteArray options = HexToBytes(DefaultOptionHex(model));
+    mem.replace(OptionBlockAddress, options.size(), options);
     for (int n = 1; n <= ScenCount; ++n) {
         mem.replace(SoundScenAddress(n), SoundScenBytes, HexToBytes(SoundScenHex(n)));
         mem.replace(LightScenAddress(n), LightScenBytes, HexToBytes(LightScenHex(n)));

@@ -3,6 +3,7 @@
 #include "emulatormemory.h"
 #include "link/frame.h"
 #include "link/hexutil.h"
+#include "settings/deviceinfo.h"
 
 #include <QRegularExpression>
 
@@ -47,15 +48,12 @@ QByteArray MakeIdentity(const TEmulatorOptions &options)
                                                              : u"0000"_s;
     const QString version = options.FirmwareVersion.isEmpty() ? u"1.00"_s : options.FirmwareVersion;
     const QString deviceId = options.DeviceId.isEmpty() ? u"EMU0000000000001"_s : options.DeviceId;
+    // Prefix, type, firmware id, firmware version, device id and two further fields.
+    const QString fields[7] = {u"TL"_s, IdentityTypeFor(options.Model), firmwareId, version, deviceId, u"EMULATOR"_s, QString()};
     QByteArray block;
-    block += Field(u"TL"_s, 2);
-    block += Field(IdentityTypeFor(options.Model), 10);
-    block += Field(firmwareId, 4);
-    block += Field(version, 4);
-    block += Field(deviceId, 16);
-    block += Field(u"EMULATOR"_s, 12);
-    block += Field(QString(), 10);
-    Q_ASSERT(block.size() == TReaderEmulator::IdentitySize);
+    for (int i = 0; i < 7; ++i)
+        block += Field(fields[i], DevInfoFieldBytes[i]);
+    Q_ASSERT(block.size() == DevInfoBlockBytes);
     return block;
 }
 

@@ -30,7 +30,6 @@ public:
     };
 
     static constexpr int MemorySize = 0x10000;
-    static constexpr int IdentitySize = 58;
 
     explicit TReaderEmulator(TEmulatorOptions options = {});
 
