@@ -121,11 +121,12 @@ bool ApplyEmulatorOption(TEmulatorOptions &options, const QString &name, const Q
         if (ok)
             f.StrayBytes = bytes;
     } else if (name == u"error"_s) {
-        const QStringList parts = value.split(u':');
+        // "-" also separates them, since a port list entry ends its name at a ":".
+        const QStringList parts = value.split(value.contains(u':') ? u':' : u'-');
         int sub = 0;
         int code = 0;
         ok = parts.size() == 2 && ToHexByte(parts[0], sub) && ToHexByte(parts[1], code);
-        need = u"SUB:CODE in hex, such as 03:83"_s;
+        need = u"SUB:CODE in hex, such as 03:83 (or 03-83)"_s;
         if (ok)
             f.ErrorCodes.insert(sub, code);
     } else {

@@ -422,6 +422,7 @@ private Q_SLOTS:
         QTest::newRow("stop after 3") << u"stop-after=3"_s << u"ok ok ok none none"_s;
         QTest::newRow("identity refused") << u"error=06:86"_s << u"86 86 86 86 86"_s;
         QTest::newRow("another sub-command refused") << u"error=03:83"_s << u"ok ok ok ok ok"_s;
+        QTest::newRow("refused, dash form") << u"error=06-86"_s << u"86 86 86 86 86"_s;
         QTest::newRow("drop and corrupt") << u"drop=1&corrupt-every=2"_s << u"none crc ok crc ok"_s;
     }
     void faultSwitches()
