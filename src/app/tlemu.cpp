@@ -1,6 +1,7 @@
 // tlemu: a TL-5xxx reader emulator on a pseudo-terminal.
 #include "emulatoroptions.h"
 #include "emulatortrace.h"
+#include "log/programlog.h"
 #include "ptyserver.h"
 #include "readeremulator.h"
 
@@ -37,6 +38,7 @@ void PrintHelp(QTextStream &out)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    TProgramLog programLog;
     QTextStream out(stdout);
     QTextStream err(stderr);
 
