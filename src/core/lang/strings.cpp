@@ -52,6 +52,28 @@ QString BuiltIn(TStr id)
     case TStr::OptCardReaderMode: return u"Режим чтения"_s;
     case TStr::OptAutoRepeatPeriod: return u"Период автоповтора, мс"_s;
     case TStr::UnsupportedDevice: return u"Настройка подключенного устройства не поддерживается программой"_s;
+    case TStr::LightScenName1: return u"Схема 1"_s;
+    case TStr::LightScenName2: return u"WIEGAND красный+зелёный"_s;
+    case TStr::LightScenName3: return u"WIEGAND зелёный"_s;
+    case TStr::LightScenName4: return u"WIEGAND красный"_s;
+    case TStr::LightScenName5: return u"WIEGAND и ВЕРТО погашен"_s;
+    case TStr::LightScenName6: return u"ВЕРТО фон"_s;
+    case TStr::LightScenName7: return u"ВЕРТО 01 зелёный"_s;
+    case TStr::LightScenName8: return u"ВЕРТО 02 мигать красным часто"_s;
+    case TStr::LightScenName9: return u"ВЕРТО 07 мигать зёлёным часто"_s;
+    case TStr::LightScenName10: return u"ВЕРТО 03 мигать красным редко"_s;
+    case TStr::LightScenName11: return u"ВЕРТО 08 мигать зелёным редко"_s;
+    case TStr::LightScenName12: return u"ВЕРТО 04 мигать кр/зел часто"_s;
+    case TStr::LightScenName13: return u"ВЕРТО 09 мигать кр/зел редко"_s;
+    case TStr::LightScenName14: return u"Авто ВЕРТО"_s;
+    case TStr::LightScenName15: return u"Авто WIEGAND HID"_s;
+    case TStr::LightScenName16: return u"Авто WIEGAND MIFARE"_s;
+    case TStr::LightScenName17: return u"Авто WIEGAND EMM"_s;
+    case TStr::LightScenName18: return u"Плохое питание/вскрытие"_s;
+    case TStr::LightScenName19: return u"Схема 19"_s;
+    case TStr::LightScenName20: return u"Схема 20"_s;
+    case TStr::SoundScenName: return u"Звуковой сценарий №"_s;
+    case TStr::BadScenFile: return u"Некорректный формат файла.\r\n"_s;
     }
     return QString();
 }

@@ -55,6 +55,29 @@ enum class TStr : int {
     UnsupportedDevice = 320,
 
     // 400..499: indication, scenarios and scenario files
+    // Names of light scenarios 1..20, consecutive: LightScenName1 + (n - 1).
+    LightScenName1 = 400,
+    LightScenName2 = 401,
+    LightScenName3 = 402,
+    LightScenName4 = 403,
+    LightScenName5 = 404,
+    LightScenName6 = 405,
+    LightScenName7 = 406,
+    LightScenName8 = 407,
+    LightScenName9 = 408,
+    LightScenName10 = 409,
+    LightScenName11 = 410,
+    LightScenName12 = 411,
+    LightScenName13 = 412,
+    LightScenName14 = 413,
+    LightScenName15 = 414,
+    LightScenName16 = 415,
+    LightScenName17 = 416,
+    LightScenName18 = 417,
+    LightScenName19 = 418,
+    LightScenName20 = 419,
+    SoundScenName = 420, // followed by the number
+    BadScenFile = 421,
 
     // 500..599: sound
 
