@@ -1,0 +1,72 @@
+// tlctl decode: runs an answer frame through the decoder, offline.
+#include "cli.h"
+
+#include "indication/scenstore.h"
+#include "link/answerdecoder.h"
+#include "link/hexutil.h"
+#include "settings/deviceinfo.h"
+#include "settings/optiontable.h"
+#include "settings/requestcontext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tl::cli {
+namespace {
+
+bool IsHexText(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+int RunDecode(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {u"kind"_s, u"index"_s}, {});
+    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || args.Positional.size() != 1) {
+        ctx.Err << "usage: tlctl decode HEX [--kind K] [--index N]\n";
+        return ExitUsage;
+    }
+    bool kindOk = true;
+    bool indexOk = true;
+    const qint64 kind = args.Number(u"kind"_s, RequestKindNone, &kindOk);
+    const qint64 index = args.Number(u"index"_s, -1, &indexOk);
+    if (!kindOk || kind < 0 || kind > 255) {
+        ctx.Err << "tlctl decode: --kind takes a number from 0 to 255\n";
+        return ExitUsage;
+    }
+    if (!indexOk || index < INT32_MIN || index > INT32_MAX) {
+        ctx.Err << "tlctl decode: --index takes a whole number\n";
+        return ExitUsage;
+    }
+    QString hex = args.Positional.first();
+    hex.remove(u' ');
+    if (hex.isEmpty() || hex.size() % 2 != 0 || !IsHexText(hex)) {
+        ctx.Err << "tlctl decode: not a frame in hex text (two hex digits per byte): " << args.Positional.first()
+                << "\n";
+        return ExitFailed;
+    }
+
+    TOptionTable options;
+    options.ValuesToDefaults();
+    TScenStore store;
+    TDeviceInfo deviceInfo;
+    TRequestContext context;
+    context.SetRequestContext(quint8(kind), qint32(index), NoticeNone);
+    TAnswerDecoder decoder(options, store, deviceInfo, context);
+
+    QString result;
+    const bool accepted = decoder.ReadCMDBuffer(HexToBytes(hex), result);
+    ctx.Out << (accepted ? "accepted" : "not accepted") << "\n" << result << "\n";
+    return accepted ? ExitOk : ExitFailed;
+}
+
+const TRegistrar registrar(
+    {u"decode"_s, u"decode HEX [--kind K] [--index N]   run an answer frame (unstuffed hex) through the decoder"_s,
+     RunDecode});
+
+} // namespace
+} // namespace tl::cli

@@ -1,0 +1,161 @@
+#include "link/frame.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TRun
+{
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun Tlctl(const QStringList &args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("TLCTL"), args);
+    TRun r;
+    if (!p.waitForFinished(10000))
+        return r;
+    r.Code = p.exitCode();
+    r.Out = QString::fromUtf8(p.readAllStandardOutput());
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString WithCrc(const QString &frame)
+{
+    return frame + tl::CrcHexStr(frame);
+}
+
+} // namespace
+
+class TestTlctlSettings : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir Dir;
+
+private Q_SLOTS:
+    void defaultsThenShow_data()
+    {
+        QTest::addColumn<QStringList>("modelArgs");
+        QTest::addColumn<QString>("optionString");
+        QTest::newRow("table defaults") << QStringList() << u"0001180001010201001E640100018813"_s;
+        QTest::newRow("TL-5410") << QStringList{u"--model"_s, u"TL-5410"_s} << u"0001180001000201016464000001B80B"_s;
+        QTest::newRow("raw HID_EM") << QStringList{u"--model"_s, u"HID_EM"_s} << u"0000180000000201016464010101B80B"_s;
+    }
+    void defaultsThenShow()
+    {
+        QFETCH(QStringList, modelArgs);
+        QFETCH(QString, optionString);
+        const QString path = Dir.filePath(u"defaults.xml"_s);
+        const TRun made = Tlctl(QStringList{u"settings"_s, u"defaults"_s} + modelArgs + QStringList{u"-o"_s, path});
+        QCOMPARE(made.Code, 0);
+        const TRun shown = Tlctl({u"settings"_s, u"show"_s, path});
+        QCOMPARE(shown.Code, 0);
+        const QStringList lines = shown.Out.split(u'\n');
+        QCOMPARE(lines.first(), optionString);
+        QVERIFY(shown.Out.contains(u"9 Volume \"Громкость звука\" "_s));
+        QVERIFY(shown.Out.contains(u"AcceptColor #008000\n"_s));
+        QVERIFY(shown.Out.contains(u"NotAcceptColor #FF0000\n"_s));
+        QVERIFY(shown.Out.contains(u"WaitColor #FF0000\n"_s));
+        QVERIFY(shown.Out.contains(u"WG_RGColor #008000\n"_s));
+        QVERIFY(shown.Out.contains(u"StandartSound 000000\n"_s));
+        QVERIFY(!shown.Out.contains(u"OUT OF RANGE"_s));
+    }
+
+    void defaultsToStdout()
+    {
+        const TRun r = Tlctl({u"settings"_s, u"defaults"_s});
+        QCOMPARE(r.Code, 0);
+        QVERIFY(r.Out.startsWith(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"_s));
+        QVERIFY(r.Out.contains(u"<Option ID=\"Volume\">1E</Option>"_s));
+    }
+
+    void showFlagsOutOfRange()
+    {
+        const QString path = Dir.filePath(u"loud.xml"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<Config><Option ID=\"Volume\">FF</Option><Option ID=\"Brightness\">123</Option></Config>");
+        f.close();
+        const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
+        QCOMPARE(r.Code, 1); // the brightness element was skipped
+        QVERIFY(r.Out.startsWith(u"000118000101020100FF640100018813\n"_s));
+        QVERIFY(r.Out.contains(u"9 Volume \"Громкость звука\" FF = 255 %  OUT OF RANGE 0..100\n"_s));
+        QVERIFY(r.Err.contains(u"Brightness"_s));
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("unknown model") << QStringList{u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-9"_s} << 1
+                                       << u"Настройка подключенного устройства не поддерживается программой"_s;
+        QTest::newRow("no such file") << QStringList{u"settings"_s, u"show"_s, u"/nonexistent/x.xml"_s} << 1
+                                      << u"no such file"_s;
+        QTest::newRow("unwritable output")
+            << QStringList{u"settings"_s, u"defaults"_s, u"-o"_s, u"/nonexistent/dir/x.xml"_s} << 1
+            << u"WriteToXMLFile: "_s;
+        QTest::newRow("no sub-command") << QStringList{u"settings"_s} << 2 << u"usage:"_s;
+        QTest::newRow("show without file") << QStringList{u"settings"_s, u"show"_s} << 2 << u"usage:"_s;
+        QTest::newRow("decode without frame") << QStringList{u"decode"_s} << 2 << u"usage:"_s;
+        QTest::newRow("decode bad kind") << QStringList{u"decode"_s, u"C0"_s, u"--kind"_s, u"300"_s} << 2
+                                         << u"tlctl decode: --kind"_s;
+        QTest::newRow("decode not hex") << QStringList{u"decode"_s, u"C0ZZ"_s} << 1 << u"tlctl decode: not a frame"_s;
+    }
+    void errors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, err);
+        const TRun r = Tlctl(args);
+        QCOMPARE(r.Code, code);
+        QVERIFY2(r.Err.contains(err), qPrintable(r.Err));
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        const QString opened = WithCrc(u"C002040101"_s);
+        QTest::newRow("file opened") << QStringList{u"decode"_s, opened} << 0
+                                     << u"accepted\nОткрыт файл "_s + opened + u",\n"_s;
+        const QString options = u"C002041204000001180001000201016464000001B80B"_s;
+        QTest::newRow("options read") << QStringList{u"decode"_s, WithCrc(options), u"--kind"_s, u"0"_s} << 0
+                                      << u"accepted\nСчитаны данные options: "_s + options + u", \n"_s;
+        QTest::newRow("default kind stores nothing")
+            << QStringList{u"decode"_s, WithCrc(options)} << 0 << u"accepted\nСчитаны данные undefined, \n"_s;
+        const QString light = u"C002040604000100FFFF"_s;
+        QTest::newRow("light of wrong length")
+            << QStringList{u"decode"_s, WithCrc(light), u"--kind"_s, u"1"_s, u"--index"_s, u"7"_s} << 0
+            << u"accepted\nСчитаны некорректные данные light 7:"_s + light + u", \n"_s;
+        const QString devInfoError = WithCrc(u"C002040186"_s);
+        QTest::newRow("device info error") << QStringList{u"decode"_s, devInfoError} << 1
+                                           << u"not accepted\nОшибка чтения информации об устройстве \n"_s;
+        QTest::newRow("bad CRC")
+            << QStringList{u"decode"_s, u"C002040101FFFF"_s} << 1
+            << u"not accepted\nCRC или длина ответной команды считывателя некорректное C002040101FFFF,\n"_s;
+    }
+    void decode()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        const TRun r = Tlctl(args);
+        QCOMPARE(r.Code, code);
+        QCOMPARE(r.Out, out);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTlctlSettings)
+#include "tst_tlctl_settings.moc"

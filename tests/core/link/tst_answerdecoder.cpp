@@ -1,0 +1,195 @@
+#include "indication/scenstore.h"
+#include "link/answerdecoder.h"
+#include "link/frame.h"
+#include "link/hexutil.h"
+#include "settings/deviceinfo.h"
+#include "settings/optiontable.h"
+#include "settings/requestcontext.h"
+
+#include "recordinglog.h"
+
+#include <QTest>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+namespace {
+
+// An answer frame as hex text: C0 02 04 N CODE 00 PAYLOAD CRC.
+QString Answer(quint8 code, const QString &payload = QString(), bool withSecondByte = true)
+{
+    const QString data = IntToHex(code, 2) + (withSecondByte ? u"00"_s : QString()) + payload;
+    const QString frame = u"C00204"_s + IntToHex(quint32(data.size() / 2), 2) + data;
+    return frame + CrcHexStr(frame);
+}
+
+QString Fill(const QString &unit, int times)
+{
+    return unit.repeated(times);
+}
+
+const QString GoodOptions = u"0001180001000201016464000001B80B"_s;
+// One green step of 1000 ms, endless: count, H, S, V, duration, repeats, then fill.
+const QString GoodLight = u"0100"_s + u"780064006400E803"_s + u"FE00"_s + Fill(u"FFFFFFFFFFFFFFFF"_s, 14);
+// Count word 16: the store refuses it.
+const QString BadLight = u"1000"_s + GoodLight.mid(4);
+const QString GoodSound = u"0100AABBCC00"_s + Fill(u"FFFFFF"_s, 14);
+
+// A fresh model and a decoder over it.
+struct TFixture
+{
+    TOptionTable Options;
+    TScenStore Store;
+    TDeviceInfo Info;
+    TRequestContext Context;
+    TAnswerDecoder Decoder{Options, Store, Info, Context};
+
+    TFixture() { Options.ValuesToDefaults(); }
+
+    bool Decode(const QString &hex, QString &result) { return Decoder.ReadCMDBuffer(HexToBytes(hex), result); }
+};
+
+} // namespace
+
+class TestAnswerDecoder : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void answerCodes_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("result"); // "%1" is the whole hex text
+        const auto row = [](const char *name, quint8 code, bool accepted, const QString &text) {
+            QTest::newRow(name) << Answer(code) << accepted << text;
+        };
+        row("01 file opened", 0x01, true, u"Открыт файл %1,"_s);
+        row("02 file closed", 0x02, true, u"Файл закрыт %1,"_s);
+        row("03 written", 0x03, true, u"Записаны данные %1,"_s);
+        row("04 without payload", 0x04, true, u", "_s);
+        row("05 firmware reset", 0x05, true, u"Сброс прошивки устройства%1,"_s);
+        row("06 device info", 0x06, true, u"Считана информация об устройстве %1"_s);
+        row("07 apply", 0x07, true, u"Применение настроек %1,"_s);
+        row("81 open error", 0x81, true, u"Ошибка открытия файла %1,"_s);
+        row("82 close error", 0x82, true, u"Ошибка закрытия файла %1,"_s);
+        row("83 write error", 0x83, false, u"Ошибка записи данных %1,"_s);
+        row("84 without payload", 0x84, false, u"Ошибка чтения данных , "_s);
+        row("85 reset error", 0x85, false, u"Ошибка: не удалось сбросить прошивку устройства%1,"_s);
+        row("86 device info error", 0x86, false, u"Ошибка чтения информации об устройстве "_s);
+        row("87 restart error", 0x87, false, u"Не удалось перезагрузить контроллер %1,"_s);
+        row("00 unknown", 0x00, false, u"Пришла неизвестная команда %1,"_s);
+        row("08 unknown", 0x08, false, u"Пришла неизвестная команда %1,"_s);
+        row("FF unknown", 0xFF, false, u"Пришла неизвестная команда %1,"_s);
+        QTest::newRow("code only, N = 1") << Answer(0x01, QString(), false) << true << u"Открыт файл %1,"_s;
+
+        QString flipped = Answer(0x01);
+        flipped.replace(flipped.size() - 1, 1, QString(QChar(u"0123456789ABCDEF"[HexDigitValue(flipped.back()) ^ 1])));
+        QTest::newRow("CRC altered by one bit")
+            << flipped << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s;
+        // Correct CRC, but N says one byte more than there is.
+        QString longN = u"C0020404010000"_s;
+        longN += CrcHexStr(longN);
+        QTest::newRow("length disagrees with N")
+            << longN << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s;
+        QTest::newRow("too short to hold a CRC")
+            << u"C0"_s << false << u"CRC или длина ответной команды считывателя некорректное C0,"_s;
+    }
+    void answerCodes()
+    {
+        QFETCH(QString, hex);
+        QFETCH(bool, accepted);
+        QFETCH(QString, result);
+        test::TRecordingLog log;
+        TFixture f;
+        QString text;
+        QCOMPARE(f.Decode(hex, text), accepted);
+        QCOMPARE(text, result.contains(u"%1"_s) ? result.arg(hex) : result);
+        QCOMPARE(f.Options.GetOptionsStr(), f.Options.GetDefaultsStr()); // nothing stored
+    }
+
+    void readAnswers_data()
+    {
+        QTest::addColumn<quint8>("code");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("result"); // "%1" is the frame without its CRC
+
+        QTest::newRow("options") << quint8(0x04) << 0 << -1 << GoodOptions << true << u"Считаны данные options: %1, "_s;
+        QTest::newRow("options of 30 digits") << quint8(0x04) << 0 << -1 << GoodOptions.left(30) << true
+                                              << u"Считаны некорректные данные options: %1, "_s;
+        QTest::newRow("light 7") << quint8(0x04) << 1 << 7 << GoodLight << true << u"Считаны данные light 7, "_s;
+        QTest::newRow("light the store refuses")
+            << quint8(0x04) << 1 << 7 << BadLight << true << u"Считаны некорректные данные light 7:%1, "_s;
+        QTest::newRow("light 21") << quint8(0x04) << 1 << 21 << GoodLight << true
+                                  << u"Считаны некорректные данные light 21:%1, "_s;
+        QTest::newRow("sound 3") << quint8(0x04) << 2 << 3 << GoodSound << true << u"Считаны данные sound 3, "_s;
+        QTest::newRow("sound too short") << quint8(0x04) << 2 << 3 << u"000000"_s << true
+                                         << u"Считаны некорректные данные sound 3:%1, "_s;
+        QTest::newRow("kind 3 stores nothing")
+            << quint8(0x04) << 3 << -1 << GoodOptions << true << u"Считаны данные undefined, "_s;
+        QTest::newRow("84 with options") << quint8(0x84) << 0 << -1 << GoodOptions << false
+                                         << u"Ошибка чтения данных Считаны данные options: %1, "_s;
+    }
+    void readAnswers()
+    {
+        QFETCH(quint8, code);
+        QFETCH(int, kind);
+        QFETCH(int, index);
+        QFETCH(QString, payload);
+        QFETCH(bool, accepted);
+        QFETCH(QString, result);
+        TFixture f;
+        f.Context.SetRequestContext(quint8(kind), index, NoticeNone);
+        const QString lightBefore = f.Store.GetLightStr(7);
+        const QString hex = Answer(code, payload);
+        QString text;
+        QCOMPARE(f.Decode(hex, text), accepted);
+        QCOMPARE(text, result.contains(u"%1"_s) ? result.arg(hex.left(hex.size() - 4)) : result);
+
+        const bool stored = text.contains(u"Считаны данные "_s);
+        QCOMPARE(f.Options.GetOptionsStr(), kind == 0 && stored ? payload : f.Options.GetDefaultsStr());
+        QCOMPARE(f.Store.GetLightStr(7), kind == 1 && stored ? payload : lightBefore);
+        if (kind == 2 && stored)
+            QCOMPARE(f.Store.GetSoundStr(3, true), payload);
+    }
+
+    void deviceInfoIsStored()
+    {
+        TFixture f;
+        QByteArray block(58, '\0');
+        block.replace(2, 6, "MIFARE");
+        block.replace(12, 4, "HW01");
+        const QString hex = Answer(0x06, BytesToHex(block));
+        QString text;
+        QVERIFY(f.Decode(hex, text));
+        QCOMPARE(text, u"Считана информация об устройстве "_s + hex);
+        QCOMPARE(FieldText(f.Info.Name), u"MIFARE"_s);
+        QCOMPARE(FieldText(f.Info.HwVer), u"HW01"_s);
+        QCOMPARE(FieldText(f.Info.Uid), QString());
+    }
+
+    void bufferIsClearedAfterwards()
+    {
+        TFixture f;
+        std::array<quint8, AnswerBufferSize> buffer{};
+        const QByteArray bytes = HexToBytes(Answer(0x03));
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        buffer[AnswerBufferSize - 1] = 0x55;
+        QString text;
+        QVERIFY(f.Decoder.ReadCMDBuffer(buffer, int(bytes.size()), text));
+        QVERIFY(text.startsWith(u"Записаны данные "_s));
+        QVERIFY(std::all_of(buffer.begin(), buffer.end(), [](quint8 b) { return b == 0; }));
+
+        // A count beyond the buffer reads the buffer only.
+        std::copy(bytes.begin(), bytes.end(), buffer.begin());
+        QVERIFY(!f.Decoder.ReadCMDBuffer(buffer, 100000, text));
+        QVERIFY(text.startsWith(u"CRC или длина"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnswerDecoder)
+#include "tst_answerdecoder.moc"

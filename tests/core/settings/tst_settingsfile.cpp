@@ -1,0 +1,213 @@
+#include "indication/scenstore.h"
+#include "settings/optiontable.h"
+#include "settings/settingsdefaults.h"
+#include "settings/settingsfile.h"
+
+#include "recordinglog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+namespace {
+
+const QString Defaults = u"0001180001010201001E640100018813"_s;
+
+// The accept colour the store gives back after being set to `color` (the store keeps
+// colours as HSV, so compare through it).
+TColor StoredAccept(TColor color)
+{
+    TScenStore store;
+    store.SetAcceptColor(color);
+    return store.GetAcceptColor();
+}
+
+QString Doc(const QString &children)
+{
+    return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Config>"_s + children + u"</Config>\n"_s;
+}
+
+QString Opt(const QString &id, const QString &value)
+{
+    return u"<Option ID=\""_s + id + u"\">"_s + value + u"</Option>"_s;
+}
+
+QString Light(const QString &id, const QString &value)
+{
+    return u"<Light ID=\""_s + id + u"\">"_s + value + u"</Light>"_s;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir Dir;
+
+    QString WriteDoc(const QString &text)
+    {
+        const QString path = Dir.filePath(u"in.xml"_s);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        f.write(text.toUtf8());
+        return path;
+    }
+
+private Q_SLOTS:
+    void roundTrip()
+    {
+        TOptionTable options;
+        TScenStore store;
+        ApplySettingsDefaults(options, store);
+        QVERIFY(options.SetOptionsStr(u"0100400101020001020064000000FFFF"_s));
+        store.SetAcceptColor(0x00FF0000); // blue
+        store.SetWRGColor(0x000000FF);
+        store.SetStandardSoundStr(u"0100AABBCC00"_s);
+        const QString path = Dir.filePath(u"round.xml"_s);
+        QVERIFY(WriteToXMLFile(path, options, store));
+
+        TOptionTable back;
+        TScenStore backStore;
+        ApplySettingsDefaults(back, backStore);
+        QVERIFY(ReadFromXMLFile(path, back, backStore));
+        QCOMPARE(back.GetOptionsStr(), options.GetOptionsStr());
+        QCOMPARE(backStore.GetAcceptColor(), store.GetAcceptColor());
+        QCOMPARE(backStore.GetNotAcceptColor(), store.GetNotAcceptColor());
+        QCOMPARE(backStore.GetWaitColor(), store.GetWaitColor());
+        QCOMPARE(backStore.GetWRGColor(), store.GetWRGColor());
+        QCOMPARE(backStore.GetStandardSoundStr(), u"0100AABBCC00"_s);
+    }
+
+    void writtenForm()
+    {
+        TOptionTable options;
+        TScenStore store;
+        ApplySettingsDefaults(options, store);
+        const QString path = Dir.filePath(u"defaults.xml"_s);
+        QVERIFY(WriteToXMLFile(path, options, store));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.startsWith(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>"_s));
+        QStringList ids;
+        for (qsizetype at = text.indexOf(u"ID=\""_s); at >= 0; at = text.indexOf(u"ID=\""_s, at + 1))
+            ids << text.mid(at + 4, text.indexOf(u'"', at + 4) - at - 4);
+        QStringList expected;
+        for (int i = 0; i < options.Count(); ++i)
+            expected << options.At(i).Name;
+        expected << u"StandartSound"_s << u"AcceptColor"_s << u"NotAcceptColor"_s << u"WaitColor"_s << u"WG_RGColor"_s;
+        QCOMPARE(ids, expected);
+        QVERIFY(text.contains(u"<Option ID=\"AutoRepeatPeriod\">8813</Option>"_s));
+        QVERIFY(text.contains(u"<Light ID=\"AcceptColor\">32768</Light>"_s));
+        QVERIFY(text.contains(u"<Light ID=\"NotAcceptColor\">255</Light>"_s));
+        QVERIFY(text.contains(u"<Sound ID=\"StandartSound\">000000</Sound>"_s));
+    }
+
+    void failedSaveKeepsTheOldFile()
+    {
+        test::TRecordingLog log;
+        TOptionTable options;
+        TScenStore store;
+        ApplySettingsDefaults(options, store);
+        QVERIFY(!WriteToXMLFile(Dir.filePath(u"missing/dir/x.xml"_s), options, store));
+        QCOMPARE(log.Starting(u"WriteToXMLFile: "_s).size(), 1);
+        QCOMPARE(log.Records().first().Level, 2);
+
+        // A directory in the file's place cannot be replaced; it stays as it is.
+        const QString busy = Dir.filePath(u"busy.xml"_s);
+        QVERIFY(QDir().mkpath(busy));
+        QVERIFY(!WriteToXMLFile(busy, options, store));
+        QVERIFY(QFileInfo(busy).isDir());
+    }
+
+    void read_data()
+    {
+        QTest::addColumn<QString>("doc");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<TColor>("accept"); // set through the store for comparison
+        QTest::addColumn<TColor>("notAccept");
+        QTest::addColumn<QString>("sound");
+        QTest::addColumn<QString>("logged"); // start of the level-2 record, if any
+
+        const TColor green = 0x008000;
+        const TColor red = 0x0000FF;
+        QTest::newRow("any order, some missing")
+            << Doc(Opt(u"AutoRepeatPeriod"_s, u"B80B"_s) + Light(u"NotAcceptColor"_s, u"32768"_s) +
+                   Opt(u"InterfaceType"_s, u"01"_s) + Opt(u"Volume"_s, u"64"_s))
+            << true << u"0101180001010201006464010001B80B"_s << green << green << u"000000"_s << QString();
+        QTest::newRow("hex colour with $")
+            << Doc(Light(u"AcceptColor"_s, u"$FF"_s)) << true << Defaults << red << red << u"000000"_s << QString();
+        QTest::newRow("colour green stops the read")
+            << Doc(Opt(u"Volume"_s, u"50"_s) + Light(u"NotAcceptColor"_s, u"32768"_s) +
+                   Light(u"AcceptColor"_s, u"green"_s) + Opt(u"Brightness"_s, u"10"_s) + Light(u"WaitColor"_s, u"0"_s))
+            << false << u"00011800010102010050640100018813"_s << green << green << u"000000"_s
+            << u"ReadFromXMLFile: "_s;
+        QTest::newRow("unknown, lower-case and missing IDs ignored")
+            << Doc(Opt(u"volume"_s, u"50"_s) + Opt(u"Nope"_s, u"01"_s) + u"<Option>01</Option>"_s +
+                   Light(u"OtherColor"_s, u"green"_s) + u"<Other ID=\"Volume\">50</Other>"_s)
+            << true << Defaults << green << red << u"000000"_s << QString();
+        QTest::newRow("option of the wrong width is skipped")
+            << Doc(Opt(u"Volume"_s, u"1"_s) + Opt(u"AutoRepeatPeriod"_s, u"88"_s) + Opt(u"Brightness"_s, u"0G"_s) +
+                   Opt(u"TypeOfCard"_s, u"01"_s))
+            << false << u"0001180001010101001E640100018813"_s << green << red << u"000000"_s
+            << u"ReadFromXMLFile: option \"Volume\""_s;
+        QTest::newRow("sound")
+            << Doc(u"<Sound ID=\"Other\">0100AABBCC00</Sound><Sound ID=\"StandartSound\">0100112233</Sound>"_s) << true
+            << Defaults << green << red << u"0100112233"_s << QString();
+        QTest::newRow("blanks around values")
+            << Doc(u"\n  "_s + Opt(u"Volume"_s, u" 50\n"_s) + u"\n  "_s + Light(u"AcceptColor"_s, u"\n 255 \n"_s))
+            << true << u"00011800010102010050640100018813"_s << red << red << u"000000"_s << QString();
+        QTest::newRow("not XML: nothing changes")
+            << u"<Config>"_s + Opt(u"Volume"_s, u"50"_s) + u"<Option ID=\"x\">"_s << false << Defaults << green << red
+            << u"000000"_s << u"ReadFromXMLFile: "_s;
+        QTest::newRow("other root: nothing read")
+            << u"<Settings>"_s + Opt(u"Volume"_s, u"50"_s) + u"</Settings>"_s << false << Defaults << green << red
+            << u"000000"_s << u"ReadFromXMLFile: "_s;
+    }
+    void read()
+    {
+        QFETCH(QString, doc);
+        QFETCH(bool, whole);
+        QFETCH(QString, options);
+        QFETCH(TColor, accept);
+        QFETCH(TColor, notAccept);
+        QFETCH(QString, sound);
+        QFETCH(QString, logged);
+        test::TRecordingLog log;
+        TOptionTable table;
+        TScenStore store;
+        ApplySettingsDefaults(table, store);
+        const TColor waitBefore = store.GetWaitColor();
+        QCOMPARE(ReadFromXMLFile(WriteDoc(doc), table, store), whole);
+        QCOMPARE(table.GetOptionsStr(), options);
+        QCOMPARE(store.GetAcceptColor(), StoredAccept(accept));
+        QCOMPARE(store.GetNotAcceptColor(), StoredAccept(notAccept));
+        QCOMPARE(store.GetWaitColor(), waitBefore); // after the failing colour, or absent
+        QCOMPARE(store.GetStandardSoundStr(), sound);
+        const QStringList errors = log.Texts(2);
+        if (logged.isEmpty()) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        } else {
+            QVERIFY(!errors.isEmpty());
+            QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
+        }
+    }
+
+    void missingFile()
+    {
+        test::TRecordingLog log;
+        TOptionTable table;
+        TScenStore store;
+        QVERIFY(!ReadFromXMLFile(Dir.filePath(u"nothing.xml"_s), table, store));
+        QCOMPARE(log.Starting(u"ReadFromXMLFile: "_s).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
