@@ -32,7 +32,7 @@ int RunDecode(TContext &ctx, const QStringList &argv)
     }
     bool kindOk = true;
     bool indexOk = true;
-    const qint64 kind = args.Number(u"kind"_s, RequestKindNone, &kindOk);
+    const qint64 kind = args.Number(u"kind"_s, KindNone, &kindOk);
     const qint64 index = args.Number(u"index"_s, -1, &indexOk);
     if (!kindOk || kind < 0 || kind > 255) {
         ctx.Err << "tlctl decode: --kind takes a number from 0 to 255\n";
@@ -55,7 +55,7 @@ int RunDecode(TContext &ctx, const QStringList &argv)
     TScenStore store;
     TDeviceInfo deviceInfo;
     TRequestContext context;
-    context.SetRequestContext(quint8(kind), qint32(index), NoticeNone);
+    context.SetRequestContext(quint8(kind), qint32(index), FlowNone);
     TAnswerDecoder decoder(options, store, deviceInfo, context);
 
     QString result;

@@ -118,15 +118,15 @@ QString TAnswerDecoder::DecodeReadAnswer(const QString &frame)
     const QString payload = frame.mid(PayloadOffset);
     const QString index = QString::number(Context.RequestIndex);
     switch (Context.RequestKind) {
-    case RequestKindOptions:
+    case KindOptions:
         if (Options.SetOptionsStr(payload))
             return Str(TStr::AnsDataRead) + u"options: "_s + frame;
         return Str(TStr::AnsBadDataRead) + u"options: "_s + frame;
-    case RequestKindLight:
+    case KindLight:
         if (Store.SetLightStr(Context.RequestIndex, payload))
             return Str(TStr::AnsDataRead) + u"light "_s + index;
         return Str(TStr::AnsBadDataRead) + u"light "_s + index + u":"_s + frame;
-    case RequestKindSound:
+    case KindSound:
         if (Store.SetSoundStr(Context.RequestIndex, payload, true))
             return Str(TStr::AnsDataRead) + u"sound "_s + index;
         return Str(TStr::AnsBadDataRead) + u"sound "_s + index + u":"_s + frame;

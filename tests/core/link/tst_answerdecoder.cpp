@@ -143,7 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, result);
         TFixture f;
-        f.Context.SetRequestContext(quint8(kind), index, NoticeNone);
+        f.Context.SetRequestContext(quint8(kind), index, FlowNone);
         const QString lightBefore = f.Store.GetLightStr(7);
         const QString hex = Answer(code, payload);
         QString text;

@@ -13,13 +13,6 @@ namespace {
 
 const QString TableDefaults = u"0001180001010201001E640100018813"_s;
 
-struct TFakeCmd
-{
-    quint8 Kind;
-    qint32 Index;
-    quint8 Flow;
-};
-
 } // namespace
 
 class TestOptionTable : public QObject
@@ -179,7 +172,11 @@ private Q_SLOTS:
         QCOMPARE(int(ctx.RequestKind), 0);
         QCOMPARE(ctx.RequestIndex, 0);
         QCOMPARE(int(ctx.NoticeKind), 0);
-        ctx.SetRequestContext(TFakeCmd{RequestKindLight, 7, NoticeReadFlowEnd});
+        TCmdBuffer cmd;
+        cmd.Kind = KindLight;
+        cmd.Index = 7;
+        cmd.Flow = FlowReadEnd;
+        ctx.SetRequestContext(cmd);
         QCOMPARE(int(ctx.RequestKind), 1);
         QCOMPARE(ctx.RequestIndex, 7);
         QCOMPARE(int(ctx.NoticeKind), 2);
