@@ -158,8 +158,8 @@ private Q_SLOTS:
             << false << u"0001180001010101001E640100018813"_s << green << red << u"000000"_s
             << u"ReadFromXMLFile: option \"Volume\""_s;
         QTest::newRow("sound")
-            << Doc(u"<Sound ID=\"Other\">0100AABBCC00</Sound><Sound ID=\"StandartSound\">0100112233</Sound>"_s) << true
-            << Defaults << green << red << u"0100112233"_s << QString();
+            << Doc(u"<Sound ID=\"Other\">0100AABBCC00</Sound><Sound ID=\"StandartSound\">010011223300</Sound>"_s) << true
+            << Defaults << green << red << u"010011223300"_s << QString();
         QTest::newRow("blanks around values")
             << Doc(u"\n  "_s + Opt(u"Volume"_s, u" 50\n"_s) + u"\n  "_s + Light(u"AcceptColor"_s, u"\n 255 \n"_s))
             << true << u"00011800010102010050640100018813"_s << red << red << u"000000"_s << QString();
