@@ -74,6 +74,13 @@ QString BuiltIn(TStr id)
     case TStr::LightScenName20: return u"Схема 20"_s;
     case TStr::SoundScenName: return u"Звуковой сценарий №"_s;
     case TStr::BadScenFile: return u"Некорректный формат файла.\r\n"_s;
+    case TStr::SoundCannotOpen: return u"Невозможно открыть файл"_s;
+    case TStr::SoundZeroBlockSize: return u"Размер блока в заголовке файла равен 0: число сэмплов не определено"_s;
+    case TStr::SoundZeroPeak: return u"Все значения в файле равны 0: масштабировать нечего"_s;
+    case TStr::SoundZeroPeriod: return u"Период sin не может быть равен 0"_s;
+    case TStr::SoundUploadTooHigh:
+        return u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до FFFF)"_s;
+    case TStr::SoundSourceAmplitude: return u"( амплитуда в исходном файле: %1 .. %2 )"_s;
     }
     return QString();
 }

@@ -80,6 +80,12 @@ enum class TStr : int {
     BadScenFile = 421,
 
     // 500..599: sound
+    SoundCannotOpen = 500,
+    SoundZeroBlockSize = 501,
+    SoundZeroPeak = 502,
+    SoundZeroPeriod = 503,
+    SoundUploadTooHigh = 504, // %1 bytes, %2 address in hex
+    SoundSourceAmplitude = 505, // %1 min, %2 max
 
     // 600..699: device discovery and firmware
 };

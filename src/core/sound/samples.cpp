@@ -1,0 +1,100 @@
+#include "sound/samples.h"
+
+#include "indication/rgbhsv.h"
+#include "lang/strings.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+int ClampSampleCount(qint64 n)
+{
+    return int(std::clamp<qint64>(n, 0, MaxSampleCount));
+}
+
+TScaledLevels ScaleWavSamples(const QList<qint16> &values, int a, int z)
+{
+    TScaledLevels r;
+    for (qint16 v : values) {
+        r.Min = qMin(r.Min, int(v));
+        r.Max = qMax(r.Max, int(v));
+    }
+    if (values.isEmpty())
+        return r;
+    const int peak = qMax(r.Max, -r.Min);
+    if (peak == 0) {
+        r.Ok = false;
+        r.Error = Str(TStr::SoundZeroPeak);
+        return r;
+    }
+    r.Levels.reserve(values.size());
+    for (qint16 v : values) {
+        const double q = double(qint64(a) * v) / double(peak);
+        r.Levels << quint16(RoundHalfEven(q) + z);
+    }
+    return r;
+}
+
+bool MakeSinSamples(qint64 n, int a, int z, int p, QList<quint16> &levels, QString &error)
+{
+    levels.clear();
+    if (p == 0) {
+        error = Str(TStr::SoundZeroPeriod);
+        return false;
+    }
+    const int count = ClampSampleCount(n);
+    levels.reserve(count);
+    for (int k = 0; k < count; ++k) {
+        const double degrees = double(qint64(k % p) * 360) / double(p);
+        const double radians = degrees * std::numbers::pi / 180.0;
+        const double level = double(a) * std::sin(radians) + double(z);
+        levels << quint16(RoundHalfEven(level));
+    }
+    return true;
+}
+
+bool WriteSamplesToText(const QString &path, const QList<quint16> &levels, qint64 n, QString *error)
+{
+    QByteArray data;
+    const qint64 count = std::clamp<qint64>(n, 0, levels.size());
+    data.reserve(count * 7);
+    for (qint64 i = 0; i < count; ++i)
+        data += QByteArray::number(levels[i]) + "\r\n";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray LevelsToBytes(const QList<quint16> &levels)
+{
+    QByteArray bytes;
+    bytes.reserve(levels.size() * 2);
+    for (quint16 l : levels) {
+        bytes += char(l & 0xFF);
+        bytes += char(l >> 8);
+    }
+    return bytes;
+}
+
+bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error)
+{
+    if (address < 0 || address >= ReaderAddressSpace || byteCount < 0 || address + byteCount > ReaderAddressSpace) {
+        error = Str(TStr::SoundUploadTooHigh)
+                    .arg(byteCount)
+                    .arg(QString::number(address, 16).toUpper().rightJustified(4, u'0'));
+        return false;
+    }
+    return true;
+}
+
+} // namespace tl
