@@ -105,7 +105,9 @@ int main(int argc, char *argv[])
     out << server.SlavePath() << "\n";
     out.flush();
 
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
