@@ -6,10 +6,8 @@
 namespace tl {
 
 // Places in reader memory that the configurator reads and writes (the option block's
-// place and size come with the option table).
-constexpr int LightScenBytes = 124;
-constexpr int SoundScenBytes = 48;
-constexpr int ScenCount = 20;
+// place comes with the option table, the scenario count and image sizes with the
+// scenario store). Scenarios are numbered from 1.
 constexpr int LightScenAddress(int n)
 {
     return 124 * n + 887;

@@ -218,8 +218,6 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TBench b(Unpaced(model));
         b.BinaryMode();
-        if (QByteArray(QTest::currentDataTag()).startsWith("light"))
-            QEXPECT_FAIL("", "the built-in light scenarios are not loaded yet", Continue);
         QCOMPARE(BytesToHex(b.Read(address, length)), expected);
     }
 
