@@ -16,12 +16,14 @@ using namespace tl;
 
 namespace {
 
+#if defined(Q_OS_UNIX)
 std::atomic<bool> stopRequested{false};
 
 extern "C" void OnStopSignal(int)
 {
     stopRequested.store(true);
 }
+#endif
 
 void PrintHelp(QTextStream &out)
 {
