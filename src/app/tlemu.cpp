@@ -16,14 +16,12 @@ using namespace tl;
 
 namespace {
 
-#if defined(Q_OS_UNIX)
 std::atomic<bool> stopRequested{false};
 
 extern "C" void OnStopSignal(int)
 {
     stopRequested.store(true);
 }
-#endif
 
 void PrintHelp(QTextStream &out)
 {
@@ -107,9 +105,7 @@ int main(int argc, char *argv[])
     out << server.SlavePath() << "\n";
     out.flush();
 
-    struct sigaction sa
-    {
-    };
+    struct sigaction sa{};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);

@@ -73,9 +73,7 @@ void ForgetEmulators()
     r.Readers.clear();
 }
 
-TEmulatorPort::TEmulatorPort(std::shared_ptr<TReaderEmulator> reader) : Fixed(std::move(reader)), Emu(Fixed)
-{
-}
+TEmulatorPort::TEmulatorPort(std::shared_ptr<TReaderEmulator> reader) : Fixed(std::move(reader)), Emu(Fixed) {}
 
 TEmulatorPort::~TEmulatorPort()
 {

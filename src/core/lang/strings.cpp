@@ -19,6 +19,22 @@ QString BuiltIn(TStr id)
     case TStr::BadCommand: return u"Некорректная команда: "_s;
     case TStr::CommandSent: return u"Команда успешно отправлена: "_s;
     case TStr::PortNotSelected: return u"не выбран"_s;
+    case TStr::PortOpenError:
+        return u"Невозможно подключиться к неактивному COM порту. Проверьте подключение считывателя, попробуйте переподключить."_s;
+    case TStr::DevInfoReadFailed: return u"Не удалось считать информацию об устройстве\r\n"_s;
+    case TStr::DataReadDone: return u"Данные считаны"_s;
+    case TStr::DataWrittenDone: return u"Данные записаны"_s;
+    case TStr::ModeConnectedText: return u"Подключен"_s;
+    case TStr::ModeExchangeText: return u"Обмен данными"_s;
+    case TStr::FirmwareUpdateStart: return u"Начало обновления прошивки"_s;
+    case TStr::FirmwareUpdateEnd: return u"Конец обновления прошивки"_s;
+    case TStr::FirmwareConfirm:
+        return u"Перед выполнением данного действия необходимо ознакомиться с инструкцией для обновления прошивки.\r\nСбросить прошивку считывателя?"_s;
+    // Shown instead of "Данные считаны" when a read after a settings write finds values
+    // the reader did not take.
+    case TStr::ReadBackMismatch: return u"Считыватель не принял записанные значения настроек:\r\n%1"_s;
+    case TStr::UploadFailed: return u"Ошибка при записи в считыватель"_s;
+    case TStr::UploadDone: return u"Запись завершена успешно"_s;
     case TStr::AnsBadCrcOrLength: return u"CRC или длина ответной команды считывателя некорректное "_s;
     case TStr::AnsFileOpened: return u"Открыт файл "_s;
     case TStr::AnsFileClosed: return u"Файл закрыт "_s;

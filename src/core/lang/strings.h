@@ -16,6 +16,18 @@ enum class TStr : int {
     BadCommand = 104,
     CommandSent = 105,
     PortNotSelected = 106,
+    PortOpenError = 107,
+    DevInfoReadFailed = 108,
+    DataReadDone = 109,
+    DataWrittenDone = 110,
+    ModeConnectedText = 111,
+    ModeExchangeText = 112,
+    FirmwareUpdateStart = 113,
+    FirmwareUpdateEnd = 114,
+    FirmwareConfirm = 115,
+    ReadBackMismatch = 116,
+    UploadFailed = 117,
+    UploadDone = 118,
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,

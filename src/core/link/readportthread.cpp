@@ -164,6 +164,7 @@ void TReadPortThread::Execute()
             ++ErrCountValue;
             Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount()).arg(ErrChain()));
             ClearQueue();
+            CallOwner([this] { Owner.LinkIdle(); });
             // A device that has gone away (unplugged, hung up) is closed as a close
             // request would: the user sees a disconnected reader, not a dead link.
             if (Port && Port->DeviceGone()) {
@@ -273,14 +274,16 @@ void TReadPortThread::Cycle()
     if (accepted) {
         CallOwner([this] { Owner.ProcessAnswer(); });
         ErrChainValue.store(0);
-        Queue.Locked([this](QList<TCmdBuffer> &frames) {
+        const bool emptied = Queue.Locked([this](QList<TCmdBuffer> &frames) {
             if (!frames.isEmpty())
                 frames.removeFirst();
             if (frames.isEmpty())
                 QueueBusy.store(false);
-            return 0;
+            return frames.isEmpty();
         });
         SetTimeouts(TPortTimeouts::Idle());
+        if (emptied)
+            CallOwner([this] { Owner.LinkIdle(); });
         Pause(20, false);
         return;
     }

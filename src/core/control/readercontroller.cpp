@@ -1,0 +1,571 @@
+#include "control/readercontroller.h"
+
+#include "control/requestframe.h"
+#include "devices/devlist.h"
+#include "lang/strings.h"
+#include "link/answerdecoder.h"
+#include "link/hexutil.h"
+#include "log/logging.h"
+
+#include <span>
+
+using namespace Qt::StringLiterals;
+
+namespace tl {
+
+namespace {
+
+// A colour value from its components (0x00BBGGRR).
+constexpr TColor RGB(quint32 r, quint32 g, quint32 b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
+constexpr int MaxLogLines = 3000;
+constexpr int SoundScenBytes = 48;
+constexpr int LightScenBytes = 124;
+
+int SoundScenAddress(int n)
+{
+    return 48 * n - 1;
+}
+
+int LightScenAddress(int n)
+{
+    return 124 * n + 887;
+}
+
+void AppendCapped(QStringList &lines, const QString &line)
+{
+    lines.append(line);
+    while (lines.size() > MaxLogLines)
+        lines.removeFirst();
+}
+
+} // namespace
+
+TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker, QObject *parent)
+    : QObject(parent), Prompter(prompter)
+{
+    Decoder = std::make_unique<TAnswerDecoder>(OptionTable, Store, DevInfo, RequestContext);
+    Thread = std::make_unique<TReadPortThread>(CommandQueue, *this, this, std::move(portMaker));
+    ReconnectTimer.setInterval(1000);
+    connect(&ReconnectTimer, &QTimer::timeout, this, &TReaderController::ReconnectTimerTimer);
+    InfoTimer.setInterval(900);
+    InfoTimer.setSingleShot(true);
+    connect(&InfoTimer, &QTimer::timeout, this, [this] {
+        DotVisible = false;
+        Q_EMIT ErrorDotChanged(false);
+    });
+    Store.Clear();
+    ResetToDefaults();
+    SetMode(ModeDisconnected);
+}
+
+TReaderController::~TReaderController()
+{
+    // The worker's last calls (closing the port) come into this thread while it stops.
+    Thread->StopWorker(true);
+    Thread.reset();
+    CommandQueue.Clear();
+}
+
+// ---------------------------------------------------------------- connection state
+
+void TReaderController::SetMode(int mode)
+{
+    Mode = mode;
+    switch (mode) {
+    case ModeDisconnected:
+        BtnLoadEnabled = false;
+        IsWindowEnabled = true;
+        break;
+    case ModeConnected:
+        BtnLoadEnabled = true;
+        break;
+    case ModeExchange:
+        IsWindowEnabled = false;
+        break;
+    case ModeIdle:
+        IsWindowEnabled = true;
+        break;
+    }
+    Q_EMIT ModeChanged(mode);
+}
+
+void TReaderController::SelectPort(const QString &entry)
+{
+    const bool changed = entry != Selected;
+    Selected = entry;
+    if (changed && IsConnected)
+        TurnCOM();
+}
+
+void TReaderController::TurnCOM()
+{
+    if (IsConnected) {
+        Thread->RequestClose();
+    } else {
+        if (Selected.isEmpty() || Selected == Str(TStr::PortNotSelected))
+            return;
+        Thread->RequestOpen(Selected);
+    }
+    SetMode(ModeExchange);
+}
+
+void TReaderController::SetConnected()
+{
+    IsConnected = true;
+    SetMode(ModeConnected);
+    Q_EMIT ConnectedChanged(true);
+}
+
+void TReaderController::SetDisconnected()
+{
+    IsConnected = false;
+    if (!IsReconnecting) {
+        SetMode(ModeDisconnected);
+        WrittenOptions.clear();
+    }
+    Q_EMIT ConnectedChanged(false);
+}
+
+void TReaderController::ClearDeviceInfo()
+{
+    if (IsReconnecting)
+        return;
+    DescName.clear();
+    DescHwVer.clear();
+    DescSwVer.clear();
+    DescUid.clear();
+    Q_EMIT DescriptionChanged();
+}
+
+void TReaderController::ShowPortError()
+{
+    if (IsReconnecting)
+        return;
+    Q_EMIT PortOpenFailed();
+    Prompter.Error(Str(TStr::PortOpenError));
+    SetDisconnected();
+}
+
+void TReaderController::ShowErrorDot()
+{
+    // The dot stays until 900 ms after the last failure.
+    DotVisible = true;
+    InfoTimer.start();
+    Q_EMIT ErrorDotChanged(true);
+}
+
+void TReaderController::StartReconnect()
+{
+    IsReconnecting = true;
+    Q_EMIT ReconnectStarted();
+    if (IsConnected)
+        TurnCOM();
+    ReconnectCount = 0;
+    ReconnectTimer.start();
+}
+
+void TReaderController::ReconnectTimerTimer()
+{
+    if (ReconnectCount >= 2) {
+        IsReconnecting = false;
+        ReconnectTimer.stop();
+    }
+    ++ReconnectCount;
+    if (!IsConnected)
+        TurnCOM();
+    if (!IsReconnecting)
+        Q_EMIT ReconnectEnded(IsConnected);
+}
+
+void TReaderController::LinkIdle()
+{
+    Q_EMIT LinkIdled();
+    // An exchange that ended without an end-of-flow answer (a raw request, a failed
+    // identity, a give-up) must not leave the window disabled.
+    if (Mode == ModeExchange && !IsReconnecting && Thread->Request.load() == TReadPortThread::RequestNone)
+        SetMode(IsConnected ? ModeIdle : ModeDisconnected);
+}
+
+// ---------------------------------------------------------------- requests
+
+void TReaderController::AddLogInfo(const QString &line)
+{
+    AppendCapped(LogInfoLines, line);
+    Q_EMIT LogInfoAdded(line);
+}
+
+void TReaderController::AddLogMemo(const QString &line)
+{
+    AppendCapped(LogMemoLines, line);
+    Q_EMIT LogMemoAdded(line);
+}
+
+bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
+{
+    SetMode(ModeExchange);
+    const TRequestFrame frame = ComposeRequestFrame(Addr, Cmd, DataVal);
+    if (!frame.Valid && !frame.TooLong) {
+        AddLogInfo(frame.Error);
+        return false;
+    }
+    AddLogInfo(Str(TStr::CommandSent) + frame.Stuffed);
+    if (frame.TooLong) {
+        Log(2, frame.Error);
+        return false;
+    }
+    TCmdBuffer buffer;
+    buffer.Buf = frame.Bytes;
+    buffer.Len = int(frame.Bytes.size());
+    buffer.Kind = kind;
+    buffer.Index = index;
+    buffer.Flow = flow;
+    CommandQueue.Append(std::move(buffer));
+    Thread->NotifyQueued();
+    return true;
+}
+
+void TReaderController::SendApplyCmd()
+{
+    Cmd = u"05"_s;
+    DataVal = u"07"_s;
+    SendCommand(KindNone, -1, FlowPlain);
+}
+
+void TReaderController::RequestDeviceInfo()
+{
+    SetMode(ModeExchange);
+    Cmd = u"04"_s;
+    DataVal = u"06"_s;
+    SendCommand(KindNone, -1, FlowPlain);
+}
+
+void TReaderController::SendFileCmd(const QString &area, const QString &operation, quint8 flow)
+{
+    Cmd = u"05"_s;
+    DataVal = operation + area;
+    SendCommand(KindNone, -1, flow);
+}
+
+bool TReaderController::SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow)
+{
+    Cmd = u"04"_s;
+    DataVal = u"04"_s + IntToHex(quint32(address), 4) + IntToHex(quint32(length), 2);
+    return SendCommand(kind, index, flow);
+}
+
+void TReaderController::SendWriteCmd(int address, int length, const QString &data)
+{
+    Cmd = u"05"_s;
+    const int piece = DataLen;
+    auto sendPiece = [&](int offset, int count) {
+        DataVal = u"03"_s + IntToHex(quint32(address + offset), 4) + IntToHex(quint32(count), 2)
+                  + data.mid(2 * offset, 2 * count);
+        SendCommand(KindNone, -1, FlowPlain);
+    };
+    if (piece > 0 && piece < length) {
+        const int whole = length / piece;
+        for (int k = 0; k < whole; ++k)
+            sendPiece(piece * k, piece);
+        if (length % piece > 0)
+            sendPiece(piece * whole, length % piece);
+    } else {
+        sendPiece(0, length);
+    }
+}
+
+void TReaderController::SendCMD1Click()
+{
+    SendCommand(KindNone, -1, FlowPlain);
+}
+
+// ---------------------------------------------------------------- flows
+
+void TReaderController::btnLoadClick()
+{
+    SetMode(ModeExchange);
+    ReadSettings();
+}
+
+void TReaderController::ReadSettings()
+{
+    BtnLoadEnabled = false;
+    SendReadCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), KindOptions, -1, FlowNone);
+    LoadScens();
+    BtnLoadEnabled = true;
+}
+
+void TReaderController::btnSaveClick()
+{
+    SetMode(ModeExchange);
+    UpdateFormToOptions();
+    WrittenOptions = OptionTable.GetOptionsStr();
+    Mismatches.clear();
+    SendFileCmd(u"01"_s, u"01"_s, FlowNone);
+    SendWriteCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), OptionTable.GetOptionsStr());
+    SendFileCmd(u"01"_s, u"02"_s, FlowPlain);
+    SendApplyCmd();
+}
+
+bool TReaderController::LoadScens()
+{
+    bool ok = true;
+    for (int n = 1; n <= ScenCount && ok; ++n)
+        ok = SendReadCmd(SoundScenAddress(n), SoundScenBytes, KindSound, n, n == 1 ? FlowNone : FlowPlain);
+    for (int n = 1; n <= ScenCount && ok; ++n)
+        ok = SendReadCmd(LightScenAddress(n), LightScenBytes, KindLight, n, n == ScenCount ? FlowReadEnd : FlowPlain);
+    ClearScenMarks();
+    LightScensChanged = false;
+    SoundScenChanged = false;
+    return ok;
+}
+
+bool TReaderController::SaveScens()
+{
+    SendFileCmd(u"02"_s, u"01"_s, FlowNone);
+    if (SoundScenChanged) {
+        SendWriteCmd(SoundScenAddress(1), SoundScenBytes, Store.GetSoundStr(1, true));
+    } else {
+        for (int n = 1; n <= ScenCount; ++n)
+            if (SoundMarks[size_t(n - 1)])
+                SendWriteCmd(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
+    }
+    SendFileCmd(u"02"_s, u"02"_s, FlowPlain);
+    SendFileCmd(u"03"_s, u"01"_s, FlowPlain);
+    if (LightScensChanged) {
+        for (TSimpleColor color : AllSimpleColors)
+            for (const TScenStepRef &pair : SimpleColorPairs(color))
+                SendWriteCmd(LightScenAddress(pair.Scen), LightScenBytes, Store.GetLightStr(pair.Scen));
+    } else {
+        for (int n = 1; n <= ScenCount; ++n)
+            if (LightMarks[size_t(n - 1)])
+                SendWriteCmd(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
+    }
+    SendFileCmd(u"03"_s, u"02"_s, FlowWriteEnd);
+    SendApplyCmd();
+    ClearScenMarks();
+    LightScensChanged = false;
+    SoundScenChanged = false;
+    return true;
+}
+
+void TReaderController::WriteSettingsAndScens()
+{
+    SetMode(ModeExchange);
+    UpdateFormToOptions();
+    WrittenOptions = OptionTable.GetOptionsStr();
+    Mismatches.clear();
+    SendFileCmd(u"01"_s, u"01"_s, FlowNone);
+    SendWriteCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), WrittenOptions);
+    SendFileCmd(u"01"_s, u"02"_s, FlowPlain);
+    SaveScens();
+}
+
+void TReaderController::StartFirmwareUpdate()
+{
+    Addr = u"02"_s;
+    Cmd = u"05"_s;
+    DataVal = u"05"_s;
+    SendCommand(KindNone, -1, FlowPlain);
+    Addr = u"02"_s;
+    Cmd = u"05"_s;
+    DataVal = u"05"_s;
+    AddLogInfo(Str(TStr::FirmwareUpdateStart));
+    SendCommand(KindNone, -1, FlowPlain);
+    AddLogInfo(Str(TStr::FirmwareUpdateEnd));
+}
+
+void TReaderController::ResetClick()
+{
+    if (Prompter.Confirm(Str(TStr::FirmwareConfirm)) && IsConnected)
+        StartFirmwareUpdate();
+}
+
+bool TReaderController::DirectWriteBuf(quint32 address, const QByteArray &bytes)
+{
+    return Thread->DirectWriteBuf(address, reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size()), 2000);
+}
+
+// ---------------------------------------------------------------- settings page, model side
+
+void TReaderController::UpdateOptionsToForm()
+{
+    Q_EMIT OptionsToForm();
+    LightScensChanged = false;
+    SoundScenChanged = false;
+}
+
+void TReaderController::UpdateFormToOptions()
+{
+    Q_EMIT FormToOptions();
+}
+
+void TReaderController::ResetToDefaults()
+{
+    OptionTable.ValuesToDefaults();
+    UpdateOptionsToForm();
+    ClearScenMarks();
+    Store.SetStandardSoundStr(u"000000"_s);
+    Store.SetAcceptColor(RGB(0, 128, 0));
+    Store.SetNotAcceptColor(RGB(255, 0, 0));
+    Store.SetWaitColor(RGB(255, 0, 0));
+    Store.SetWRGColor(RGB(0, 128, 0));
+    Store.SetVertoAutoColor(RGB(0, 0, 0));
+    UpdateOptionsToForm();
+}
+
+void TReaderController::ApplyModelSetup(const QString &deviceType)
+{
+    QString error;
+    const TModelSetup *setup = FindModelSetup(deviceType, &error);
+    if (!setup) {
+        Prompter.Error(error);
+        return;
+    }
+    Q_EMIT ModelSetupApplied(*setup);
+    OptionTable.SetDefaultOptions(setup->DefaultOptions);
+}
+
+void TReaderController::MarkLight(int n, bool on)
+{
+    LightMarks[size_t(n - 1)] = on;
+    Q_EMIT ScenMarksChanged();
+}
+
+void TReaderController::MarkSound(int n, bool on)
+{
+    SoundMarks[size_t(n - 1)] = on;
+    Q_EMIT ScenMarksChanged();
+}
+
+void TReaderController::ClearScenMarks()
+{
+    LightMarks.fill(false);
+    SoundMarks.fill(false);
+    Q_EMIT ScenMarksChanged();
+}
+
+// ---------------------------------------------------------------- answers
+
+void TReaderController::SetRequestContext(const TCmdBuffer &frame)
+{
+    RequestContext.SetRequestContext(frame);
+}
+
+bool TReaderController::DecodeAnswer(quint8 *answer, int count, QString &resultText)
+{
+    return Decoder->ReadCMDBuffer(std::span<quint8>(answer, AnswerBufferSize), count, resultText);
+}
+
+void TReaderController::ShowDeviceInfo()
+{
+    DescHwVer = FieldText(DevInfo.HwVer);
+    DescSwVer = FieldText(DevInfo.SwVer);
+    DescUid = FieldText(DevInfo.Uid);
+    DescName = NormaliseDeviceType(DevInfo.Name);
+    Q_EMIT DescriptionChanged();
+}
+
+void TReaderController::CheckReadBack()
+{
+    Mismatches.clear();
+    const QString readBack = OptionTable.GetOptionsStr();
+    if (readBack == WrittenOptions)
+        return;
+    TOptionTable written;
+    written.SetOptionsStr(WrittenOptions);
+    for (int i = 0; i < OptionTable.Count(); ++i) {
+        const TOptRecord &now = OptionTable.At(i);
+        const TOptRecord &sent = written.At(i);
+        if (now.Value != sent.Value)
+            Mismatches << u"%1 (%2): %3 -> %4"_s.arg(now.Caption, now.Name).arg(sent.IntValue()).arg(now.IntValue());
+    }
+}
+
+void TReaderController::ProcessAnswer()
+{
+    const QString result = Thread->ResultText;
+    try {
+        if (result.contains(Str(TStr::AnsDevInfoRead))) {
+            ShowDeviceInfo();
+            if (!DebugMode)
+                ApplyModelSetup(DescName);
+            if (BtnLoadEnabled && AutoRead)
+                ReadSettings();
+        }
+        if (result.contains(Str(TStr::AnsDataRead)))
+            UpdateOptionsToForm();
+        if (result.contains(Str(TStr::AnsSettingsApplied)) || result.contains(Str(TStr::AnsFirmwareReset)))
+            StartReconnect();
+        if (result.contains(Str(TStr::AnsDevInfoError))) {
+            Prompter.Error(Str(TStr::DevInfoReadFailed));
+            Thread->ErrorFlag.store(true);
+        }
+        for (TStr phrase : {TStr::AnsWriteError, TStr::AnsReadError, TStr::AnsFileCloseError, TStr::AnsFileOpenError})
+            if (result.contains(Str(phrase)))
+                Thread->ErrorFlag.store(true);
+        if (result.contains(Str(TStr::AnsFirmwareResetError)))
+            Prompter.Error(Str(TStr::AnsFirmwareResetError));
+        if (result.contains(Str(TStr::AnsRestartError)))
+            Prompter.Error(Str(TStr::AnsRestartError));
+
+        const quint8 notice = RequestContext.NoticeKind;
+        if (notice == ReadFlowEnd || notice == WriteFlowEnd) {
+            const bool failed = Thread->ErrorFlag.load();
+            QString message;
+            if (notice == ReadFlowEnd) {
+                if (!failed && !WrittenOptions.isEmpty() && VerifyAfterWrite) {
+                    CheckReadBack();
+                    WrittenOptions.clear();
+                }
+                if (failed) {
+                    message = Str(TStr::AnsReadError);
+                    Prompter.Error(message);
+                } else if (!Mismatches.isEmpty()) {
+                    message = Str(TStr::ReadBackMismatch).arg(Mismatches.join(u"\r\n"_s));
+                    Prompter.Error(message);
+                } else {
+                    message = Str(TStr::DataReadDone);
+                    Prompter.Information(message);
+                }
+            } else {
+                message = failed ? Str(TStr::AnsWriteError) : Str(TStr::DataWrittenDone);
+                if (failed)
+                    Prompter.Error(message);
+                else
+                    Prompter.Information(message);
+            }
+            SetMode(ModeIdle);
+            Thread->ErrorFlag.store(false);
+            Q_EMIT FlowEnded(notice, !failed && (notice != ReadFlowEnd || Mismatches.isEmpty()), message);
+        }
+    } catch (const std::exception &e) {
+        Log(2, u"ProcessAnswer: "_s + QString::fromUtf8(e.what()));
+    }
+    AddLogMemo(result);
+    Log(5, result);
+    Thread->ResultText.clear();
+    Q_EMIT AnswerProcessed(result);
+}
+
+// ---------------------------------------------------------------- block writes
+
+void TReaderController::BlockProgress(quint32 address, quint32 count)
+{
+    Q_EMIT BlockProgressed(address, count);
+}
+
+void TReaderController::BlockFailed()
+{
+    Q_EMIT BlockFinished(false);
+}
+
+void TReaderController::BlockDone()
+{
+    Q_EMIT BlockFinished(true);
+}
+
+} // namespace tl

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "control/prompter.h"
+#include "indication/scenstore.h"
+#include "link/commandqueue.h"
+#include "link/readportowner.h"
+#include "link/readportthread.h"
+#include "settings/deviceinfo.h"
+#include "settings/modelsetup.h"
+#include "settings/optiontable.h"
+#include "settings/requestcontext.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+namespace tl {
+
+class TAnswerDecoder;
+
+// Everything the main window does that is not drawing: the connection and its state,
+// composing and queueing every request, reacting to the answers, the settings and
+// scenario flows, the reconnect after a reader restart. The window binds its controls
+// to this object; tlctl drives the same object from the command line.
+//
+// Lives on the user-interface thread. Owns the option table, the scenario store, the
+// device info record, the request queue and the worker thread.
+class TReaderController : public QObject, public TReadPortOwner
+{
+    Q_OBJECT
+public:
+    // Status modes of the window.
+    enum TMode { ModeDisconnected = 0, ModeConnected = 1, ModeExchange = 2, ModeIdle = 3 };
+    // Which end-of-flow message a flow ended with.
+    enum TFlowEnd { ReadFlowEnd = 2, WriteFlowEnd = 3 };
+
+    explicit TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker = {},
+                               QObject *parent = nullptr);
+    ~TReaderController() override;
+
+    // The model.
+    TOptionTable &Options() { return OptionTable; }
+    TScenStore &Scens() { return Store; }
+    TDeviceInfo &DeviceInfo() { return DevInfo; }
+    const TRequestContext &Context() const { return RequestContext; }
+    TCommandQueue &Queue() { return CommandQueue; }
+    TReadPortThread &Worker() { return *Thread; }
+
+    // Connection state.
+    bool Connected() const { return IsConnected; }
+    int StatusMode() const { return Mode; }
+    bool Reconnecting() const { return IsReconnecting; }
+    bool WindowEnabled() const { return IsWindowEnabled; }
+    bool LoadEnabled() const { return BtnLoadEnabled; }
+    bool ErrorDotVisible() const { return DotVisible; }
+    void SetMode(int mode);
+
+    // The selected entry of the port list.
+    QString SelectedPort() const { return Selected; }
+    // ComPortsChange: a change of port while connected disconnects.
+    void SelectPort(const QString &entry);
+    // turnCOMClick: connects to the selected port, or disconnects.
+    void TurnCOM();
+
+    // The description of the connected reader.
+    QString DevName() const { return DescName; }
+    QString DevUid() const { return DescUid; }
+    QString DevSwVer() const { return DescSwVer; }
+    QString DevHwVer() const { return DescHwVer; }
+
+    // Start-up flags: no model set-up after the identity with DebugMode; AutoRead
+    // reads the settings after each identity answer.
+    bool DebugMode = false;
+    bool AutoRead = true;
+
+    // The raw command panel: the texts every request is composed from.
+    QString Addr = QStringLiteral("02");
+    QString Cmd = QStringLiteral("04");
+    QString DataVal;
+    int DataLen = 256; // largest data payload per memory-write frame, 16..256
+    const QStringList &LogInfo() const { return LogInfoLines; }
+    const QStringList &LogMemo() const { return LogMemoLines; }
+    void AddLogInfo(const QString &line);
+
+    // Requests. SendCommand composes the panel's texts into a frame and queues it.
+    bool SendCommand(quint8 kind, int index, quint8 flow);
+    void SendApplyCmd();
+    void SendFileCmd(const QString &area, const QString &operation, quint8 flow);
+    bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
+    void SendWriteCmd(int address, int length, const QString &data);
+    void SendCMD1Click();
+
+    // Flows.
+    void btnLoadClick();
+    void ReadSettings();
+    void btnSaveClick();
+    bool LoadScens();
+    bool SaveScens();
+    // The options and the marked scenarios in one write, with a single restart.
+    void WriteSettingsAndScens();
+    void StartFirmwareUpdate();
+    // ResetClick: asks first; sends only while connected.
+    void ResetClick();
+    bool DirectWriteBuf(quint32 address, const QByteArray &bytes);
+
+    // Settings page operations that are not drawing.
+    void UpdateOptionsToForm();
+    void UpdateFormToOptions();
+    void ResetToDefaults();
+    void ApplyModelSetup(const QString &deviceType);
+
+    // Scenario marks: what the next scenario write sends.
+    bool LightScensChanged = false;
+    bool SoundScenChanged = false;
+    bool LightMarked(int n) const { return LightMarks[size_t(n - 1)]; }
+    bool SoundMarked(int n) const { return SoundMarks[size_t(n - 1)]; }
+    void MarkLight(int n, bool on = true);
+    void MarkSound(int n, bool on = true);
+    void ClearScenMarks();
+
+    // Read-back check: after a settings write the read flow that follows the restart
+    // compares what the reader holds with what was written.
+    bool VerifyAfterWrite = true;
+    // Options whose value read back differs from the one written; empty when all match.
+    QStringList LastMismatches() const { return Mismatches; }
+
+    // TReadPortOwner, owner's thread.
+    void SetConnected() override;
+    void RequestDeviceInfo() override;
+    void ShowPortError() override;
+    void ClearDeviceInfo() override;
+    void SetDisconnected() override;
+    void ShowErrorDot() override;
+    void ProcessAnswer() override;
+    void BlockProgress(quint32 address, quint32 count) override;
+    void BlockFailed() override;
+    void BlockDone() override;
+    void LinkIdle() override;
+    // TReadPortOwner, worker thread.
+    void SetRequestContext(const TCmdBuffer &frame) override;
+    bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override;
+
+Q_SIGNALS:
+    void ModeChanged(int mode);
+    void ConnectedChanged(bool connected);
+    void DescriptionChanged();
+    void LogInfoAdded(const QString &line);
+    void LogMemoAdded(const QString &line);
+    void ErrorDotChanged(bool visible);
+    // The page shows the model (UpdateOptionsToForm) / writes its controls into the
+    // model (UpdateFormToOptions, connect directly: the flow goes on right after).
+    void OptionsToForm();
+    void FormToOptions();
+    void ModelSetupApplied(const tl::TModelSetup &setup);
+    void ScenMarksChanged();
+    // A flow ended with its message; ok is false after an error box.
+    void FlowEnded(int flowEnd, bool ok, const QString &message);
+    void ReconnectStarted();
+    void ReconnectEnded(bool connected);
+    void BlockProgressed(quint32 address, quint32 count);
+    void BlockFinished(bool ok);
+    // Every answer after the handler has run, with its result text.
+    void AnswerProcessed(const QString &resultText);
+    // The queue ran empty.
+    void LinkIdled();
+    void PortOpenFailed();
+
+private:
+    void StartReconnect();
+    void ReconnectTimerTimer();
+    void AddLogMemo(const QString &line);
+    void ShowDeviceInfo();
+    void CheckReadBack();
+
+    TPrompter &Prompter;
+    TOptionTable OptionTable;
+    TScenStore Store;
+    TDeviceInfo DevInfo;
+    TRequestContext RequestContext;
+    std::unique_ptr<TAnswerDecoder> Decoder;
+    TCommandQueue CommandQueue;
+    std::unique_ptr<TReadPortThread> Thread;
+
+    bool IsConnected = false;
+    bool IsReconnecting = false;
+    bool IsWindowEnabled = true;
+    bool BtnLoadEnabled = false;
+    bool DotVisible = false;
+    int Mode = ModeDisconnected;
+    int ReconnectCount = 0;
+    QTimer ReconnectTimer;
+    QTimer InfoTimer;
+    QString Selected;
+    QString DescName, DescUid, DescSwVer, DescHwVer;
+    QStringList LogInfoLines, LogMemoLines;
+    std::array<bool, ScenCount> LightMarks{};
+    std::array<bool, ScenCount> SoundMarks{};
+    QString WrittenOptions;
+    QStringList Mismatches;
+};
+
+} // namespace tl

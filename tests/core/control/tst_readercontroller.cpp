@@ -1,0 +1,303 @@
+#include "control/readercontroller.h"
+#include "emulatorport.h"
+#include "lang/strings.h"
+#include "link/hexutil.h"
+#include "readeremulator.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+namespace {
+
+// Answers boxes as a user would and keeps what they said.
+class TScriptedPrompter : public TPrompter
+{
+public:
+    QStringList Errors, Infos, Questions;
+    bool Answer = true;
+    void Error(const QString &text) override { Errors << text; }
+    void Information(const QString &text) override { Infos << text; }
+    bool Confirm(const QString &text) override
+    {
+        Questions << text;
+        return Answer;
+    }
+};
+
+constexpr const char *Port = "emu:TL-5410: VERTO TL-5410 (emulator) ";
+
+int CountSent(const QStringList &logInfo)
+{
+    return int(logInfo.filter(Str(TStr::CommandSent)).size());
+}
+
+} // namespace
+
+class TestReaderController : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TScriptedPrompter> Prompter;
+    std::unique_ptr<TReaderController> Ctl;
+    std::shared_ptr<TReaderEmulator> Reader;
+
+    void MakeReader(const TEmulatorOptions &options)
+    {
+        Reader = std::make_shared<TReaderEmulator>(options);
+        RegisterEmulator(u"emu:TL-5410"_s, Reader);
+    }
+    static TEmulatorOptions Fast()
+    {
+        TEmulatorOptions o;
+        o.Pacing = false;
+        o.RestartMs = 300;
+        return o;
+    }
+    void ConnectAndRead()
+    {
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        Ctl->SelectPort(QString::fromLatin1(Port));
+        Ctl->TurnCOM();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        QCOMPARE(flows.first().at(0).toInt(), int(TReaderController::ReadFlowEnd));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { InstallEmulatorPorts(); }
+    void init()
+    {
+        ForgetEmulators();
+        MakeReader(Fast());
+        Prompter = std::make_unique<TScriptedPrompter>();
+        Ctl = std::make_unique<TReaderController>(*Prompter);
+    }
+    void cleanup()
+    {
+        Ctl.reset();
+        Prompter.reset();
+        Reader.reset();
+    }
+
+    void connectIdentifiesAndReadsEverything()
+    {
+        QSignalSpy modes(Ctl.get(), &TReaderController::ModeChanged);
+        ConnectAndRead();
+        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QVERIFY(Prompter->Errors.isEmpty());
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QVERIFY(Ctl->WindowEnabled());
+        QCOMPARE(Ctl->DevName(), u"TL-5410"_s);  // MIFARE shown as its model
+        QVERIFY(!Ctl->DevUid().isEmpty());
+        // The reader's option block and scenarios are in the model now.
+        QCOMPARE(Ctl->Options().GetOptionsStr(), u"0001180001000201016464000001B80B"_s);
+        QCOMPARE(Ctl->Scens().GetLightStr(8), BytesToHex(Reader->Memory(124 * 8 + 887, 124)));
+        // The model's defaults arrived with the identity.
+        QCOMPARE(Ctl->Options().GetDefaultsStr(), u"0001180001000201016464000001B80B"_s);
+        // 1 identity + 1 options + 40 scenario reads.
+        QCOMPARE(Ctl->LogMemo().size(), 42);
+        QCOMPARE(modes.first().first().toInt(), int(TReaderController::ModeExchange));
+    }
+
+    void writeRestartsAndReadsBack()
+    {
+        ConnectAndRead();
+        Prompter->Infos.clear();
+        // Volume is option 9: 50 %.
+        Ctl->Options().At(9).Value = u"32"_s;
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
+        Ctl->btnSaveClick();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        QCOMPARE(reconnect.size(), 1);
+        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QVERIFY(Ctl->LastMismatches().isEmpty());
+        QCOMPARE(Reader->Memory(27 + 9, 1), QByteArray(1, char(0x32)));
+        QVERIFY(Ctl->Connected());
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+    }
+
+    void readBackMismatchIsReported()
+    {
+        ConnectAndRead();
+        Ctl->Options().At(10).Value = u"32"_s;  // brightness 50 %
+        QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        Ctl->btnSaveClick();
+        QTRY_COMPARE_WITH_TIMEOUT(reconnect.size(), 1, 10000);
+        // The reader "forgets" the value while it restarts.
+        Reader->SetMemory(27 + 10, QByteArray(1, char(0x64)));
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        QCOMPARE(flows.first().at(1).toBool(), false);
+        QCOMPARE(Ctl->LastMismatches().size(), 1);
+        QVERIFY(Ctl->LastMismatches().first().contains(u"50 -> 100"_s));
+        QVERIFY(Prompter->Errors.last().startsWith(u"Считыватель не принял"_s));
+    }
+
+    void readerThatNeverComesBack()
+    {
+        TEmulatorOptions o = Fast();
+        o.Faults.NoComeback = true;
+        MakeReader(o);
+        ConnectAndRead();
+        QSignalSpy ended(Ctl.get(), &TReaderController::ReconnectEnded);
+        Ctl->btnSaveClick();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+        // Two silent attempts, then the box of the third.
+        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 5000);
+        QCOMPARE(Prompter->Errors.first(), Str(TStr::PortOpenError));
+        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        QVERIFY(!Ctl->Connected());
+        QVERIFY(Ctl->WindowEnabled());
+        // The description stayed through the reconnect.
+        QCOMPARE(Ctl->DevName(), u"TL-5410"_s);
+    }
+
+    void errorAnswersEndFlowsWithErrorBoxes()
+    {
+        TEmulatorOptions o = Fast();
+        o.Faults.ErrorCodes.insert(0x01, 0x81);  // the reader refuses to open an area
+        MakeReader(o);
+        ConnectAndRead();
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        Ctl->SetMode(TReaderController::ModeExchange);
+        Ctl->SaveScens();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        QCOMPARE(flows.first().at(0).toInt(), int(TReaderController::WriteFlowEnd));
+        QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
+        QVERIFY(!Ctl->Worker().ErrorFlag.load());
+        // After the restart the read flow starts with a clear flag.
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 15000);
+        QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
+    }
+
+    void readErrorRetriedThenFine()
+    {
+        TEmulatorOptions o = Fast();
+        o.Faults.Corrupt.Nth = 5;  // one answer of the read flow with a bad CRC
+        MakeReader(o);
+        ConnectAndRead();
+        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QVERIFY(Prompter->Errors.isEmpty());
+    }
+
+    void rawRequestLeavesWindowUsable()
+    {
+        ConnectAndRead();
+        Ctl->Cmd = u"04"_s;
+        Ctl->DataVal = u"06"_s;
+        QSignalSpy idle(Ctl.get(), &TReaderController::LinkIdled);
+        Ctl->SendCMD1Click();
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeExchange));
+        QTRY_VERIFY_WITH_TIMEOUT(idle.size() >= 1, 5000);
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+    }
+
+    void writeCountsByMarks()
+    {
+        // Not connected: the frames stay queued where they can be counted.
+        Ctl->SaveScens();
+        QCOMPARE(CountSent(Ctl->LogInfo()), 5);
+        const auto frames = Ctl->Queue().Snapshot();
+        QStringList data;
+        for (const auto &f : frames)
+            data << BytesToHex(f.Buf).mid(8, 4);
+        data.last().truncate(2);
+        QCOMPARE(data, (QStringList{u"0102"_s, u"0202"_s, u"0103"_s, u"0203"_s, u"07"_s}));
+        QCOMPARE(int(frames[3].Flow), int(FlowWriteEnd));
+        Ctl->Queue().Clear();
+
+        Ctl->LightScensChanged = true;
+        Ctl->SaveScens();
+        QCOMPARE(CountSent(Ctl->LogInfo()), 5 + 5 + 18);
+        Ctl->Queue().Clear();
+
+        Ctl->MarkLight(3);
+        Ctl->MarkSound(2);
+        Ctl->DataLen = 16;
+        Ctl->SaveScens();
+        // Light 124 bytes in 8 pieces, sound 48 in 3.
+        QCOMPARE(CountSent(Ctl->LogInfo()), 28 + 5 + 8 + 3);
+        QVERIFY(!Ctl->LightMarked(3));
+    }
+
+    void readQueuesFortyScenarios()
+    {
+        QVERIFY(Ctl->LoadScens());
+        const auto frames = Ctl->Queue().Snapshot();
+        QCOMPARE(frames.size(), 40);
+        QCOMPARE(int(frames.first().Flow), int(FlowNone));
+        for (int i = 1; i < 39; ++i)
+            QCOMPARE(int(frames[i].Flow), int(FlowPlain));
+        QCOMPARE(int(frames.last().Flow), int(FlowReadEnd));
+        QCOMPARE(BytesToHex(frames.first().Buf).mid(8, 8), u"04002F30"_s);  // sound 1: 47, 48 bytes
+        QCOMPARE(BytesToHex(frames[20].Buf).mid(8, 8), u"0403F37C"_s);      // light 1: 1011, 124 bytes
+        QCOMPARE(frames[20].Kind, quint8(KindLight));
+        QCOMPARE(frames[20].Index, 1);
+    }
+
+    void composerRules()
+    {
+        Ctl->DataLen = 48;
+        Ctl->SendWriteCmd(1011, 124, QString(248, u'A'));
+        auto frames = Ctl->Queue().Snapshot();
+        QCOMPARE(frames.size(), 3);
+        QCOMPARE(BytesToHex(frames[0].Buf).mid(8, 8), u"0303F330"_s);
+        QCOMPARE(BytesToHex(frames[1].Buf).mid(8, 8), u"03042330"_s);
+        QCOMPARE(BytesToHex(frames[2].Buf).mid(8, 8), u"0304531C"_s);
+        Ctl->Queue().Clear();
+
+        // 257 bytes at block size 256: the second piece is fine, the first has a
+        // three-digit length in its data and fails the test.
+        Ctl->DataLen = 256;
+        Ctl->SendWriteCmd(0, 300, QString(600, u'1'));
+        QCOMPARE(Ctl->Queue().Count(), 1);
+        QVERIFY(Ctl->LogInfo().filter(u"Некорректная команда: "_s).size() >= 1);
+        Ctl->Queue().Clear();
+
+        Ctl->SendFileCmd(u"02"_s, u"01"_s, 0);
+        QCOMPARE(Ctl->DataVal, u"0102"_s);
+        Ctl->Cmd = u"05"_s;
+        Ctl->DataVal = u"071"_s;
+        QVERIFY(!Ctl->SendCommand(KindNone, -1, FlowPlain));
+        QVERIFY(Ctl->LogInfo().last().startsWith(u"Некорректная команда: "_s));
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeExchange));
+    }
+
+    void firmwareUpdateQueuesTwoResets()
+    {
+        Ctl->Addr = u"07"_s;
+        Prompter->Answer = true;
+        Ctl->ResetClick();  // not connected: nothing
+        QCOMPARE(Ctl->Queue().Count(), 0);
+        QCOMPARE(Prompter->Questions.size(), 1);
+        Ctl->StartFirmwareUpdate();
+        QCOMPARE(Ctl->Addr, u"02"_s);
+        const QStringList lines = Ctl->LogInfo();
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].startsWith(Str(TStr::CommandSent)));
+        QCOMPARE(lines[1], u"Начало обновления прошивки"_s);
+        QCOMPARE(lines[3], u"Конец обновления прошивки"_s);
+        const auto frames = Ctl->Queue().Snapshot();
+        QCOMPARE(frames.size(), 2);
+        QCOMPARE(frames[0].Buf, frames[1].Buf);
+    }
+
+    void emptyPortListEntryDoesNothing()
+    {
+        Ctl->SelectPort(u"не выбран"_s);
+        Ctl->TurnCOM();
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+    }
+
+    void unknownModelShowsTheBox()
+    {
+        Ctl->ApplyModelSetup(u"TL-9999"_s);
+        QCOMPARE(Prompter->Errors, QStringList{u"Настройка подключенного устройства не поддерживается программой"_s});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderController)
+#include "tst_readercontroller.moc"
