@@ -54,7 +54,8 @@ void Run(QTextStream &out, const QString &where, SerialPort &port, int rounds)
     port.Write(reinterpret_cast<const quint8 *>("#BIN\r"), 5, w);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Time(out, where + u": identity (7 + 66 bytes)"_s, port, RequestFrame(0x04, QByteArray(1, 0x06)), rounds);
-    Time(out, where + u": read 124 bytes (11 + 130)"_s, port, RequestFrame(0x04, QByteArray::fromHex("0403F37C")), rounds);
+    Time(out, where + u": read 124 bytes (11 + 130)"_s, port, RequestFrame(0x04, QByteArray::fromHex("0403F37C")),
+         rounds);
 }
 
 } // namespace

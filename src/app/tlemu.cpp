@@ -16,12 +16,14 @@ using namespace tl;
 
 namespace {
 
+#if defined(Q_OS_UNIX)
 std::atomic<bool> stopRequested{false};
 
 extern "C" void OnStopSignal(int)
 {
     stopRequested.store(true);
 }
+#endif
 
 void PrintHelp(QTextStream &out)
 {
@@ -105,7 +107,9 @@ int main(int argc, char *argv[])
     out << server.SlavePath() << "\n";
     out.flush();
 
-    struct sigaction sa{};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);

@@ -1,5 +1,6 @@
 #include "emulatormemory.h"
 
+#include "indication/scenstore.h"
 #include "link/hexutil.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
@@ -17,19 +18,6 @@ QString DefaultOptionHex(const QString &model)
     return TOptionTable().GetDefaultsStr();
 }
 
-// PLACEHOLDER until the scenario store lands.
-QString LightScenHex(int n)
-{
-    Q_UNUSED(n);
-    return u"0000"_s + u"0000"_s + u"FFFFFFFFFFFFFFFF"_s.repeated(15);
-}
-
-QString SoundScenHex(int n)
-{
-    Q_UNUSED(n);
-    return u"000000"_s + u"FFFFFF"_s.repeated(15);
-}
-
 } // namespace
 
 QByteArray InitialReaderMemory(const QString &model)
@@ -37,9 +25,15 @@ QByteArray InitialReaderMemory(const QString &model)
     QByteArray mem(0x10000, char(0xFF));
     const QByteArray options = HexToBytes(DefaultOptionHex(model));
     mem.replace(OptionBlockAddress, options.size(), options);
+    // The images as the configurator itself would write them: the built-in light
+    // scenarios, and sound scenarios without steps.
+    TScenStore store;
+    store.LoadDefaultLightScens();
     for (int n = 1; n <= ScenCount; ++n) {
-        mem.replace(SoundScenAddress(n), SoundScenBytes, HexToBytes(SoundScenHex(n)));
-        mem.replace(LightScenAddress(n), LightScenBytes, HexToBytes(LightScenHex(n)));
+        const QByteArray sound = HexToBytes(store.GetSoundStr(n, true));
+        const QByteArray light = HexToBytes(store.GetLightStr(n));
+        mem.replace(SoundScenAddress(n), sound.size(), sound);
+        mem.replace(LightScenAddress(n), light.size(), light);
     }
     return mem;
 }

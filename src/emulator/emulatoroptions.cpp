@@ -192,7 +192,7 @@ QString EmulatorOptionsHelp()
         QString head = u"  --"_s + QString::fromUtf16(info.Name);
         if (info.Arg)
             head += u' ' + QString::fromUtf16(info.Arg);
-        text += head.leftJustified(28) + u' ' + QString::fromUtf16(info.Help) + u'\n';
+        text += head.leftJustified(30) + u' ' + QString::fromUtf16(info.Help) + u'\n';
     }
     return text;
 }

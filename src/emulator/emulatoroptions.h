@@ -15,10 +15,7 @@ struct TFaultSelector
 {
     int Nth = 0;   // 0: none
     int Every = 0; // 0: none
-    bool Hits(int answerNo) const
-    {
-        return (Nth > 0 && answerNo == Nth) || (Every > 0 && answerNo % Every == 0);
-    }
+    bool Hits(int answerNo) const { return (Nth > 0 && answerNo == Nth) || (Every > 0 && answerNo % Every == 0); }
     bool Any() const { return Nth > 0 || Every > 0; }
 };
 
@@ -29,12 +26,12 @@ struct TEmulatorFaults
     TFaultSelector Corrupt; // the answer goes out with a wrong CRC
     TFaultSelector Stray;   // StrayBytes go out just before the answer
     QByteArray StrayBytes = QByteArray::fromHex("55AA00");
-    int SplitBytes = 0;  // answers go out in pieces of this many line bytes ...
-    int SplitGapMs = 0;  // ... with this pause between pieces
+    int SplitBytes = 0;        // answers go out in pieces of this many line bytes ...
+    int SplitGapMs = 0;        // ... with this pause between pieces
     QMap<int, int> ErrorCodes; // sub-command -> answer code given instead of serving it
-    int StopAfter = 0;   // answer only the first N requests; 0: no limit
-    int LatencyMs = 0;   // pause between a request's last byte and its answer
-    bool NoComeback = false; // after an apply restart the reader never answers again
+    int StopAfter = 0;         // answer only the first N requests; 0: no limit
+    int LatencyMs = 0;         // pause between a request's last byte and its answer
+    bool NoComeback = false;   // after an apply restart the reader never answers again
 };
 
 // Everything that makes one emulated reader.
@@ -47,7 +44,7 @@ struct TEmulatorOptions
     QString FirmwareId;
     QString FirmwareVersion;
     QString DeviceId;
-    bool Pacing = true; // every byte takes its 115200 baud 8N1 time on the wire
+    bool Pacing = true;  // every byte takes its 115200 baud 8N1 time on the wire
     int RestartMs = 500; // how long the reader is away after applying settings
     TEmulatorFaults Faults;
     // Receives one line per frame in and out and per change of state, when set.

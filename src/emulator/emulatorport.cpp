@@ -73,7 +73,9 @@ void ForgetEmulators()
     r.Readers.clear();
 }
 
-TEmulatorPort::TEmulatorPort(std::shared_ptr<TReaderEmulator> reader) : Fixed(std::move(reader)), Emu(Fixed) {}
+TEmulatorPort::TEmulatorPort(std::shared_ptr<TReaderEmulator> reader) : Fixed(std::move(reader)), Emu(Fixed)
+{
+}
 
 TEmulatorPort::~TEmulatorPort()
 {

@@ -12,7 +12,8 @@ bool TTraceFile::Open(const QString &path, QString &error)
     if (File.isOpen())
         File.close();
     const bool ok = path == u"-"_s ? File.open(stderr, QIODevice::WriteOnly | QIODevice::Text)
-                                   : (File.setFileName(path), File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+                                   : (File.setFileName(path),
+                                      File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
     if (!ok)
         error = u"cannot write the trace to %1: %2"_s.arg(path, File.errorString());
     return ok;

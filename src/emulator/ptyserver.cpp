@@ -37,7 +37,9 @@ QString ErrnoText()
 
 } // namespace
 
-TPtyServer::TPtyServer(std::shared_ptr<TReaderEmulator> reader) : Emu(std::move(reader)) {}
+TPtyServer::TPtyServer(std::shared_ptr<TReaderEmulator> reader) : Emu(std::move(reader))
+{
+}
 
 TPtyServer::~TPtyServer()
 {
@@ -82,7 +84,9 @@ bool TPtyServer::Start(QString &error)
 bool TPtyServer::MakeLink(const QString &path, QString &error)
 {
     const QByteArray p = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(p.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             error = u"%1 exists and is not a symbolic link; leaving it alone"_s.arg(path);

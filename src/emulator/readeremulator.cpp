@@ -22,7 +22,7 @@ constexpr quint8 SubRead = 0x04;
 constexpr quint8 SubReset = 0x05;
 constexpr quint8 SubIdentity = 0x06;
 constexpr quint8 SubApply = 0x07;
-constexpr quint8 ErrorFlag = 0x80;  // error code = sub-command | 0x80
+constexpr quint8 ErrorFlag = 0x80; // error code = sub-command | 0x80
 constexpr quint8 StatusFailed = 0x01;
 constexpr int MaxReadLength = 255 - 2; // answer code and status share the count byte
 constexpr int FirstArea = 1;
@@ -49,7 +49,8 @@ QByteArray MakeIdentity(const TEmulatorOptions &options)
     const QString version = options.FirmwareVersion.isEmpty() ? u"1.00"_s : options.FirmwareVersion;
     const QString deviceId = options.DeviceId.isEmpty() ? u"EMU0000000000001"_s : options.DeviceId;
     // Prefix, type, firmware id, firmware version, device id and two further fields.
-    const QString fields[7] = {u"TL"_s, IdentityTypeFor(options.Model), firmwareId, version, deviceId, u"EMULATOR"_s, QString()};
+    const QString fields[7] = {u"TL"_s,  IdentityTypeFor(options.Model), firmwareId, version, deviceId, u"EMULATOR"_s,
+                               QString()};
     QByteArray block;
     for (int i = 0; i < 7; ++i)
         block += Field(fields[i], DevInfoFieldBytes[i]);
@@ -296,8 +297,8 @@ void TReaderEmulator::HandleFrame(qint64 t)
     if (r.After == TMode::Restarting) {
         State = f.NoComeback ? TMode::Gone : TMode::Restarting;
         RestartEndNs = qMax(ready, OutFreeNs) + qint64(Options.RestartMs) * NsPerMs;
-        Trace(t, u"--"_s, f.NoComeback ? u"restarting, never to come back"_s
-                                       : u"restarting for %1 ms"_s.arg(Options.RestartMs));
+        Trace(t, u"--"_s,
+              f.NoComeback ? u"restarting, never to come back"_s : u"restarting for %1 ms"_s.arg(Options.RestartMs));
     } else if (r.After == TMode::Disk) {
         State = TMode::Disk;
         Trace(t, u"--"_s, u"firmware disk mode: no more answers"_s);

@@ -101,9 +101,9 @@ private:
     bool Attached = false;
 
     // Input side
-    qint64 InFreeNs = 0;  // when the host's line is free again
-    QByteArray TextTail;  // last bytes seen in text mode
-    QByteArray FrameBuf;  // unstuffed bytes of the frame being received; empty: none
+    qint64 InFreeNs = 0; // when the host's line is free again
+    QByteArray TextTail; // last bytes seen in text mode
+    QByteArray FrameBuf; // unstuffed bytes of the frame being received; empty: none
     bool Escape = false;
 
     // Output side: bytes with the time each has arrived at the host

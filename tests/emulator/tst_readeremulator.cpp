@@ -61,7 +61,8 @@ struct TBench
     std::shared_ptr<TReaderEmulator> Reader;
     TEmulatorPort Port;
 
-    explicit TBench(TEmulatorOptions options = Unpaced()) : Reader(std::make_shared<TReaderEmulator>(options)), Port(Reader)
+    explicit TBench(TEmulatorOptions options = Unpaced())
+        : Reader(std::make_shared<TReaderEmulator>(options)), Port(Reader)
     {
         Port.Open(u"emu:test"_s);
         Port.SetTimeouts(ShortReads);
@@ -198,8 +199,8 @@ private Q_SLOTS:
         QTest::newRow("MIFARE options") << u"MIFARE"_s << 27 << 16 << u"0001180001000201016464000001B80B"_s;
         // Default light scenario 8: red and black, 270 ms each.
         QTest::newRow("light 8") << u"TL-5410"_s << 124 * 8 + 887 << 124
-                                 << u"0200"_s + u"0000640064000E01"_s + u"0000000000000E01"_s + u"0000"_s
-                                        + ffStep.repeated(13);
+                                 << u"0200"_s + u"0000640064000E01"_s + u"0000000000000E01"_s + u"0000"_s +
+                                        ffStep.repeated(13);
         // Default light scenario 2: endless green, 1000 ms.
         QTest::newRow("light 2") << u"TL-5310"_s << 124 * 2 + 887 << 124
                                  << u"0100"_s + u"7800640064"_s + u"00E803"_s + u"FE00"_s + ffStep.repeated(14);
@@ -217,8 +218,6 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TBench b(Unpaced(model));
         b.BinaryMode();
-        if (QByteArray(QTest::currentDataTag()).startsWith("light"))
-            QEXPECT_FAIL("", "the built-in light scenarios are not loaded yet", Continue);
         QCOMPARE(BytesToHex(b.Read(address, length)), expected);
     }
 
@@ -452,8 +451,11 @@ private Q_SLOTS:
             } while (n > 0);
             const qsizetype start = line.indexOf(char(FEND));
             const QByteArray frame = start < 0 ? QByteArray() : line.mid(start);
-            const quint16 crc = frame.size() < 6 ? 0 : Crc16(reinterpret_cast<const quint8 *>(frame.constData()), int(frame.size() - 2));
-            const bool crcOk = frame.size() >= 6 && crc == quint16((quint8(frame[frame.size() - 2]) << 8) | quint8(frame[frame.size() - 1]));
+            const quint16 crc = frame.size() < 6
+                                    ? 0
+                                    : Crc16(reinterpret_cast<const quint8 *>(frame.constData()), int(frame.size() - 2));
+            const bool crcOk = frame.size() >= 6 &&
+                               crc == quint16((quint8(frame[frame.size() - 2]) << 8) | quint8(frame[frame.size() - 1]));
             if (line.isEmpty())
                 got << u"none"_s;
             else if (!crcOk)
@@ -626,8 +628,8 @@ private Q_SLOTS:
     {
         TEmulatorOptions o;
         QString error;
-        QVERIFY(ParseEmulatorPortName(u"emu:TL-5320?drop-every=3&corrupt=2&no-pacing&error=03:83&split=8&split-gap=2"_s, o,
-                                      error));
+        QVERIFY(ParseEmulatorPortName(u"emu:TL-5320?drop-every=3&corrupt=2&no-pacing&error=03:83&split=8&split-gap=2"_s,
+                                      o, error));
         QCOMPARE(o.Model, u"TL-5320"_s);
         QCOMPARE(o.Faults.Drop.Every, 3);
         QCOMPARE(o.Faults.Corrupt.Nth, 2);
