@@ -1,6 +1,7 @@
 // The emulated reader, driven through the frame codec over the in-process port.
 #include "emulatoroptions.h"
 #include "emulatorport.h"
+#include "frames.h"
 #include "link/frame.h"
 #include "link/framelink.h"
 #include "link/hexutil.h"
@@ -23,15 +24,6 @@ constexpr TPortTimeouts ShortReads{0, 0, 50, 5, 500};
 QByteArray Hex(const QString &text)
 {
     return HexToBytes(text);
-}
-
-// A request frame with its CRC, unstuffed.
-QByteArray RequestFrame(quint8 cmd, const QByteArray &data, quint8 addr = 0x02)
-{
-    QByteArray f;
-    f.append(char(FEND)).append(char(addr)).append(char(cmd)).append(char(data.size())).append(data);
-    const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(f.constData()), int(f.size()));
-    return f.append(char(crc >> 8)).append(char(crc & 0xFF));
 }
 
 QByteArray ReadData(int address, int length)
@@ -78,7 +70,7 @@ struct TBench
     // Sends a request, reads one answer frame; false when none came whole and good.
     bool Exchange(quint8 cmd, const QByteArray &data, QByteArray &answer, quint8 addr = 0x02)
     {
-        const QByteArray frame = RequestFrame(cmd, data, addr);
+        const QByteArray frame = test::MakeFrame(cmd, data, addr);
         if (!WriteStaff(Port, reinterpret_cast<const quint8 *>(frame.constData()), int(frame.size()), true, 1000))
             return false;
         quint8 buf[MaxFrameBytes + 8] = {};
@@ -311,12 +303,12 @@ private Q_SLOTS:
     {
         TBench b;
         b.BinaryMode();
-        QByteArray bad = RequestFrame(0x04, Hex(u"06"_s));
+        QByteArray bad = test::MakeFrame(0x04, Hex(u"06"_s));
         bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
         b.Send(bad);
         QCOMPARE(b.Drain(), QByteArray());
         // A frame cut short is given up when the next one starts.
-        b.Send(RequestFrame(0x05, WriteData(200, "abcd")).left(7));
+        b.Send(test::MakeFrame(0x05, WriteData(200, "abcd")).left(7));
         QCOMPARE(b.Code(0x04, Hex(u"06"_s)), 0x06);
         QCOMPARE(b.Reader->Memory(200, 4), QByteArray(4, char(0xFF)));
         QCOMPARE(b.Reader->RequestCount(), 1);
@@ -354,7 +346,7 @@ private Q_SLOTS:
             port.Write(reinterpret_cast<const quint8 *>(raw.constData()), int(raw.size()), w);
         };
         const auto code = [&](quint8 cmd, const QString &data) {
-            const QByteArray f = RequestFrame(cmd, Hex(data));
+            const QByteArray f = test::MakeFrame(cmd, Hex(data));
             WriteStaff(port, reinterpret_cast<const quint8 *>(f.constData()), int(f.size()), true, 1000);
             quint8 buf[300] = {};
             int len = 0;
@@ -437,7 +429,7 @@ private Q_SLOTS:
         port.SetTimeouts(ShortReads);
         int w = 0;
         port.Write(reinterpret_cast<const quint8 *>("#BIN\r"), 5, w);
-        const QByteArray request = RequestFrame(0x04, Hex(u"06"_s));
+        const QByteArray request = test::MakeFrame(0x04, Hex(u"06"_s));
         const QByteArray good = reader->IdentityBlock();
         QStringList got;
         for (int i = 0; i < 5; ++i) {
@@ -523,7 +515,7 @@ private Q_SLOTS:
         const qint64 ms = 1000000;
         const qint64 t0 = 1000 * ms;
         emu.Receive("#BIN\r", t0);
-        const QByteArray request = RequestFrame(0x04, Hex(u"06"_s)); // 7 bytes, nothing to stuff
+        const QByteArray request = test::MakeFrame(0x04, Hex(u"06"_s)); // 7 bytes, nothing to stuff
         const qint64 t1 = t0 + 100 * ms;
         emu.Receive(request, t1);
         const int answerBytes = 4 + 60 + 2; // the identity answer holds no byte to stuff
@@ -568,7 +560,7 @@ private Q_SLOTS:
         TEmulatorOptions o;
         TReaderEmulator emu(o);
         emu.Receive("#BIN\r", 0);
-        emu.Receive(RequestFrame(0x04, Hex(u"06"_s)), 0);
+        emu.Receive(test::MakeFrame(0x04, Hex(u"06"_s)), 0);
         const qint64 firstArrives = emu.ArrivalOf(1);
         emu.DropArrived(firstArrives + TReaderEmulator::WireNs(9) + 1); // ten bytes are in
         QCOMPARE(emu.PendingOutput(), 66 - 10);
@@ -649,7 +641,7 @@ private Q_SLOTS:
         std::unique_ptr<SerialPort> second = CreatePortFor(IdentityPort);
         QVERIFY(!second->Open(IdentityPort));
         int w = 0;
-        const QByteArray write = RequestFrame(0x05, WriteData(27, "\x07"));
+        const QByteArray write = test::MakeFrame(0x05, WriteData(27, "\x07"));
         first->Write(reinterpret_cast<const quint8 *>("#BIN\r"), 5, w);
         first->Write(reinterpret_cast<const quint8 *>(write.constData()), int(write.size()), w);
         first->Close();

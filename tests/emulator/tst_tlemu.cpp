@@ -1,4 +1,5 @@
 // tlemu on a real pseudo-terminal, reached through the real serial port.
+#include "frames.h"
 #include "link/frame.h"
 #include "link/framelink.h"
 #include "link/hexutil.h"
@@ -21,18 +22,10 @@ QString TlemuPath()
     return qEnvironmentVariable("TLEMU");
 }
 
-QByteArray RequestFrame(quint8 cmd, const QByteArray &data)
-{
-    QByteArray f;
-    f.append(char(FEND)).append(char(0x02)).append(char(cmd)).append(char(data.size())).append(data);
-    const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(f.constData()), int(f.size()));
-    return f.append(char(crc >> 8)).append(char(crc & 0xFF));
-}
-
 // Sends the identity request and returns the answer frame; empty when none came good.
 QByteArray AskIdentity(SerialPort &port)
 {
-    const QByteArray f = RequestFrame(0x04, QByteArray(1, '\x06'));
+    const QByteArray f = test::MakeFrame(0x04, QByteArray(1, '\x06'));
     if (!WriteStaff(port, reinterpret_cast<const quint8 *>(f.constData()), int(f.size()), true, 1000))
         return QByteArray();
     quint8 buf[MaxFrameBytes] = {};
