@@ -187,15 +187,15 @@ void TReadPortThread::Execute()
 
 void TReadPortThread::Cycle()
 {
-    const quint8 request = Request.load();
-    if (request == RequestClosePort) {
-        ClosePort();
-        Request.store(RequestNone);
-        return;
-    }
-    if (request == RequestOpenPort) {
-        OpenPort();
-        Request.store(RequestNone);
+    quint8 request = Request.load();
+    if (request == RequestClosePort || request == RequestOpenPort) {
+        if (request == RequestClosePort)
+            ClosePort();
+        else
+            OpenPort();
+        // Only the request just served is cleared: the owner may already have asked for
+        // the next one while it ran (a reconnect tick right after the close).
+        Request.compare_exchange_strong(request, RequestNone);
         return;
     }
     if (!PortOpen.load() || !Port) {

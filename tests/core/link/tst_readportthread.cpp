@@ -7,6 +7,8 @@
 #include "recordinglog.h"
 
 #include <QElapsedTimer>
+
+#include <functional>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -70,7 +72,13 @@ public:
     }
     void ShowPortError() override { Calls << u"ShowPortError"_s; }
     void ClearDeviceInfo() override { Calls << u"ClearDeviceInfo"_s; }
-    void SetDisconnected() override { Calls << u"SetDisconnected"_s; }
+    std::function<void()> OnDisconnected;
+    void SetDisconnected() override
+    {
+        Calls << u"SetDisconnected"_s;
+        if (OnDisconnected)
+            OnDisconnected();
+    }
     void ShowErrorDot() override { Calls << u"ShowErrorDot"_s; }
     void ProcessAnswer() override
     {
@@ -260,6 +268,19 @@ private Q_SLOTS:
         Worker->RequestOpen(u"fake: Test port"_s);
         QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
         QCOMPARE(Port->Written(), "#BIN\r" + frame.Buf);
+    }
+
+    void openRequestedWhileClosingIsKept()
+    {
+        // A reconnect asks to open as soon as the close has been reported.
+        OpenWorker();
+        Owner->OnDisconnected = [this] {
+            Owner->OnDisconnected = nullptr;
+            Worker->RequestOpen(u"fake: Test port"_s);
+        };
+        Worker->RequestClose();
+        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        QVERIFY(Worker->PortOpen.load());
     }
 
     void stopWhileWaitingForAnswer()
