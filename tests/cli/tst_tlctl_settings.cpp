@@ -1,33 +1,15 @@
 #include "link/frame.h"
+#include "tlctlrun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tl::test::Tlctl;
+using tl::test::TRun;
 
 namespace {
-
-struct TRun
-{
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun Tlctl(const QStringList &args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("TLCTL"), args);
-    TRun r;
-    if (!p.waitForFinished(10000))
-        return r;
-    r.Code = p.exitCode();
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString WithCrc(const QString &frame)
 {

@@ -1,0 +1,146 @@
+// tlctl sound: sound levels from a sine or a WAV file, offline.
+#include "cli.h"
+
+#include "lang/strings.h"
+#include "sound/samples.h"
+#include "sound/wavfile.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace tl::cli {
+namespace {
+
+const char Usage[] = "usage: tlctl sound sine [--count N] [--amplitude A] [--zero Z] [--period P] [-o FILE]\n"
+                     "       tlctl sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]\n";
+
+// An option as a 32-bit number, or the default when it is absent.
+bool IntOption(TContext &ctx, const TArgs &args, const QString &name, int fallback, int &value)
+{
+    bool ok = true;
+    const qint64 v = args.Number(name, fallback, &ok);
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+        ctx.Err << "tlctl sound: --" << name << " takes a whole number\n";
+        return false;
+    }
+    value = int(v);
+    return true;
+}
+
+bool CountOption(TContext &ctx, const TArgs &args, qint64 fallback, int &count)
+{
+    bool ok = true;
+    const qint64 n = args.Number(u"count"_s, fallback, &ok);
+    if (!ok) {
+        ctx.Err << "tlctl sound: --count takes a whole number\n";
+        return false;
+    }
+    count = ClampSampleCount(n);
+    if (n > MaxSampleCount)
+        ctx.Err << "tlctl sound: the count is cut to " << MaxSampleCount << "\n";
+    return true;
+}
+
+int Output(TContext &ctx, const TArgs &args, const QList<quint16> &levels)
+{
+    if (args.Has(u"o"_s)) {
+        QString error;
+        if (!WriteSamplesToText(args.Value(u"o"_s), levels, levels.size(), &error)) {
+            ctx.Err << "tlctl sound: " << args.Value(u"o"_s) << ": " << error << "\n";
+            return ExitFailed;
+        }
+        return ExitOk;
+    }
+    for (quint16 l : levels)
+        ctx.Out << l << "\n";
+    return ExitOk;
+}
+
+int Sine(TContext &ctx, const TArgs &args)
+{
+    int count = 0;
+    int a = 0;
+    int z = 0;
+    int p = 0;
+    if (args.Positional.size() != 1 || !CountOption(ctx, args, 0, count) ||
+        !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
+        !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z) ||
+        !IntOption(ctx, args, u"period"_s, DefaultSinPeriod, p)) {
+        ctx.Err << Usage;
+        return ExitUsage;
+    }
+    QList<quint16> levels;
+    QString error;
+    if (!MakeSinSamples(count, a, z, p, levels, error)) {
+        ctx.Err << error << "\n";
+        return ExitFailed;
+    }
+    return Output(ctx, args, levels);
+}
+
+int Wav(TContext &ctx, const TArgs &args)
+{
+    if (args.Positional.size() != 2) {
+        ctx.Err << Usage;
+        return ExitUsage;
+    }
+    const QString path = args.Positional.at(1);
+    TWaveHeader header;
+    qint64 length = 0;
+    if (!ReadWavHeader(path, header, length)) {
+        ctx.Err << Str(TStr::SoundCannotOpen) << ": " << path << "\n";
+        return ExitFailed;
+    }
+    ctx.Err << GetWavInfoStr(header).replace(u"\r\n"_s, u"\n"_s);
+    const std::optional<qint64> frames = WavSampleCount(header, length);
+    if (!frames) {
+        ctx.Err << Str(TStr::SoundZeroBlockSize) << "\n";
+        return ExitFailed;
+    }
+    int count = 0;
+    int a = 0;
+    int z = 0;
+    if (!CountOption(ctx, args, *frames, count) || !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
+        !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z)) {
+        ctx.Err << Usage;
+        return ExitUsage;
+    }
+    QList<qint16> values;
+    if (!ReadWavSamples(path, header.BlockSize, count, values)) {
+        ctx.Err << Str(TStr::SoundCannotOpen) << ": " << path << "\n";
+        return ExitFailed;
+    }
+    const TScaledLevels scaled = ScaleWavSamples(values, a, z);
+    ctx.Err << Str(TStr::SoundSourceAmplitude).arg(scaled.Min).arg(scaled.Max) << "\n";
+    if (!scaled.Ok) {
+        ctx.Err << scaled.Error << "\n";
+        return ExitFailed;
+    }
+    return Output(ctx, args, scaled.Levels);
+}
+
+int RunSound(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {u"count"_s, u"amplitude"_s, u"zero"_s, u"period"_s, u"o"_s}, {});
+    const QString sub = args.Positional.value(0);
+    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || (sub == u"wav"_s && args.Has(u"period"_s))) {
+        ctx.Err << Usage;
+        return ExitUsage;
+    }
+    if (sub == u"sine"_s)
+        return Sine(ctx, args);
+    if (sub == u"wav"_s)
+        return Wav(ctx, args);
+    ctx.Err << Usage;
+    return ExitUsage;
+}
+
+const TRegistrar registrar(
+    {u"sound"_s,
+     u"sound sine [--count N] [--amplitude A] [--zero Z] [--period P] [-o FILE]   sine levels, one a line\n"
+     "  sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]   a WAV file's levels (header on stderr)"_s,
+     RunSound});
+
+} // namespace
+} // namespace tl::cli

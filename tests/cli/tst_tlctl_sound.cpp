@@ -1,0 +1,198 @@
+#include "tlctlrun.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using tl::test::RunProgram;
+using tl::test::Tlctl;
+using tl::test::TRun;
+
+namespace {
+
+QString Lines(std::initializer_list<int> values)
+{
+    QString s;
+    for (int v : values)
+        s += QString::number(v) + u"\n"_s;
+    return s;
+}
+
+} // namespace
+
+class TestTlctlSound : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir Dir;
+
+    // A 16-bit mono WAV file written by Python's wave module.
+    QString PythonWav(const QString &name, const QList<int> &values)
+    {
+        const QString path = Dir.filePath(name);
+        QStringList v;
+        for (int x : values)
+            v << QString::number(x);
+        const QString script = u"import struct, sys, wave\n"
+                               "w = wave.open(sys.argv[1], 'wb')\n"
+                               "w.setnchannels(1); w.setsampwidth(2); w.setframerate(9000)\n"
+                               "w.writeframes(struct.pack('<%1h', %2))\n"
+                               "w.close()\n"_s.arg(values.size())
+                                   .arg(v.join(u','));
+        const TRun r = RunProgram(u"python3"_s, {u"-c"_s, script, path});
+        return r.Code == 0 ? path : QString();
+    }
+
+private Q_SLOTS:
+    void sine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("initial settings") << QStringList{u"--count"_s, u"9"_s} << 0
+                                          << Lines({647, 1063, 1284, 1207, 868, 426, 87, 10, 231}) << QString();
+        QTest::newRow("no count, nothing") << QStringList{} << 0 << QString() << QString();
+        QTest::newRow("wraps below zero")
+            << QStringList{u"--count"_s, u"4"_s, u"--amplitude"_s, u"10"_s, u"--zero"_s, u"0"_s, u"--period"_s, u"4"_s}
+            << 0 << Lines({0, 10, 0, 65526}) << QString();
+        QTest::newRow("hex count") << QStringList{u"--count"_s, u"$2"_s} << 0 << Lines({647, 1063}) << QString();
+        QTest::newRow("period 0") << QStringList{u"--count"_s, u"9"_s, u"--period"_s, u"0"_s} << 1 << QString()
+                                  << u"Период sin не может быть равен 0\n"_s;
+        QTest::newRow("count not a number") << QStringList{u"--count"_s, u"many"_s} << 2 << QString()
+                                            << u"tlctl sound: --count takes a whole number\n"_s;
+        QTest::newRow("amplitude too big") << QStringList{u"--amplitude"_s, u"99999999999"_s} << 2 << QString()
+                                           << u"tlctl sound: --amplitude takes a whole number\n"_s;
+        QTest::newRow("unknown option") << QStringList{u"--rate"_s, u"1"_s} << 2 << QString() << u"usage:"_s;
+    }
+    void sine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const TRun r = Tlctl(QStringList{u"sound"_s, u"sine"_s} + args);
+        QCOMPARE(r.Code, code);
+        QCOMPARE(r.Out, out);
+        QVERIFY2(r.Err.startsWith(err), qPrintable(r.Err));
+    }
+
+    void sineCountIsCut()
+    {
+        const TRun r = Tlctl({u"sound"_s, u"sine"_s, u"--count"_s, u"40000"_s});
+        QCOMPARE(r.Code, 0);
+        QCOMPARE(r.Out.count(u'\n'), 32767);
+        QCOMPARE(r.Err, u"tlctl sound: the count is cut to 32767\n"_s);
+    }
+
+    void sineToFile()
+    {
+        const QString path = Dir.filePath(u"sine.txt"_s);
+        const TRun r = Tlctl({u"sound"_s, u"sine"_s, u"--count"_s, u"3"_s, u"-o"_s, path});
+        QCOMPARE(r.Code, 0);
+        QCOMPARE(r.Out, QString());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("647\r\n1063\r\n1284\r\n"));
+    }
+
+    void wavFromPython()
+    {
+        const QString path = PythonWav(u"py.wav"_s, {-32768, -16384, 0, 16384, 1});
+        if (path.isEmpty())
+            QSKIP("python3 could not write a WAV file");
+        TRun r = Tlctl({u"sound"_s, u"wav"_s, path});
+        QCOMPARE(r.Code, 0);
+        QCOMPARE(r.Out, Lines({0, 323, 647, 971, 647}));
+        QVERIFY2(
+            r.Err.startsWith(u"Формат: 57415645 \"WAVE\"\nАудио формат: 1\nЧисло каналов: 1\nЧастота дискр: 9000\n"_s),
+            qPrintable(r.Err));
+        QVERIFY(r.Err.contains(u"chunk2id: 64617461 \"data\" chunk2size: 10\n"_s));
+        QVERIFY(r.Err.endsWith(u"( амплитуда в исходном файле: -32768 .. 16384 )\n"_s));
+
+        r = Tlctl(
+            {u"sound"_s, u"wav"_s, path, u"--count"_s, u"7"_s, u"--amplitude"_s, u"100"_s, u"--zero"_s, u"1000"_s});
+        QCOMPARE(r.Code, 0);
+        // Frames past the end repeat the last one; 100 * 1 / 32768 rounds to 0.
+        QCOMPARE(r.Out, Lines({900, 950, 1000, 1050, 1000, 1000, 1000}));
+    }
+
+    void wavFromSox()
+    {
+        if (QStandardPaths::findExecutable(u"sox"_s).isEmpty())
+            QSKIP("sox is not installed (scripts/deps installs it)");
+        const QString path = Dir.filePath(u"sox.wav"_s);
+        QVERIFY(RunProgram(u"sox"_s, {u"-R"_s, u"-n"_s, u"-r"_s, u"9000"_s, u"-c"_s, u"2"_s, u"-b"_s, u"16"_s, path,
+                                      u"synth"_s, u"0.02"_s, u"sine"_s, u"500"_s, u"sine"_s, u"1500"_s})
+                    .Code == 0);
+        const TRun decoded = RunProgram(u"sox"_s, {path, u"-t"_s, u"s16"_s, u"-"_s, u"remix"_s, u"1"_s});
+        QCOMPARE(decoded.Code, 0);
+        const QByteArray raw = decoded.RawOut;
+        QList<int> left;
+        int peak = 0;
+        for (qsizetype i = 0; i + 1 < raw.size(); i += 2) {
+            left << qFromLittleEndian<qint16>(raw.constData() + i);
+            peak = std::max(peak, std::abs(left.last()));
+        }
+        QCOMPARE(left.size(), 180);
+        QString expected;
+        for (int v : left) // nearbyint rounds halves to even in the default rounding mode
+            expected += QString::number(quint16(qint64(std::nearbyint(647.0 * v / peak)) + 647)) + u"\n"_s;
+        const TRun r = Tlctl({u"sound"_s, u"wav"_s, path});
+        QCOMPARE(r.Code, 0);
+        QCOMPARE(r.Out, expected);
+        QVERIFY(r.Err.contains(u"Число каналов: 2\n"_s));
+    }
+
+    void wavErrors()
+    {
+        const auto write = [&](const QString &name, const QByteArray &data) {
+            const QString path = Dir.filePath(name);
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(data);
+            return path;
+        };
+        TRun r = Tlctl({u"sound"_s, u"wav"_s, Dir.filePath(u"missing.wav"_s)});
+        QCOMPARE(r.Code, 1);
+        QVERIFY(r.Err.startsWith(u"Невозможно открыть файл"_s));
+
+        r = Tlctl({u"sound"_s, u"wav"_s, write(u"short.wav"_s, QByteArray(43, 'R'))});
+        QCOMPARE(r.Code, 1);
+        QVERIFY(r.Err.startsWith(u"Невозможно открыть файл"_s));
+
+        // Block size 0: the header is described, then the file is refused.
+        QByteArray zeroBlock(44, '\0');
+        zeroBlock.replace(0, 4, "RIFF");
+        r = Tlctl({u"sound"_s, u"wav"_s, write(u"zero-block.wav"_s, zeroBlock + "abcd")});
+        QCOMPARE(r.Code, 1);
+        QVERIFY(r.Err.startsWith(u"Формат: 00000000 \"....\"\n"_s));
+        QVERIFY(r.Err.contains(u"chunkid: 52494646 \"RIFF\" chunksize: 0\n"_s));
+        QVERIFY(r.Err.endsWith(u"Размер блока в заголовке файла равен 0: число сэмплов не определено\n"_s));
+        QCOMPARE(r.Out, QString());
+
+        const QString silent = PythonWav(u"silent.wav"_s, {0, 0, 0});
+        if (!silent.isEmpty()) {
+            r = Tlctl({u"sound"_s, u"wav"_s, silent, u"-o"_s, Dir.filePath(u"never.txt"_s)});
+            QCOMPARE(r.Code, 1);
+            QVERIFY(r.Err.endsWith(u"( амплитуда в исходном файле: 0 .. 0 )\n"
+                                   "Все значения в файле равны 0: масштабировать нечего\n"_s));
+            QVERIFY(!QFile::exists(Dir.filePath(u"never.txt"_s)));
+            // With a count of 0 there is nothing to scale: an empty result, not an error.
+            r = Tlctl({u"sound"_s, u"wav"_s, silent, u"--count"_s, u"0"_s});
+            QCOMPARE(r.Code, 0);
+            QCOMPARE(r.Out, QString());
+        }
+
+        r = Tlctl({u"sound"_s, u"wav"_s, silent, u"--period"_s, u"9"_s});
+        QCOMPARE(r.Code, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTlctlSound)
+#include "tst_tlctl_sound.moc"
