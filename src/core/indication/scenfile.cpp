@@ -12,7 +12,8 @@ namespace tl {
 QStringList SplitTextLines(const QByteArray &data)
 {
     QStringList lines;
-    const QString text = QString::fromUtf8(data);
+    // A byte order mark is what some editors put in front of a saved text, not content.
+    const QString text = QString::fromUtf8(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
     qsizetype start = 0;
     const qsizetype n = text.size();
     qsizetype i = 0;

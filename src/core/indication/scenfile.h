@@ -22,7 +22,7 @@ enum class TScenFileResult {
 };
 
 // Text lines as a text file holds them: broken at CR LF, CR or LF; a break at the very end
-// makes no extra line.
+// makes no extra line. A UTF-8 byte order mark in front is dropped.
 QStringList SplitTextLines(const QByteArray &data);
 // The lines joined the way a comma-separated list is written: a line holding a blank, a
 // control character, a comma or a double quote is quoted with inner quotes doubled; one

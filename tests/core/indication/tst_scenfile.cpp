@@ -43,6 +43,9 @@ private Q_SLOTS:
         QTest::newRow("blank after") << QByteArray("AB \r\n") << 1 << u"\"AB \""_s;
         QTest::newRow("comma and quote") << QByteArray("A,B\r\nC\"D\r\n") << 2 << u"\"A,B\",\"C\"\"D\""_s;
         QTest::newRow("tab") << QByteArray("A\tB") << 1 << u"\"A\tB\""_s;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "0200AB\r\n")
+                                         << 1 << u"0200AB"_s;
     }
     void joinedLines()
     {
