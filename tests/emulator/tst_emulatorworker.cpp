@@ -1,57 +1,44 @@
-// The link's worker thread against the emulated reader behind an emu: port name.
+// The link's worker thread against the emulated reader behind an emu: port name, the
+// reader also changed and inspected from the test's thread while the worker talks to it
+// (as a window and a test harness do).
 #include "emulatorport.h"
 #include "frames.h"
-#include "link/frame.h"
 #include "link/hexutil.h"
-#include "link/readportowner.h"
 #include "link/readportthread.h"
+#include "readeremulator.h"
+#include "recordingowner.h"
 
+#include <QMutex>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::test::QueuedFrame;
+using tl::test::ReadData;
+using tl::test::WriteData;
+using tl::test::TRecordingOwner;
 
 namespace {
 
-// Records the worker's calls; accepts answers with a good CRC and a success code.
-class TOwner : public QObject, public TReadPortOwner
+const QString PortName = u"emu:TL-5410"_s;
+
+// Trace lines arrive on the worker thread.
+struct TTraceLines
 {
-public:
-    TCommandQueue Queue;
-    TReadPortThread *Worker = nullptr;
-    QStringList Calls;
-    QStringList Results;
-
-    void Enqueue(quint8 cmd, const QByteArray &data)
+    QMutex Mutex;
+    QStringList Lines;
+    void Add(const QString &line)
     {
-        TCmdBuffer b;
-        b.Buf = test::StuffFrame(test::MakeFrame(cmd, data));
-        b.Len = int(b.Buf.size());
-        Queue.Append(b);
-        Worker->NotifyQueued();
+        QMutexLocker lock(&Mutex);
+        Lines << line;
     }
-
-    void SetConnected() override { Calls << u"SetConnected"_s; }
-    void RequestDeviceInfo() override
+    int Count(const QString &part)
     {
-        Calls << u"RequestDeviceInfo"_s;
-        Enqueue(0x04, QByteArray(1, 0x06));
-    }
-    void ShowPortError() override { Calls << u"ShowPortError"_s; }
-    void ClearDeviceInfo() override { Calls << u"ClearDeviceInfo"_s; }
-    void SetDisconnected() override { Calls << u"SetDisconnected"_s; }
-    void ShowErrorDot() override { Calls << u"ShowErrorDot"_s; }
-    void ProcessAnswer() override { Results << Worker->ResultText; }
-    void BlockProgress(quint32, quint32) override {}
-    void BlockFailed() override { Calls << u"BlockFailed"_s; }
-    void BlockDone() override { Calls << u"BlockDone"_s; }
-    void SetRequestContext(const TCmdBuffer &) override {}
-    bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override
-    {
-        const quint16 crc = Crc16(answer, count - 2);
-        const bool crcOk = answer[count - 2] == (crc >> 8) && answer[count - 1] == (crc & 0xFF);
-        resultText = BytesToHex(answer, count);
-        return crcOk && answer[4] >= 1 && answer[4] <= 7;
+        QMutexLocker lock(&Mutex);
+        int n = 0;
+        for (const QString &l : std::as_const(Lines))
+            n += l.contains(part) ? 1 : 0;
+        return n;
     }
 };
 
@@ -61,14 +48,28 @@ class TestEmulatorWorker : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TOwner> Owner;
+    std::unique_ptr<TRecordingOwner> Owner;
     std::unique_ptr<TReadPortThread> Worker;
+    std::shared_ptr<TReaderEmulator> Reader;
+
+    // Puts a reader made here behind PortName, opens the worker's port on it and waits
+    // for the identity answer.
+    void OpenShared()
+    {
+        Reader = std::make_shared<TReaderEmulator>();
+        RegisterEmulator(PortName, Reader);
+        Worker->RequestOpen(PortName);
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        QVERIFY(Owner->Results.first().startsWith(u"code C002043C06"_s));
+    }
 
 private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
-        Owner = std::make_unique<TOwner>();
+        Owner = std::make_unique<TRecordingOwner>();
+        Owner->QueueIdentityOnConnect = true;
+        // The worker makes its port from the name, as in the programs.
         Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get());
         Owner->Worker = Worker.get();
     }
@@ -78,6 +79,7 @@ private Q_SLOTS:
         Worker.reset();
         Owner.reset();
         ForgetEmulators();
+        Reader.reset();
     }
 
     void identityAndBlockWrite_data()
@@ -97,7 +99,7 @@ private Q_SLOTS:
         QFETCH(bool, retried);
         Worker->RequestOpen(port + u": VERTO TL-5310 (emulator) "_s);
         QTRY_COMPARE_WITH_TIMEOUT(Owner->Results.size(), 1, 10000);
-        QVERIFY2(Owner->Results.first().startsWith(u"C002043C0600"_s), qPrintable(Owner->Results.first()));
+        QVERIFY2(Owner->Results.first().startsWith(u"code C002043C0600"_s), qPrintable(Owner->Results.first()));
         QVERIFY(Owner->Results.first().contains(BytesToHex(QByteArray("HID_EM"))));
         QCOMPARE(Owner->Calls.contains(u"ShowErrorDot"_s), retried);
 
@@ -118,14 +120,113 @@ private Q_SLOTS:
     {
         Worker->RequestOpen(u"emu:TL-5410?no-pacing: VERTO TL-5410 (emulator) "_s);
         QTRY_COMPARE(Owner->Results.size(), 1);
-        Owner->Enqueue(0x05, QByteArray(1, 0x05));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray(1, 0x05)));
         QTRY_COMPARE(Owner->Results.size(), 2);
-        QVERIFY(Owner->Results.last().startsWith(u"C002050205"_s));
+        QVERIFY(Owner->Results.last().startsWith(u"code C002050205"_s));
         Worker->RequestClose();
         QTRY_COMPARE(Owner->Calls.count(u"SetDisconnected"_s), 1);
         Worker->RequestOpen(u"emu:TL-5410?no-pacing: VERTO TL-5410 (emulator) "_s);
         QTRY_COMPARE(Owner->Calls.count(u"ShowPortError"_s), 1);
         QVERIFY(!Worker->PortOpen.load());
+    }
+
+    void exchangesWhileTheTestUsesTheReader()
+    {
+        OpenShared();
+        TTraceLines trace;
+        Reader->SetTrace([&trace](const QString &line) { trace.Add(line); });
+        constexpr int Rounds = 12;
+        for (int i = 0; i < Rounds; ++i) {
+            Owner->Enqueue(QueuedFrame(0x05, WriteData(0x2000 + i, QByteArray(1, char(0x40 + i)))));
+            Owner->Enqueue(QueuedFrame(0x04, ReadData(0x3000, 4)));
+        }
+        // Meanwhile the test's thread rewrites the block the worker reads, and looks at
+        // everything the reader shows.
+        int k = 0;
+        while (Owner->Count(u"ProcessAnswer"_s) < 1 + 2 * Rounds && k < 20000) {
+            ++k;
+            Reader->SetMemory(0x3000, QByteArray(4, char(k & 0xFF)));
+            QCOMPARE(Reader->Memory(0x3000, 4), QByteArray(4, char(k & 0xFF)));
+            Reader->Memory(0x2000, Rounds);
+            QVERIFY(Reader->RequestCount() <= 1 + 2 * Rounds);
+            QVERIFY(Reader->PendingOutput() >= 0);
+            QCOMPARE(Reader->Mode(Reader->NowNs()), TReaderEmulator::TMode::Binary);
+            Reader->SetFaults(Reader->Faults());
+            QTest::qWait(1);
+        }
+        QCOMPARE(Owner->Count(u"ProcessAnswer"_s), 1 + 2 * Rounds);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 0);
+        QCOMPARE(Reader->RequestCount(), 1 + 2 * Rounds);
+        QByteArray written;
+        for (int i = 0; i < Rounds; ++i)
+            written.append(char(0x40 + i));
+        QCOMPARE(Reader->Memory(0x2000, Rounds), written);
+        // Every read saw one whole SetMemory, never a mix of two.
+        for (int i = 2; i < Owner->Results.size(); i += 2) {
+            const QByteArray answer = HexToBytes(Owner->Results[i].mid(5));
+            QCOMPARE(answer.size(), 12);
+            QCOMPARE(answer.mid(6, 4), QByteArray(4, answer[6]));
+        }
+        QTRY_COMPARE(trace.Count(u"IN    C0 02 05"_s), Rounds);
+        QCOMPARE(trace.Count(u"OUT   C0 02 04 06 04 00"_s), Rounds);
+    }
+
+    void faultsSetFromTheTestReachTheWorker()
+    {
+        OpenShared();
+        TEmulatorFaults faults;
+        faults.Drop.Nth = Reader->AnswerCount() + 1;
+        Reader->SetFaults(faults);
+        Owner->Enqueue(QueuedFrame(0x04, ReadData(0x3000, 4)));
+        QTRY_COMPARE_WITH_TIMEOUT(Owner->Count(u"ProcessAnswer"_s), 2, 10000);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 1);
+        QCOMPARE(Reader->RequestCount(), 3);
+        QCOMPARE(Reader->AnswerCount(), 3);
+    }
+
+    void blockWriteLandsInReaderMemory()
+    {
+        OpenShared();
+        QByteArray data(300, '\0');
+        for (int i = 0; i < data.size(); ++i)
+            data[i] = char(i * 7);
+        const QByteArray before = Reader->Memory(0x1000, 300);
+        QVERIFY(Worker->DirectWriteBuf(0x1000, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
+        // Pieces land whole and in order: every look from here shows the first pieces
+        // new and the rest as it was.
+        const auto whole = [&](const QByteArray &now) {
+            for (int m : {0, 128, 256, 300})
+                if (now == data.left(m) + before.mid(m))
+                    return true;
+            return false;
+        };
+        while (Owner->Count(u"BlockDone"_s) + Owner->Count(u"BlockFailed"_s) == 0) {
+            QVERIFY(whole(Reader->Memory(0x1000, 300)));
+            QTest::qWait(2);
+        }
+        QCOMPARE(Owner->Calls.mid(3), (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s,
+                                                   u"Progress 4352 256"_s, u"BlockDone"_s}));
+        QCOMPARE(Reader->Memory(0x1000, 300), data);
+    }
+
+    void closedPortFreesTheReaderForAnother()
+    {
+        OpenShared();
+        // The worker's port holds the reader: another port cannot have it.
+        TEmulatorPort other(Reader);
+        QVERIFY(!other.Open(PortName));
+        Worker->RequestClose();
+        QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
+        QVERIFY(other.Open(PortName));
+        other.Close();
+        // And the worker gets it back, with the reader's memory as it was.
+        Reader->SetMemory(0x10, "\x5A");
+        Owner->QueueIdentityOnConnect = false;
+        Worker->RequestOpen(PortName);
+        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        Owner->Enqueue(QueuedFrame(0x04, ReadData(0x10, 1)));
+        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 2);
+        QVERIFY2(Owner->Results.last().startsWith(u"code C002040304005A"_s), qPrintable(Owner->Results.last()));
     }
 };
 

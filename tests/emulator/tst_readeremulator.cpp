@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::test::ReadData;
+using tl::test::WriteData;
 
 namespace {
 
@@ -24,19 +26,6 @@ constexpr TPortTimeouts ShortReads{0, 0, 50, 5, 500};
 QByteArray Hex(const QString &text)
 {
     return HexToBytes(text);
-}
-
-QByteArray ReadData(int address, int length)
-{
-    QByteArray d;
-    return d.append(char(0x04)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(length));
-}
-
-QByteArray WriteData(int address, const QByteArray &bytes)
-{
-    QByteArray d;
-    d.append(char(0x03)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(bytes.size()));
-    return d + bytes;
 }
 
 TEmulatorOptions Unpaced(const QString &model = u"TL-5410"_s)

@@ -26,4 +26,17 @@ QByteArray AnswerOnLine(quint8 code, quint8 status, const QByteArray &payload, q
     return StuffFrame(MakeFrame(cmd, data));
 }
 
+QByteArray ReadData(int address, int length)
+{
+    QByteArray d;
+    return d.append(char(0x04)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(length));
+}
+
+QByteArray WriteData(int address, const QByteArray &bytes)
+{
+    QByteArray d;
+    d.append(char(0x03)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(bytes.size()));
+    return d + bytes;
+}
+
 } // namespace tl::test

@@ -187,15 +187,16 @@ void TReadPortThread::Execute()
 
 void TReadPortThread::Cycle()
 {
-    quint8 request = Request.load();
-    if (request == RequestClosePort || request == RequestOpenPort) {
-        if (request == RequestClosePort)
-            ClosePort();
-        else
-            OpenPort();
-        // Only the request just served is cleared: the owner may already have asked for
-        // the next one while it ran (a reconnect tick right after the close).
-        Request.compare_exchange_strong(request, RequestNone);
+    // Taken before it is carried out: a request the owner makes while the port opens
+    // or closes (its procedures run meanwhile; a reconnect tick right after the close)
+    // stays for the next cycle.
+    const quint8 request = Request.exchange(RequestNone);
+    if (request == RequestClosePort) {
+        ClosePort();
+        return;
+    }
+    if (request == RequestOpenPort) {
+        OpenPort();
         return;
     }
     if (!PortOpen.load() || !Port) {
@@ -218,6 +219,9 @@ void TReadPortThread::Cycle()
 
     if (BlockPending.load()) {
         WriteLongBuf2Addr(BlockAddr, BlockData, BlockLen);
+        // A finished piece leaves the block time-outs in place; the stray-byte reads
+        // between exchanges must not wait two seconds each (nor hold up a stop).
+        SetTimeouts(TPortTimeouts::Idle());
         BlockData.clear();
         BlockPending.store(false);
         return;

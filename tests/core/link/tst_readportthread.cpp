@@ -5,15 +5,16 @@
 #include "link/readportowner.h"
 #include "link/readportthread.h"
 #include "recordinglog.h"
+#include "recordingowner.h"
 
 #include <QElapsedTimer>
-
-#include <functional>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
 using tl::test::TFakePort;
+using TOwner = tl::test::TRecordingOwner;
+using tl::test::QueuedFrame;
 
 namespace {
 
@@ -34,71 +35,6 @@ public:
 
 private:
     SerialPort &Port;
-};
-
-TCmdBuffer Frame(quint8 cmd, const QByteArray &data)
-{
-    TCmdBuffer b;
-    b.Buf = test::StuffFrame(test::MakeFrame(cmd, data));
-    b.Len = int(b.Buf.size());
-    b.Flow = FlowPlain;
-    return b;
-}
-
-// Records every call of the worker, in order, on the test's thread. Its decoder accepts
-// a frame with a good CRC whose answer code is 0x01..0x07.
-class TOwner : public QObject, public TReadPortOwner
-{
-public:
-    TCommandQueue Queue;
-    TReadPortThread *Worker = nullptr;
-    QStringList Calls;
-    QStringList Results;
-    bool QueueIdentityOnConnect = false;
-    QThread *DecodeThread = nullptr;
-
-    void Enqueue(const TCmdBuffer &b)
-    {
-        Queue.Append(b);
-        Worker->NotifyQueued();
-    }
-
-    void SetConnected() override { Calls << u"SetConnected"_s; }
-    void RequestDeviceInfo() override
-    {
-        Calls << u"RequestDeviceInfo"_s;
-        if (QueueIdentityOnConnect)
-            Enqueue(Frame(0x04, QByteArray(1, 0x06)));
-    }
-    void ShowPortError() override { Calls << u"ShowPortError"_s; }
-    void ClearDeviceInfo() override { Calls << u"ClearDeviceInfo"_s; }
-    std::function<void()> OnDisconnected;
-    void SetDisconnected() override
-    {
-        Calls << u"SetDisconnected"_s;
-        if (OnDisconnected)
-            OnDisconnected();
-    }
-    void ShowErrorDot() override { Calls << u"ShowErrorDot"_s; }
-    void ProcessAnswer() override
-    {
-        Calls << u"ProcessAnswer"_s;
-        Results << Worker->ResultText;
-    }
-    void BlockProgress(quint32 address, quint32 count) override { Calls << u"Progress %1 %2"_s.arg(address).arg(count); }
-    void BlockFailed() override { Calls << u"BlockFailed"_s; }
-    void BlockDone() override { Calls << u"BlockDone"_s; }
-    void SetRequestContext(const TCmdBuffer &frame) override { Q_UNUSED(frame); }
-    bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override
-    {
-        DecodeThread = QThread::currentThread();
-        const quint16 crc = Crc16(answer, count - 2);
-        const bool crcOk = answer[count - 2] == (crc >> 8) && answer[count - 1] == (crc & 0xFF);
-        resultText = (crcOk ? u"code "_s : u"bad crc "_s) + BytesToHex(answer, count);
-        return crcOk && answer[4] >= 1 && answer[4] <= 7;
-    }
-
-    int Count(const QString &call) const { return int(Calls.count(call)); }
 };
 
 } // namespace
@@ -146,7 +82,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
         QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"ProcessAnswer"_s}));
         QVERIFY(Owner->Results.first().startsWith(u"code C00204"_s));
-        QVERIFY(Owner->DecodeThread == Worker.get());
+        QVERIFY(Owner->DecodeThread.load() == Worker.get());
         QTRY_VERIFY(!Worker->QueueBusy.load());
         QVERIFY(Owner->Queue.IsEmpty());
         QVERIFY(Port->Written().startsWith("#BIN\r" + test::StuffFrame(test::MakeFrame(0x04, QByteArray(1, 0x06)))));
@@ -173,7 +109,7 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::StuffFrame(bad));
         Port->ReplyOnWrite(test::StuffFrame(bad));
         Port->ReplyOnWrite(test::AnswerOnLine(0x03));
-        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("03001B0100")));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("03001B0100")));
         QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 2);
         QCOMPARE(Worker->ErrChain(), 0);
@@ -204,15 +140,16 @@ private Q_SLOTS:
         OpenWorker();
         for (int i = 0; i < attempts + 1; ++i)
             Port->ReplyOnWrite(reply);
-        const TCmdBuffer frame = Frame(0x05, QByteArray::fromHex("03001B0100"));
+        const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("03001B0100"));
         Owner->Enqueue(frame);
-        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
         QTRY_VERIFY_WITH_TIMEOUT(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
         QCOMPARE(log.Starting(error).size(), 1);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
         QCOMPARE(Owner->Count(u"ProcessAnswer"_s), handlerSeesIt ? 1 : 0);
-        QVERIFY(Owner->Queue.IsEmpty());
-        QVERIFY(!Worker->QueueBusy.load());
+        // The worker drops the queue just after the record waited for above.
+        QTRY_VERIFY(Owner->Queue.IsEmpty());
+        QTRY_VERIFY(!Worker->QueueBusy.load());
         // The head frame went out once per attempt; the second frame never did.
         QCOMPARE(Port->Written().count(frame.Buf), attempts);
         QCOMPARE(log.Starting(u"Error: "_s).size(), attempts);
@@ -236,7 +173,7 @@ private Q_SLOTS:
         // Stop the worker from sending until the stray bytes are in place.
         Port->Deliver(QByteArray(257 + 10, 'x'));
         Port->ReplyOnWrite(test::AnswerOnLine(0x07));
-        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
         QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
         const auto recs = log.Records();
         QStringList order;
@@ -252,7 +189,7 @@ private Q_SLOTS:
     void closeKeepsQueuedFrames()
     {
         OpenWorker();
-        const TCmdBuffer frame = Frame(0x05, QByteArray::fromHex("07"));
+        const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("07"));
         Port->ReplyOnWrite(QByteArray());  // no answer while we close
         Owner->Enqueue(frame);
         QTRY_VERIFY(Port->Written().contains(frame.Buf));
@@ -274,20 +211,40 @@ private Q_SLOTS:
     {
         // A reconnect asks to open as soon as the close has been reported.
         OpenWorker();
-        Owner->OnDisconnected = [this] {
-            Owner->OnDisconnected = nullptr;
-            Worker->RequestOpen(u"fake: Test port"_s);
+        Owner->OnCall = [this](const QString &call) {
+            if (call == u"SetDisconnected"_s && Owner->Count(call) == 1)
+                Worker->RequestOpen(u"fake: Test port"_s);
         };
         Worker->RequestClose();
         QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
         QVERIFY(Worker->PortOpen.load());
     }
 
+    void requestsMadeWhileOpeningOrClosingAreKept()
+    {
+        // The owner's procedures run while the worker opens or closes the port; a user
+        // who asks for the opposite meanwhile gets it afterwards.
+        Owner->OnCall = [this](const QString &call) {
+            if (call == u"SetConnected"_s && Owner->Count(call) == 1)
+                Worker->RequestClose();
+            if (call == u"ClearDeviceInfo"_s && Owner->Count(call) == 1)
+                Worker->RequestOpen(u"fake: Test port"_s);
+        };
+        Worker->RequestOpen(u"fake: Test port"_s);
+        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        QTRY_COMPARE(Owner->Count(u"RequestDeviceInfo"_s), 2);
+        QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"ClearDeviceInfo"_s,
+                                            u"SetDisconnected"_s, u"SetConnected"_s, u"RequestDeviceInfo"_s}));
+        QCOMPARE(Port->OpenCount(), 2);
+        QVERIFY(Worker->PortOpen.load());
+        QVERIFY(Port->IsOpen());
+    }
+
     void stopWhileWaitingForAnswer()
     {
         OpenWorker();
         Port->ReplyOnWrite(QByteArray());
-        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
         QTRY_VERIFY(Port->Written().size() > 5);
         QElapsedTimer t;
         t.start();
@@ -328,6 +285,8 @@ private Q_SLOTS:
         QCOMPARE(Worker->ProgressAddr.load(), 4396u);
         QCOMPARE(Worker->ProgressCount.load(), 300u);
         QTRY_VERIFY(!Worker->BlockPending.load());
+        // Back to reads that do not wait, as after any exchange.
+        QCOMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle());
         // Three piece frames with their addresses and lengths, the data unchanged.
         const QByteArray written = Port->Written();
         for (int k = 0; k < 3; ++k) {
@@ -348,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100));  // port closed
         OpenWorker();
         Port->ReplyOnWrite(QByteArray());
-        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
         QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100));  // frames queued
     }
 
@@ -364,7 +323,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!Worker->BlockPending.load());
         // The link is usable again afterwards.
         Port->ReplyOnWrite(test::AnswerOnLine(0x07));
-        Owner->Enqueue(Frame(0x05, QByteArray::fromHex("07")));
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
         QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
     }
 
