@@ -1,6 +1,7 @@
 // Times the two long exchanges against the paced in-process emulator and prints each
 // beside its floor: the time the bytes need on a 115200 baud 8N1 line plus the pauses
-// the link must keep (20 ms after each accepted answer or written piece).
+// the link must keep (20 ms after each accepted answer or written piece, 50 ms after
+// switching the reader to binary mode).
 //
 //   bench_link_timing [--runs N]
 #include "control/readercontroller.h"
@@ -83,7 +84,9 @@ TFigures ConnectAndRead(int run)
     bytes += 20 * LineBytes(u"C0020432"_s + QString(2 * 50, u'0') + u"0000"_s);              // sound scenarios
     bytes += 20 * LineBytes(u"C002047E"_s + QString(2 * 126, u'0') + u"0000"_s);             // light scenarios
     f.Wire = bytes * ByteSeconds;
-    f.Pauses = answers.size() * 0.020;
+    // 20 ms after each accepted answer, and the 50 ms the reader gets to switch to
+    // binary mode after "#BIN\r".
+    f.Pauses = answers.size() * 0.020 + 0.050;
     return f;
 }
 
