@@ -93,6 +93,27 @@ void TReaderController::SetMode(int mode)
     Q_EMIT ModeChanged(mode);
 }
 
+void TReaderController::btnUpdateClick()
+{
+    RefreshPortList(ListComDevices(ShowAllPorts, DemoMode));
+}
+
+void TReaderController::RefreshPortList(QStringList entries)
+{
+    const QString remembered = Selected;
+    if (entries.isEmpty())
+        entries << Str(TStr::PortNotSelected);
+    if (entries != Ports) {
+        Ports = entries;
+        Q_EMIT PortListChanged(Ports);
+    }
+    // The selection stays on the same port when it is still there, else the first.
+    Selected = Ports.first();
+    if (remembered != Str(TStr::PortNotSelected) && Ports.contains(remembered))
+        Selected = remembered;
+    Q_EMIT PortSelected(Selected);
+}
+
 void TReaderController::SelectPort(const QString &entry)
 {
     const bool changed = entry != Selected;
@@ -177,17 +198,36 @@ void TReaderController::ReconnectTimerTimer()
     ++ReconnectCount;
     if (!IsConnected)
         TurnCOM();
-    if (!IsReconnecting)
+    if (!IsReconnecting) {
         Q_EMIT ReconnectEnded(IsConnected);
+        // The reader came back early and its exchange already ended while the
+        // reconnect was still counting: nothing else will enable the window.
+        if (IsConnected && Mode == ModeExchange && CommandQueue.IsEmpty() && !Thread->QueueBusy.load())
+            SetMode(ModeIdle);
+    }
 }
 
-void TReaderController::LinkIdle()
+void TReaderController::LinkIdle(bool gaveUp)
 {
-    Q_EMIT LinkIdled();
+    // A flow whose last request was dropped with the queue never gets its end-of-flow
+    // answer: say that it failed instead of saying nothing.
+    if (gaveUp && PendingFlow != 0) {
+        const int flow = PendingFlow;
+        const QString message = Str(flow == ReadFlowEnd ? TStr::AnsReadError : TStr::AnsWriteError);
+        Prompter.Error(message);
+        Q_EMIT FlowEnded(flow, false, message);
+    }
+    if (gaveUp)
+        WrittenOptions.clear();
+    PendingFlow = 0;
+    Q_EMIT LinkIdled(gaveUp);
     // An exchange that ended without an end-of-flow answer (a raw request, a failed
-    // identity, a give-up) must not leave the window disabled.
-    if (Mode == ModeExchange && !IsReconnecting && Thread->Request.load() == TReadPortThread::RequestNone)
+    // identity, a give-up) must not leave the window disabled, nor its error answers
+    // count against the next flow.
+    if (Mode == ModeExchange && !IsReconnecting && Thread->Request.load() == TReadPortThread::RequestNone) {
+        Thread->ErrorFlag.store(false);
         SetMode(IsConnected ? ModeIdle : ModeDisconnected);
+    }
 }
 
 // ---------------------------------------------------------------- requests
@@ -224,15 +264,17 @@ bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
     buffer.Index = index;
     buffer.Flow = flow;
     CommandQueue.Append(std::move(buffer));
+    if (flow == FlowReadEnd || flow == FlowWriteEnd)
+        PendingFlow = flow;
     Thread->NotifyQueued();
     return true;
 }
 
-void TReaderController::SendApplyCmd()
+bool TReaderController::SendApplyCmd()
 {
     Cmd = u"05"_s;
     DataVal = u"07"_s;
-    SendCommand(KindNone, -1, FlowPlain);
+    return SendCommand(KindNone, -1, FlowPlain);
 }
 
 void TReaderController::RequestDeviceInfo()
@@ -243,11 +285,11 @@ void TReaderController::RequestDeviceInfo()
     SendCommand(KindNone, -1, FlowPlain);
 }
 
-void TReaderController::SendFileCmd(const QString &area, const QString &operation, quint8 flow)
+bool TReaderController::SendFileCmd(const QString &area, const QString &operation, quint8 flow)
 {
     Cmd = u"05"_s;
     DataVal = operation + area;
-    SendCommand(KindNone, -1, flow);
+    return SendCommand(KindNone, -1, flow);
 }
 
 bool TReaderController::SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow)
@@ -257,14 +299,16 @@ bool TReaderController::SendReadCmd(int address, int length, quint8 kind, int in
     return SendCommand(kind, index, flow);
 }
 
-void TReaderController::SendWriteCmd(int address, int length, const QString &data)
+bool TReaderController::SendWriteCmd(int address, int length, const QString &data)
 {
     Cmd = u"05"_s;
     const int piece = DataLen;
+    // A refused piece does not stop the later ones; the result says whether all went.
+    bool all = true;
     auto sendPiece = [&](int offset, int count) {
         DataVal = u"03"_s + IntToHex(quint32(address + offset), 4) + IntToHex(quint32(count), 2)
                   + data.mid(2 * offset, 2 * count);
-        SendCommand(KindNone, -1, FlowPlain);
+        all = SendCommand(KindNone, -1, FlowPlain) && all;
     };
     if (piece > 0 && piece < length) {
         const int whole = length / piece;
@@ -275,6 +319,7 @@ void TReaderController::SendWriteCmd(int address, int length, const QString &dat
     } else {
         sendPiece(0, length);
     }
+    return all;
 }
 
 void TReaderController::SendCMD1Click()
@@ -325,31 +370,32 @@ bool TReaderController::LoadScens()
 
 bool TReaderController::SaveScens()
 {
-    SendFileCmd(u"02"_s, u"01"_s, FlowNone);
+    // Queueing stops at the first request that cannot be queued.
+    bool ok = SendFileCmd(u"02"_s, u"01"_s, FlowNone);
     if (SoundScenChanged) {
-        SendWriteCmd(SoundScenAddress(1), SoundScenBytes, Store.GetSoundStr(1, true));
+        ok = ok && SendWriteCmd(SoundScenAddress(1), SoundScenBytes, Store.GetSoundStr(1, true));
     } else {
-        for (int n = 1; n <= ScenCount; ++n)
+        for (int n = 1; n <= ScenCount && ok; ++n)
             if (SoundMarks[size_t(n - 1)])
-                SendWriteCmd(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
+                ok = SendWriteCmd(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
     }
-    SendFileCmd(u"02"_s, u"02"_s, FlowPlain);
-    SendFileCmd(u"03"_s, u"01"_s, FlowPlain);
+    ok = ok && SendFileCmd(u"02"_s, u"02"_s, FlowPlain);
+    ok = ok && SendFileCmd(u"03"_s, u"01"_s, FlowPlain);
     if (LightScensChanged) {
         for (TSimpleColor color : AllSimpleColors)
             for (const TScenStepRef &pair : SimpleColorPairs(color))
-                SendWriteCmd(LightScenAddress(pair.Scen), LightScenBytes, Store.GetLightStr(pair.Scen));
+                ok = ok && SendWriteCmd(LightScenAddress(pair.Scen), LightScenBytes, Store.GetLightStr(pair.Scen));
     } else {
-        for (int n = 1; n <= ScenCount; ++n)
+        for (int n = 1; n <= ScenCount && ok; ++n)
             if (LightMarks[size_t(n - 1)])
-                SendWriteCmd(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
+                ok = SendWriteCmd(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
     }
-    SendFileCmd(u"03"_s, u"02"_s, FlowWriteEnd);
-    SendApplyCmd();
+    ok = ok && SendFileCmd(u"03"_s, u"02"_s, FlowWriteEnd);
+    ok = ok && SendApplyCmd();
     ClearScenMarks();
     LightScensChanged = false;
     SoundScenChanged = false;
-    return true;
+    return ok;
 }
 
 void TReaderController::WriteSettingsAndScens()
@@ -512,15 +558,21 @@ void TReaderController::ProcessAnswer()
         if (result.contains(Str(TStr::AnsRestartError)))
             Prompter.Error(Str(TStr::AnsRestartError));
 
+        // A broken answer or an unknown code reaches this handler only when the link has
+        // given up on the frame: a flow ending with it has failed, not succeeded.
+        if (result.contains(Str(TStr::AnsBadCrcOrLength)) || result.contains(Str(TStr::AnsUnknownCommand)))
+            Thread->ErrorFlag.store(true);
+
         const quint8 notice = RequestContext.NoticeKind;
         if (notice == ReadFlowEnd || notice == WriteFlowEnd) {
+            PendingFlow = 0;
             const bool failed = Thread->ErrorFlag.load();
             QString message;
             if (notice == ReadFlowEnd) {
-                if (!failed && !WrittenOptions.isEmpty() && VerifyAfterWrite) {
+                Mismatches.clear();
+                if (!failed && !WrittenOptions.isEmpty() && VerifyAfterWrite)
                     CheckReadBack();
-                    WrittenOptions.clear();
-                }
+                WrittenOptions.clear();
                 if (failed) {
                     message = Str(TStr::AnsReadError);
                     Prompter.Error(message);

@@ -58,6 +58,13 @@ public:
     bool ErrorDotVisible() const { return DotVisible; }
     void SetMode(int mode);
 
+    // The port list: entries "port: description ", or the single "не выбран".
+    bool ShowAllPorts = false; // every serial port, not only the readers
+    bool DemoMode = false;     // emulated readers (emu:<model>) are listed too
+    const QStringList &PortItems() const { return Ports; }
+    // Lists the ports afresh, keeping the selected one when it is still there.
+    void btnUpdateClick();
+    void RefreshPortList(QStringList entries);
     // The selected entry of the port list.
     QString SelectedPort() const { return Selected; }
     // ComPortsChange: a change of port while connected disconnects.
@@ -87,10 +94,11 @@ public:
 
     // Requests. SendCommand composes the panel's texts into a frame and queues it.
     bool SendCommand(quint8 kind, int index, quint8 flow);
-    void SendApplyCmd();
-    void SendFileCmd(const QString &area, const QString &operation, quint8 flow);
+    // Each true when its frames were queued.
+    bool SendApplyCmd();
+    bool SendFileCmd(const QString &area, const QString &operation, quint8 flow);
     bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
-    void SendWriteCmd(int address, int length, const QString &data);
+    bool SendWriteCmd(int address, int length, const QString &data);
     void SendCMD1Click();
 
     // Flows.
@@ -138,7 +146,7 @@ public:
     void BlockProgress(quint32 address, quint32 count) override;
     void BlockFailed() override;
     void BlockDone() override;
-    void LinkIdle() override;
+    void LinkIdle(bool gaveUp) override;
     // TReadPortOwner, worker thread.
     void SetRequestContext(const TCmdBuffer &frame) override;
     bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override;
@@ -164,9 +172,11 @@ Q_SIGNALS:
     void BlockFinished(bool ok);
     // Every answer after the handler has run, with its result text.
     void AnswerProcessed(const QString &resultText);
-    // The queue ran empty.
-    void LinkIdled();
+    // The queue ran empty; gaveUp when the link dropped it after a failure.
+    void LinkIdled(bool gaveUp);
     void PortOpenFailed();
+    void PortListChanged(const QStringList &entries);
+    void PortSelected(const QString &entry);
 
 private:
     void StartReconnect();
@@ -194,11 +204,13 @@ private:
     QTimer ReconnectTimer;
     QTimer InfoTimer;
     QString Selected;
+    QStringList Ports;
     QString DescName, DescUid, DescSwVer, DescHwVer;
     QStringList LogInfoLines, LogMemoLines;
     std::array<bool, ScenCount> LightMarks{};
     std::array<bool, ScenCount> SoundMarks{};
     QString WrittenOptions;
+    int PendingFlow = 0; // flow end (2 or 3) queued and not yet answered
     QStringList Mismatches;
 };
 

@@ -31,9 +31,9 @@ public:
     virtual void BlockProgress(quint32 address, quint32 count) = 0;
     virtual void BlockFailed() = 0;
     virtual void BlockDone() = 0;
-    // The queue ran empty: after the last queued answer was handled, or when the worker
-    // gave up and dropped the rest of the queue.
-    virtual void LinkIdle() {}
+    // The queue ran empty: after the last queued answer was handled, or (gaveUp) when
+    // the worker gave up on a frame and dropped the rest of the queue.
+    virtual void LinkIdle(bool gaveUp) { Q_UNUSED(gaveUp); }
 
     // Worker thread.
     // Records kind, index and flow of the frame about to be written.

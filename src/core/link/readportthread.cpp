@@ -54,7 +54,9 @@ void TReadPortThread::RequestOpen(const QString &portItem)
     Request.store(RequestOpenPort);
     if (!isRunning() && !Terminated()) {
         Finished.store(false);
-        start(QThread::LowPriority);
+        // The lowest priority above idle: the link polls and must not take the
+        // window's time.
+        start(QThread::LowestPriority);
     }
     Wake();
 }
@@ -160,29 +162,31 @@ void TReadPortThread::Execute()
         try {
             Cycle();
         } catch (const TLinkError &e) {
-            Log(2, e.Message());
-            ++ErrCountValue;
-            Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount()).arg(ErrChain()));
-            ClearQueue();
-            CallOwner([this] { Owner.LinkIdle(); });
-            // A device that has gone away (unplugged, hung up) is closed as a close
-            // request would: the user sees a disconnected reader, not a dead link.
-            if (Port && Port->DeviceGone()) {
-                Log(6, u"The COM port has gone: "_s + Port->ErrorText());
-                ClosePort();
-            }
-            // A port whose reads fail at once would otherwise spin here.
-            Pause(100, false);
+            ErrorTrap(e.Message());
         } catch (const std::exception &e) {
-            Log(2, QString::fromUtf8(e.what()));
-            ++ErrCountValue;
-            ClearQueue();
-            Pause(100, false);
+            ErrorTrap(QString::fromUtf8(e.what()));
         }
     }
     ClosePort();
     Log(8, u"End TReadPortThread.Execute"_s);
     Finished.store(true);
+}
+
+void TReadPortThread::ErrorTrap(const QString &message)
+{
+    Log(2, message);
+    ++ErrCountValue;
+    Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount()).arg(ErrChain()));
+    ClearQueue();
+    CallOwner([this] { Owner.LinkIdle(true); });
+    // A device that has gone away (unplugged, hung up) is closed as a close request
+    // would: the user sees a disconnected reader, not a dead link.
+    if (Port && Port->DeviceGone()) {
+        Log(6, u"The COM port has gone: "_s + Port->ErrorText());
+        ClosePort();
+    }
+    // A port whose reads fail at once would otherwise spin here.
+    Pause(100, false);
 }
 
 void TReadPortThread::Cycle()
@@ -235,8 +239,8 @@ void TReadPortThread::Cycle()
     if (!head)
         throw TLinkError(u"Internal Error #2"_s);
     const TCmdBuffer &frame = *head;
-    LogDump(7, u"Send buffer"_s, frame.Buf.constData(), frame.Len);
-    if (frame.Len > MaxStuffedFrameBytes || frame.Len > frame.Buf.size())
+    LogDump(7, u"Send buffer"_s, frame.Buf.constData(), int(qMin<qsizetype>(frame.Len, frame.Buf.size())));
+    if (frame.Len > MaxStuffedFrameBytes || frame.Len > frame.Buf.size() || frame.Len < 0)
         throw TLinkError(u"Internal Error #3"_s);
     Owner.SetRequestContext(frame);
     SetTimeouts(TPortTimeouts::Exchange());
@@ -287,7 +291,7 @@ void TReadPortThread::Cycle()
         });
         SetTimeouts(TPortTimeouts::Idle());
         if (emptied)
-            CallOwner([this] { Owner.LinkIdle(); });
+            CallOwner([this] { Owner.LinkIdle(false); });
         Pause(20, false);
         return;
     }
@@ -364,6 +368,12 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
     const quint8 *data = reinterpret_cast<const quint8 *>(bytes.constData());
     int done = 0;
     while (done < length) {
+        if (Terminated()) {
+            // Shutting down: the rest of a long upload would hold the window open.
+            Log(7, u"WriteLongBuf2Addr::not OK"_s);
+            CallOwner([this] { Owner.BlockFailed(); });
+            return false;
+        }
         const int piece = qMin(length - done, BlockPieceSize);
         ProgressAddr.store(address + quint32(done));
         ProgressCount.store(quint32(done));

@@ -74,6 +74,9 @@ private:
     void ClosePort();
     // One cycle of the main loop (may throw TLinkError).
     void Cycle();
+    // Logs and counts a failure of the cycle, drops the queue, and keeps the port open
+    // unless the device has gone.
+    void ErrorTrap(const QString &message);
     // True when the retries are used up.
     bool CountError(int limit, const QString &what);
     void ClearQueue();

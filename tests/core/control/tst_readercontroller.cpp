@@ -134,6 +134,65 @@ private Q_SLOTS:
         QCOMPARE(Ctl->LastMismatches().size(), 1);
         QVERIFY(Ctl->LastMismatches().first().contains(u"50 -> 100"_s));
         QVERIFY(Prompter->Errors.last().startsWith(u"Считыватель не принял"_s));
+
+        // The next read has nothing to compare and just reports the data.
+        Ctl->btnLoadClick();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 10000);
+        QCOMPARE(flows.last().at(1).toBool(), true);
+        QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
+    }
+
+    void readerFallsSilentMidRead()
+    {
+        TEmulatorOptions o = Fast();
+        o.Faults.StopAfter = 10;
+        MakeReader(o);
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        Ctl->SelectPort(QString::fromLatin1(Port));
+        Ctl->TurnCOM();
+        // The link gives up and drops the rest of the read: the flow ends as failed.
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 20000);
+        QCOMPARE(flows.first().at(1).toBool(), false);
+        QCOMPARE(Prompter->Errors, QStringList{u"Ошибка чтения данных "_s});
+        QVERIFY(Prompter->Infos.isEmpty());
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QVERIFY(Ctl->WindowEnabled());
+    }
+
+    void identityErrorDoesNotSpoilTheNextRead()
+    {
+        TEmulatorOptions o = Fast();
+        o.Faults.ErrorCodes.insert(0x06, 0x86);
+        MakeReader(o);
+        Ctl->SelectPort(QString::fromLatin1(Port));
+        Ctl->TurnCOM();
+        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 10000);
+        QCOMPARE(Prompter->Errors.first(), u"Не удалось считать информацию об устройстве\r\n"_s);
+        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        Ctl->btnLoadClick();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+    }
+
+    void portListRefresh()
+    {
+        QSignalSpy changed(Ctl.get(), &TReaderController::PortListChanged);
+        Ctl->RefreshPortList({});
+        QCOMPARE(Ctl->PortItems(), QStringList{u"не выбран"_s});
+        QCOMPARE(Ctl->SelectedPort(), u"не выбран"_s);
+        Ctl->RefreshPortList({u"COM3: VERTO TL-5410 "_s, u"COM7: VERTO TL-5310 "_s});
+        QCOMPARE(Ctl->SelectedPort(), u"COM3: VERTO TL-5410 "_s);
+        Ctl->SelectPort(u"COM7: VERTO TL-5310 "_s);
+        Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s, u"COM7: VERTO TL-5310 "_s});
+        QCOMPARE(Ctl->SelectedPort(), u"COM7: VERTO TL-5310 "_s);
+        Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s, u"COM7: VERTO TL-5310 "_s});
+        QCOMPARE(changed.size(), 3);  // the same list is not set again
+        Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s});
+        QCOMPARE(Ctl->SelectedPort(), u"COM1: VERTO TL-5420 "_s);
+        Ctl->DemoMode = true;
+        Ctl->btnUpdateClick();
+        QVERIFY(Ctl->PortItems().contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
     }
 
     void readerThatNeverComesBack()
