@@ -1,5 +1,6 @@
 // tlctl scen: light and sound scenario images, offline.
 #include "cli.h"
+#include "online.h"
 
 #include "indication/rgbhsv.h"
 #include "indication/scenfile.h"
@@ -170,6 +171,10 @@ int Defaults(TContext &ctx, const TArgs &args)
 
 int RunScen(TContext &ctx, const QStringList &argv)
 {
+    if (argv.value(0) == u"read"_s)
+        return RunScenRead(ctx, argv.mid(1));
+    if (argv.value(0) == u"write"_s)
+        return RunScenWrite(ctx, argv.mid(1));
     TArgs args(argv, {u"repeats"_s, u"o"_s}, {});
     const QString sub = args.Positional.value(0);
     const bool optionsFit = sub == u"make"_s || !args.Has(u"repeats"_s);
@@ -192,7 +197,9 @@ const TRegistrar registrar(
     {u"scen"_s,
      u"scen make \"STEPS\" [--repeats N] [-o FILE]   a light scenario image from \"%0,100,100:270; %0,0,0:270\"\n"
      "  scen show FILE_OR_HEX   a light (248 digits) or sound (96 digits) scenario image, step by step\n"
-     "  scen defaults [-o DIR]   the 20 built-in light scenarios, one line (or one file) each"_s,
+     "  scen defaults [-o DIR]   the 20 built-in light scenarios, one line (or one file) each\n"
+     "  --port P scen read (--light N | --sound N) [-o FILE]   a scenario from the reader\n"
+     "  --port P scen write (--light N | --sound N) FILE   a scenario file into the reader"_s,
      RunScen});
 
 } // namespace

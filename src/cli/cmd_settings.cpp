@@ -1,5 +1,6 @@
 // tlctl settings: settings files, offline.
 #include "cli.h"
+#include "online.h"
 
 #include "indication/rgbhsv.h"
 #include "indication/scenstore.h"
@@ -152,6 +153,10 @@ int RunShow(TContext &ctx, const QStringList &argv)
 
 int RunSettings(TContext &ctx, const QStringList &argv)
 {
+    if (argv.value(0) == u"read"_s)
+        return RunSettingsRead(ctx, argv.mid(1));
+    if (argv.value(0) == u"write"_s)
+        return RunSettingsWrite(ctx, argv.mid(1));
     const QString sub = argv.value(0);
     if (sub == u"defaults"_s)
         return RunDefaults(ctx, argv.mid(1));
@@ -165,7 +170,9 @@ int RunSettings(TContext &ctx, const QStringList &argv)
 const TRegistrar
     registrar({u"settings"_s,
                u"settings defaults [--model MODEL] [-o FILE]   a settings file with the defaults\n"
-               u"  settings show FILE   the option string, the options, colours and sound of a settings file"_s,
+               u"  settings show FILE   the option string, the options, colours and sound of a settings file\n"
+               u"  --port P settings read [-o FILE]   the reader's options (and all scenarios, into the file)\n"
+               u"  --port P settings write FILE   a settings file into the reader, then read back and compared"_s,
                RunSettings});
 
 } // namespace

@@ -1,5 +1,6 @@
 // tlctl sound: sound levels from a sine or a WAV file, offline.
 #include "cli.h"
+#include "online.h"
 
 #include "lang/strings.h"
 #include "sound/samples.h"
@@ -13,7 +14,9 @@ namespace tl::cli {
 namespace {
 
 const char Usage[] = "usage: tlctl sound sine [--count N] [--amplitude A] [--zero Z] [--period P] [-o FILE]\n"
-                     "       tlctl sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]\n";
+                     "       tlctl sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]\n"
+                     "       tlctl --port P sound upload (--wav FILE | --sine) [--count N] [--amplitude A] [--zero Z]\n"
+                     "             [--period P] [--addr S]\n";
 
 // An option as a 32-bit number, or the default when it is absent.
 bool IntOption(TContext &ctx, const TArgs &args, const QString &name, int fallback, int &value)
@@ -57,7 +60,8 @@ int Output(TContext &ctx, const TArgs &args, const QList<quint16> &levels)
     return ExitOk;
 }
 
-int Sine(TContext &ctx, const TArgs &args)
+// The sine's levels; ExitOk or the code to end with.
+int SineLevels(TContext &ctx, const TArgs &args, QList<quint16> &levels)
 {
     int count = 0;
     int a = 0;
@@ -70,22 +74,17 @@ int Sine(TContext &ctx, const TArgs &args)
         ctx.Err << Usage;
         return ExitUsage;
     }
-    QList<quint16> levels;
     QString error;
     if (!MakeSinSamples(count, a, z, p, levels, error)) {
         ctx.Err << error << "\n";
         return ExitFailed;
     }
-    return Output(ctx, args, levels);
+    return ExitOk;
 }
 
-int Wav(TContext &ctx, const TArgs &args)
+// A WAV file's levels (its header described on stderr); ExitOk or the code to end with.
+int WavLevels(TContext &ctx, const TArgs &args, const QString &path, QList<quint16> &levels)
 {
-    if (args.Positional.size() != 2) {
-        ctx.Err << Usage;
-        return ExitUsage;
-    }
-    const QString path = args.Positional.at(1);
     TWaveHeader header;
     qint64 length = 0;
     if (!ReadWavHeader(path, header, length)) {
@@ -117,12 +116,52 @@ int Wav(TContext &ctx, const TArgs &args)
         ctx.Err << scaled.Error << "\n";
         return ExitFailed;
     }
-    return Output(ctx, args, scaled.Levels);
+    levels = scaled.Levels;
+    return ExitOk;
+}
+
+int Sine(TContext &ctx, const TArgs &args)
+{
+    QList<quint16> levels;
+    const int rc = SineLevels(ctx, args, levels);
+    return rc == ExitOk ? Output(ctx, args, levels) : rc;
+}
+
+int Wav(TContext &ctx, const TArgs &args)
+{
+    if (args.Positional.size() != 2) {
+        ctx.Err << Usage;
+        return ExitUsage;
+    }
+    QList<quint16> levels;
+    const int rc = WavLevels(ctx, args, args.Positional.at(1), levels);
+    return rc == ExitOk ? Output(ctx, args, levels) : rc;
+}
+
+// The levels written into reader memory from --addr on (4096 unless given).
+int Upload(TContext &ctx, const TArgs &args)
+{
+    const bool wav = args.Has(u"wav"_s);
+    if (wav == args.Has(u"sine"_s) || args.Positional.size() != 1 || args.Has(u"o"_s) || (wav && args.Has(u"period"_s))) {
+        ctx.Err << Usage;
+        return ExitUsage;
+    }
+    bool ok = true;
+    const qint64 address = args.Number(u"addr"_s, InitialSampleAddress, &ok);
+    if (!ok || address < 0) {
+        ctx.Err << "tlctl sound: --addr takes a reader address\n";
+        return ExitUsage;
+    }
+    QList<quint16> levels;
+    const int rc = wav ? WavLevels(ctx, args, args.Value(u"wav"_s), levels) : SineLevels(ctx, args, levels);
+    if (rc != ExitOk)
+        return rc;
+    return UploadBytes(ctx, LevelsToBytes(levels), address);
 }
 
 int RunSound(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"count"_s, u"amplitude"_s, u"zero"_s, u"period"_s, u"o"_s}, {});
+    TArgs args(argv, {u"count"_s, u"amplitude"_s, u"zero"_s, u"period"_s, u"o"_s, u"wav"_s, u"addr"_s}, {u"sine"_s});
     const QString sub = args.Positional.value(0);
     if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || (sub == u"wav"_s && args.Has(u"period"_s))) {
         ctx.Err << Usage;
@@ -132,6 +171,8 @@ int RunSound(TContext &ctx, const QStringList &argv)
         return Sine(ctx, args);
     if (sub == u"wav"_s)
         return Wav(ctx, args);
+    if (sub == u"upload"_s)
+        return Upload(ctx, args);
     ctx.Err << Usage;
     return ExitUsage;
 }
@@ -139,7 +180,8 @@ int RunSound(TContext &ctx, const QStringList &argv)
 const TRegistrar registrar(
     {u"sound"_s,
      u"sound sine [--count N] [--amplitude A] [--zero Z] [--period P] [-o FILE]   sine levels, one a line\n"
-     "  sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]   a WAV file's levels (header on stderr)"_s,
+     "  sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]   a WAV file's levels (header on stderr)\n"
+     "  --port P sound upload (--wav FILE | --sine) [level options] [--addr S]   the levels into reader memory"_s,
      RunSound});
 
 } // namespace
