@@ -94,10 +94,12 @@ bool TReadPortThread::StopWorker(bool processMessages)
 bool TReadPortThread::DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs)
 {
     Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Timeout=%3"_s.arg(IntToHex(address, 4).toLower()).arg(length).arg(timeoutMs));
-    ProgressAddr.store(address);
-    ProgressCount.store(0);
+    // The progress figures belong to the transfer under way: a refused request must
+    // not overwrite them.
     if (!PortOpen.load() || QueueBusy.load() || BlockPending.load())
         return false;
+    ProgressAddr.store(address);
+    ProgressCount.store(0);
     BlockAddr = address;
     BlockData = QByteArray(reinterpret_cast<const char *>(bytes), qMax(length, 0));
     BlockLen = qMax(length, 0);
@@ -375,9 +377,10 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
             return false;
         }
         const int piece = qMin(length - done, BlockPieceSize);
-        ProgressAddr.store(address + quint32(done));
+        const quint32 pieceAddress = address + quint32(done);
+        ProgressAddr.store(pieceAddress);
         ProgressCount.store(quint32(done));
-        CallOwner([this] { Owner.BlockProgress(ProgressAddr.load(), ProgressCount.load()); });
+        CallOwner([this, pieceAddress, done] { Owner.BlockProgress(pieceAddress, quint32(done)); });
         if (!WriteBuf2Addr(quint16(address + quint32(done)), data + done, piece)) {
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
             CallOwner([this] { Owner.BlockFailed(); });
