@@ -86,7 +86,8 @@ TFigures ConnectAndRead(int run)
     f.Wire = bytes * ByteSeconds;
     // 20 ms after each accepted answer, and the 50 ms the reader gets to switch to
     // binary mode after "#BIN\r".
-    f.Pauses = answers.size() * 0.020 + 0.050;
+    // The pause after the last answer comes after the flow has ended.
+    f.Pauses = (answers.size() - 1) * 0.020 + 0.050;
     return f;
 }
 
