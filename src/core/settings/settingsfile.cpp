@@ -141,7 +141,9 @@ bool ReadFromXMLFile(const QString &fileName, TOptionTable &options, TScenStore 
                 whole = false;
                 continue;
             }
-            opt.Value = value;
+            // Upper case like every value the tool holds: the option string sent to the
+            // reader is compared with the one it gives back.
+            opt.Value = value.toUpper();
         } else if (el.Tag == u"Light"_s) {
             void (TScenStore::*setter)(TColor) = nullptr;
             if (el.Id == u"AcceptColor"_s)

@@ -157,6 +157,11 @@ private Q_SLOTS:
                    Opt(u"TypeOfCard"_s, u"01"_s))
             << false << u"0001180001010101001E640100018813"_s << green << red << u"000000"_s
             << u"ReadFromXMLFile: option \"Volume\""_s;
+        // Held upper case like every value the tool produces, so what is sent compares
+        // equal to what the reader gives back.
+        QTest::newRow("lower-case digits")
+            << Doc(Opt(u"AutoRepeatPeriod"_s, u"b80b"_s) + Opt(u"Volume"_s, u"3c"_s)) << true
+            << u"0001180001010201003C64010001B80B"_s << green << red << u"000000"_s << QString();
         QTest::newRow("sound")
             << Doc(u"<Sound ID=\"Other\">0100AABBCC00</Sound><Sound ID=\"StandartSound\">010011223300</Sound>"_s) << true
             << Defaults << green << red << u"010011223300"_s << QString();
