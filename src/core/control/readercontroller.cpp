@@ -6,6 +6,7 @@
 #include "link/answerdecoder.h"
 #include "link/hexutil.h"
 #include "log/logging.h"
+#include "settings/settingsdefaults.h"
 
 #include <span>
 
@@ -14,12 +15,6 @@ using namespace Qt::StringLiterals;
 namespace tl {
 
 namespace {
-
-// A colour value from its components (0x00BBGGRR).
-constexpr TColor RGB(quint32 r, quint32 g, quint32 b)
-{
-    return r | (g << 8) | (b << 16);
-}
 
 constexpr int MaxLogLines = 3000;
 constexpr int SoundScenBytes = 48;
@@ -451,15 +446,8 @@ void TReaderController::UpdateFormToOptions()
 
 void TReaderController::ResetToDefaults()
 {
-    OptionTable.ValuesToDefaults();
-    UpdateOptionsToForm();
+    ApplySettingsDefaults(OptionTable, Store);
     ClearScenMarks();
-    Store.SetStandardSoundStr(u"000000"_s);
-    Store.SetAcceptColor(RGB(0, 128, 0));
-    Store.SetNotAcceptColor(RGB(255, 0, 0));
-    Store.SetWaitColor(RGB(255, 0, 0));
-    Store.SetWRGColor(RGB(0, 128, 0));
-    Store.SetVertoAutoColor(RGB(0, 0, 0));
     UpdateOptionsToForm();
 }
 
