@@ -1,22 +1,478 @@
 #include "mainwindow.h"
 
+#include "control/readercontroller.h"
+#include "errordot.h"
+#include "guiprompter.h"
 #include "lang/strings.h"
+#include "optionbinding.h"
+#include "settings/settingsfile.h"
+#include "settingspage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace tl {
 
-TMainWindow::TMainWindow(const QStringList &arguments, QWidget *parent) : QMainWindow(parent)
+namespace {
+
+// The client area the window is laid out in; the raw command panel starts at x = 880.
+constexpr int ClientHeight = 573;
+constexpr QRect PagesRect(248, 7, 609, 561);
+constexpr QRect LogInfoRect(880, 56, 345, 113);
+constexpr QRect LogMemoRect(880, 176, 345, 257);
+constexpr int MaxLogLines = 3000;
+
+enum TPage { PageCommon = 0, PageColor = 1, PageVoice = 2, PageFirmware = 3 };
+
+QLabel *BoldValue(QWidget *parent, const QString &objectName)
 {
-    Q_UNUSED(arguments);
-    setWindowTitle(Str(TStr::AppCaption));
-    auto *label = new QLabel(Str(TStr::AppCaption) + u"\n\nThe pages are being built; tlctl already works with a reader or emu:TL-5410."_s, this);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMargin(24);
-    setCentralWidget(label);
-    resize(640, 360);
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton *Button(const QString &objectName, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    return button;
+}
+
+QPlainTextEdit *Memo(const QString &objectName, const QRect &rect, QWidget *parent)
+{
+    auto *memo = new QPlainTextEdit(parent);
+    memo->setObjectName(objectName);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setMaximumBlockCount(MaxLogLines);
+    memo->setGeometry(rect);
+    return memo;
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, QWidget *parent)
+    : QMainWindow(parent), StartFlags(ParseStartFlags(arguments))
+{
+    if (!prompter) {
+        OwnPrompter = std::make_unique<TDialogPrompter>(this);
+        prompter = OwnPrompter.get();
+    }
+    Prompter = prompter;
+    Ctl = std::make_unique<TReaderController>(*Prompter);
+    Ctl->DebugMode = StartFlags.DebugMode;
+    Ctl->DemoMode = StartFlags.DemoMode;
+
+    setObjectName(u"MainForm"_s);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    CreateControls();
+    BindController();
+
+    Wide = LogMemoRect.right() + 1 + 20;
+    Narrow = PagesRect.right() + 1 + 14;
+    setWindowTitle(Str(TStr::AppCaption) + Str(TStr::ExtendedModeSuffix));
+    KeyArmed = false;
+    SetClientWidth(StartFlags.DebugMode ? Wide : Narrow);
+
+    Ctl->ResetToDefaults();
+    turnCOM->setText(Str(TStr::Connect));
+    Ctl->btnUpdateClick();
+    pCommon->Opt7->hide();
+    Pages->setTabVisible(PageFirmware, StartFlags.ServiceMode);
+    Pages->setTabVisible(PageVoice, false);
+    Pages->setCurrentIndex(PageCommon);
+    PagesChange(PageCommon);
+    Ctl->SetMode(TReaderController::ModeDisconnected);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// The controller goes first, while the controls still exist; what its worker reports
+// while it stops (the port closing) no longer reaches the window.
+TMainWindow::~TMainWindow()
+{
+    for (QObject *receiver : std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon})
+        disconnect(Ctl.get(), nullptr, receiver, nullptr);
+    Ctl.reset();
+}
+
+void TMainWindow::CreateControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(u"Client"_s);
+    setCentralWidget(client);
+
+    // Connection panel.
+    auto *portPanel = new QWidget(client);
+    portPanel->setGeometry(8, 8, 232, 146);
+    auto *portLayout = new QVBoxLayout(portPanel);
+    portLayout->setContentsMargins(0, 0, 0, 0);
+    portLayout->addWidget(new QLabel(u"Считыватель"_s, portPanel));
+    ComPorts = new QComboBox(portPanel);
+    ComPorts->setObjectName(u"ComPorts"_s);
+    ComPorts->addItem(u"Не выбран"_s);
+    portLayout->addWidget(ComPorts);
+    ShowAllPorts = new QCheckBox(u"Показывать все порты"_s, portPanel);
+    ShowAllPorts->setObjectName(u"ShowAllPorts"_s);
+    portLayout->addWidget(ShowAllPorts);
+    btnUpdate = Button(u"btnUpdate"_s, u"Обновить"_s, portPanel);
+    btnUpdate->installEventFilter(this);
+    portLayout->addWidget(btnUpdate);
+    turnCOM = Button(u"turnCOM"_s, Str(TStr::Connect), portPanel);
+    portLayout->addWidget(turnCOM);
+    portLayout->addStretch();
+
+    // Reader description.
+    auto *description = new QGroupBox(u"Описание считывателя"_s, client);
+    description->setGeometry(7, 160, 233, 158);
+    auto *descriptionLayout = new QFormLayout(description);
+    // A long device ID goes below its caption rather than being cut off.
+    descriptionLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    name = BoldValue(description, u"name"_s);
+    uid = BoldValue(description, u"uid"_s);
+    sw_ver = BoldValue(description, u"sw_ver"_s);
+    hw_ver = BoldValue(description, u"hw_ver"_s);
+    descriptionLayout->addRow(u"Тип устройства:"_s, name);
+    descriptionLayout->addRow(u"ID устройства:"_s, uid);
+    descriptionLayout->addRow(u"Версия прошивки:"_s, sw_ver);
+    descriptionLayout->addRow(u"ID прошивки:"_s, hw_ver);
+
+    // Settings buttons.
+    JvPanel2 = new QWidget(client);
+    JvPanel2->setObjectName(u"JvPanel2"_s);
+    JvPanel2->setGeometry(8, 324, 232, 200);
+    auto *settingsLayout = new QVBoxLayout(JvPanel2);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    btnLoad = Button(u"btnLoad"_s, u"Считать настройки из считывателя"_s, JvPanel2);
+    btnSave = Button(u"btnSave"_s, u"Записать настройки в считыватель"_s, JvPanel2);
+    btnFromFile = Button(u"btnFromFile"_s, u"Загрузить настройки из файла"_s, JvPanel2);
+    btnToFile = Button(u"btnToFile"_s, u"Сохранить настройки в файл"_s, JvPanel2);
+    btnReset = Button(u"btnReset"_s, u"Установить настройки по умолчанию"_s, JvPanel2);
+    for (QPushButton *button : {btnLoad, btnSave, btnFromFile, btnToFile, btnReset}) {
+        // The captions are long for the narrow column: a point smaller, so they fit.
+        QFont font = button->font();
+        font.setPointSizeF(font.pointSizeF() - 1);
+        button->setFont(font);
+        button->setMinimumHeight(26);
+        settingsLayout->addWidget(button);
+    }
+    settingsLayout->addStretch();
+
+    // Status line.
+    ErrorDot = new TErrorDot(client);
+    ErrorDot->move(10, ClientHeight - 22);
+    ErrorDot->hide();
+    l_Mode = new QLabel(u"-"_s, client);
+    l_Mode->setObjectName(u"l_Mode"_s);
+    l_Mode->setGeometry(27, ClientHeight - 30, 210, 20);
+
+    // Pages.
+    Pages = new QTabWidget(client);
+    Pages->setObjectName(u"Pages"_s);
+    Pages->setGeometry(PagesRect);
+    pCommon = new TSettingsPage(Pages);
+    pColor = new QWidget(Pages);
+    pColor->setObjectName(u"pColor"_s);
+    pVoice = new QWidget(Pages);
+    pVoice->setObjectName(u"pVoice"_s);
+    pFirmware = new QWidget(Pages);
+    pFirmware->setObjectName(u"pFirmware"_s);
+    Pages->addTab(pCommon, u"Настройки"_s);
+    Pages->addTab(pColor, u"Индикация"_s);
+    Pages->addTab(pVoice, u"Звук"_s);
+    Pages->addTab(pFirmware, u"Обновление прошивки"_s);
+
+    // Raw command panel, seen in the wide layout only.
+    auto *rawPanel = new QWidget(client);
+    rawPanel->setGeometry(LogInfoRect.left(), 4, LogInfoRect.width(), 50);
+    auto *rawLayout = new QGridLayout(rawPanel);
+    rawLayout->setContentsMargins(0, 0, 0, 0);
+    rawLayout->setVerticalSpacing(2);
+    addr = new QLineEdit(Ctl->Addr, rawPanel);
+    addr->setObjectName(u"addr"_s);
+    cmd = new QLineEdit(Ctl->Cmd, rawPanel);
+    cmd->setObjectName(u"cmd"_s);
+    DataVal = new QLineEdit(Ctl->DataVal, rawPanel);
+    DataVal->setObjectName(u"DataVal"_s);
+    addr->setFixedWidth(40);
+    cmd->setFixedWidth(40);
+    rawLayout->addWidget(new QLabel(u"ADRR"_s, rawPanel), 0, 0);
+    rawLayout->addWidget(new QLabel(u"CMD"_s, rawPanel), 0, 1);
+    rawLayout->addWidget(new QLabel(u"DATA"_s, rawPanel), 0, 2);
+    rawLayout->addWidget(addr, 1, 0);
+    rawLayout->addWidget(cmd, 1, 1);
+    rawLayout->addWidget(DataVal, 1, 2);
+    SendCMD1 = Button(u"SendCMD1"_s, u"Отправить"_s, rawPanel);
+    rawLayout->addWidget(SendCMD1, 1, 3);
+    rawLayout->setColumnStretch(2, 1);
+    LogInfo = Memo(u"LogInfo"_s, LogInfoRect, client);
+    LogMemo = Memo(u"LogMemo"_s, LogMemoRect, client);
+    auto *dataLenLabel = new QLabel(u"Максимальный размер блока данных при записи "_s, client);
+    dataLenLabel->setWordWrap(true);
+    dataLenLabel->setGeometry(LogMemoRect.left(), LogMemoRect.bottom() + 6, 270, 36);
+    DataLen = new QSpinBox(client);
+    DataLen->setObjectName(u"DataLen"_s);
+    DataLen->setRange(16, 256);
+    DataLen->setSingleStep(16);
+    DataLen->setValue(Ctl->DataLen);
+    DataLen->setGeometry(LogMemoRect.left() + 280, LogMemoRect.bottom() + 12, 64, 24);
+    // Arrows only: the value stays a multiple of 16.
+    if (auto *edit = DataLen->findChild<QLineEdit *>())
+        edit->setReadOnly(true);
+}
+
+void TMainWindow::BindController()
+{
+    TReaderController *c = Ctl.get();
+    connect(c, &TReaderController::ModeChanged, this, &TMainWindow::SetMode);
+    connect(c, &TReaderController::DescriptionChanged, this, &TMainWindow::ShowDescription);
+    connect(c, &TReaderController::ErrorDotChanged, ErrorDot, &QWidget::setVisible);
+    connect(c, &TReaderController::PortListChanged, this, &TMainWindow::FillPorts);
+    connect(c, &TReaderController::PortSelected, this, &TMainWindow::ShowSelectedPort);
+    connect(c, &TReaderController::LogInfoAdded, this, [this](const QString &line) {
+        LogInfo->appendPlainText(line);
+        ShowRawTexts();
+    });
+    connect(c, &TReaderController::LogMemoAdded, LogMemo, &QPlainTextEdit::appendPlainText);
+    connect(c, &TReaderController::OptionsToForm, this, &TMainWindow::UpdateOptionsToForm, Qt::DirectConnection);
+    // The write flow takes the option string right after asking for it.
+    connect(c, &TReaderController::FormToOptions, this, &TMainWindow::UpdateFormToOptions, Qt::DirectConnection);
+    connect(c, &TReaderController::ModelSetupApplied, pCommon, &TSettingsPage::ApplyModelSetup, Qt::DirectConnection);
+
+    connect(btnUpdate, &QPushButton::clicked, c, &TReaderController::btnUpdateClick);
+    connect(ShowAllPorts, &QCheckBox::toggled, this, [c](bool on) {
+        c->ShowAllPorts = on;
+        c->btnUpdateClick();
+    });
+    connect(ComPorts, &QComboBox::activated, this, [this](int index) { Ctl->SelectPort(ComPorts->itemText(index)); });
+    connect(turnCOM, &QPushButton::clicked, this, &TMainWindow::turnCOMClick);
+    connect(btnLoad, &QPushButton::clicked, c, &TReaderController::btnLoadClick);
+    connect(btnSave, &QPushButton::clicked, c, &TReaderController::btnSaveClick);
+    connect(btnReset, &QPushButton::clicked, this, &TMainWindow::btnResetClick);
+    connect(btnToFile, &QPushButton::clicked, this, &TMainWindow::btnToFileClick);
+    connect(btnFromFile, &QPushButton::clicked, this, &TMainWindow::btnFromFileClick);
+    connect(Pages, &QTabWidget::currentChanged, this, &TMainWindow::PagesChange);
+
+    connect(addr, &QLineEdit::textChanged, this, [c](const QString &text) { c->Addr = text; });
+    connect(cmd, &QLineEdit::textChanged, this, [c](const QString &text) { c->Cmd = text; });
+    connect(DataVal, &QLineEdit::textChanged, this, [c](const QString &text) { c->DataVal = text; });
+    connect(DataLen, &QSpinBox::valueChanged, this, [c](int value) { c->DataLen = value; });
+    connect(SendCMD1, &QPushButton::clicked, c, &TReaderController::SendCMD1Click);
+}
+
+void TMainWindow::SetClientWidth(int width)
+{
+    setFixedSize(width, ClientHeight);
+}
+
+void TMainWindow::SetMode(int mode)
+{
+    QString text;
+    QColor colour;
+    switch (mode) {
+    case TReaderController::ModeDisconnected:
+        text = Str(TStr::NotConnected);
+        colour = Qt::black;
+        break;
+    case TReaderController::ModeConnected:
+        text = Str(TStr::ModeConnectedText);
+        colour = Qt::blue;
+        break;
+    case TReaderController::ModeExchange:
+        text = Str(TStr::ModeExchangeText);
+        colour = Qt::red;
+        break;
+    case TReaderController::ModeIdle:
+        text = Str(TStr::ModeConnectedText);
+        colour = Qt::darkGreen;
+        break;
+    default:
+        return;
+    }
+    // Connecting and disconnecting decide what may be sent; the other two modes only
+    // lock and unlock the window as a whole.
+    if (mode == TReaderController::ModeDisconnected || mode == TReaderController::ModeConnected) {
+        const bool linked = mode == TReaderController::ModeConnected;
+        SendCMD1->setEnabled(linked);
+        btnLoad->setEnabled(linked);
+        btnSave->setEnabled(linked);
+        turnCOM->setText(Str(linked ? TStr::Disconnect : TStr::Connect));
+        turnCOM->setEnabled(true);
+        btnUpdate->setEnabled(!linked);
+    }
+    l_Mode->setText(text);
+    QPalette palette = l_Mode->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    l_Mode->setPalette(palette);
+    centralWidget()->setEnabled(Ctl->WindowEnabled());
+}
+
+void TMainWindow::ShowDescription()
+{
+    name->setText(Ctl->DevName());
+    uid->setText(Ctl->DevUid());
+    sw_ver->setText(Ctl->DevSwVer());
+    hw_ver->setText(Ctl->DevHwVer());
+}
+
+void TMainWindow::FillPorts(const QStringList &entries)
+{
+    const QSignalBlocker blocker(ComPorts);
+    ComPorts->clear();
+    ComPorts->addItems(entries);
+}
+
+void TMainWindow::ShowSelectedPort(const QString &entry)
+{
+    const QSignalBlocker blocker(ComPorts);
+    ComPorts->setCurrentIndex(qMax(0, ComPorts->findText(entry, Qt::MatchExactly)));
+}
+
+void TMainWindow::turnCOMClick()
+{
+    Ctl->TurnCOM();
+    // Nothing was asked of the worker when no port is chosen.
+    if (Ctl->StatusMode() == TReaderController::ModeExchange) {
+        Pages->setCurrentIndex(PageCommon);
+        turnCOM->setEnabled(false);
+    }
+}
+
+void TMainWindow::PagesChange(int index)
+{
+    JvPanel2->setVisible(index == PageCommon);
+}
+
+void TMainWindow::UpdateOptionsToForm()
+{
+    OptionsToControls(*this, Ctl->Options());
+}
+
+void TMainWindow::UpdateFormToOptions()
+{
+    ControlsToOptions(*this, Ctl->Options());
+}
+
+void TMainWindow::btnResetClick()
+{
+    Ctl->ResetToDefaults();
+}
+
+void TMainWindow::btnToFileClick()
+{
+    const QString fileName = Prompter->ChooseFile(Str(TStr::SaveToTitle), TGuiPrompter::SaveFile);
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo file(fileName);
+    if (file.exists() && !Prompter->Confirm(Str(TStr::FileOverwriteConfirm).arg(file.absoluteFilePath())))
+        return;
+    Ctl->UpdateFormToOptions();
+    // A failure is written to the program log by the file layer.
+    WriteToXMLFile(fileName, Ctl->Options(), Ctl->Scens());
+}
+
+void TMainWindow::btnFromFileClick()
+{
+    const QString fileName = Prompter->ChooseFile(Str(TStr::LoadFromTitle), TGuiPrompter::OpenFile);
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName))
+        return;
+    ReadFromXMLFile(fileName, Ctl->Options(), Ctl->Scens());
+    Ctl->UpdateOptionsToForm();
+    // The simple colours and the standard sound from the file go with the next
+    // scenario write.
+    Ctl->LightScensChanged = true;
+    Ctl->SoundScenChanged = true;
+}
+
+void TMainWindow::ShowRawTexts()
+{
+    // Requests write their command into the panel's texts; show them as sent.
+    for (auto [edit, text] : {std::pair{addr, Ctl->Addr}, std::pair{cmd, Ctl->Cmd}, std::pair{DataVal, Ctl->DataVal}}) {
+        if (edit->text() != text) {
+            const QSignalBlocker blocker(edit);
+            edit->setText(text);
+        }
+    }
+}
+
+bool TMainWindow::FormKeyDown(QKeyEvent *event)
+{
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    const int key = event->key();
+    if (!KeyArmed) {
+        if (alt && key == Qt::Key_X) {
+            KeyArmed = true;
+            return true;
+        }
+        return false;
+    }
+    if (alt && key == Qt::Key_X) {
+        SetClientWidth(Wide);
+    } else if (alt && key == Qt::Key_S) {
+        Pages->setTabVisible(PageVoice, true);
+    } else if (alt && key == Qt::Key_F) {
+        Pages->setTabVisible(PageFirmware, true);
+    } else {
+        KeyArmed = false;
+        return false;
+    }
+    return true;
+}
+
+void TMainWindow::FormKeyUp(QKeyEvent *event)
+{
+    // The release of Alt itself may still carry the Alt modifier.
+    if (event->key() == Qt::Key_Alt || !event->modifiers().testFlag(Qt::AltModifier))
+        KeyArmed = false;
+}
+
+void TMainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!FormKeyDown(event))
+        QMainWindow::keyPressEvent(event);
+}
+
+void TMainWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    FormKeyUp(event);
+    QMainWindow::keyReleaseEvent(event);
+}
+
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == btnUpdate) {
+        if (event->type() == QEvent::KeyPress)
+            return FormKeyDown(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::KeyRelease)
+            FormKeyUp(static_cast<QKeyEvent *>(event));
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace tl

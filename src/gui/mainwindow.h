@@ -1,15 +1,117 @@
 #pragma once
 
+#include "startflags.h"
+
 #include <QMainWindow>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
 
 namespace tl {
 
-// The configurator's main window.
+class TDialogPrompter;
+class TErrorDot;
+class TGuiPrompter;
+class TReaderController;
+class TSettingsPage;
+
+// The configurator's main window: the connection panel and the reader description on
+// the left, the pages in the middle, the raw command panel on the right (wide layout).
+// The reader controller does the work; the window shows its state and passes the
+// user's actions on.
 class TMainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainWindow(const QStringList &arguments, QWidget *parent = nullptr);
+    // `arguments` as QCoreApplication::arguments() gives them. Without a prompter the
+    // window asks through its own message boxes and file dialogs.
+    explicit TMainWindow(const QStringList &arguments, TGuiPrompter *prompter = nullptr, QWidget *parent = nullptr);
+    ~TMainWindow() override;
+
+    TReaderController &Controller() { return *Ctl; }
+    TSettingsPage &SettingsPage() { return *pCommon; }
+    const TStartFlags &Flags() const { return StartFlags; }
+    int WideWidth() const { return Wide; }
+    int NarrowWidth() const { return Narrow; }
+
+    // The settings page's copies between the option table and its controls.
+    void UpdateOptionsToForm();
+    void UpdateFormToOptions();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    void BindController();
+    void SetClientWidth(int width);
+
+    void SetMode(int mode);
+    void ShowDescription();
+    void FillPorts(const QStringList &entries);
+    void ShowSelectedPort(const QString &entry);
+    void turnCOMClick();
+    void PagesChange(int index);
+    void btnResetClick();
+    void btnToFileClick();
+    void btnFromFileClick();
+    void ShowRawTexts();
+    // The hidden key sequence: Alt held, X arms it, then X widens the window, S shows
+    // the sound page, F the firmware page; releasing Alt disarms it.
+    bool FormKeyDown(QKeyEvent *event);
+    void FormKeyUp(QKeyEvent *event);
+
+    TStartFlags StartFlags;
+    std::unique_ptr<TDialogPrompter> OwnPrompter;
+    TGuiPrompter *Prompter = nullptr;
+    std::unique_ptr<TReaderController> Ctl;
+    int Wide = 0;
+    int Narrow = 0;
+    bool KeyArmed = false;
+
+    // Connection panel and description.
+    QComboBox *ComPorts = nullptr;
+    QCheckBox *ShowAllPorts = nullptr;
+    QPushButton *btnUpdate = nullptr;
+    QPushButton *turnCOM = nullptr;
+    QLabel *name = nullptr;
+    QLabel *uid = nullptr;
+    QLabel *sw_ver = nullptr;
+    QLabel *hw_ver = nullptr;
+    // Settings buttons, shown with the settings page.
+    QWidget *JvPanel2 = nullptr;
+    QPushButton *btnLoad = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnFromFile = nullptr;
+    QPushButton *btnToFile = nullptr;
+    QPushButton *btnReset = nullptr;
+    // Status line.
+    QLabel *l_Mode = nullptr;
+    TErrorDot *ErrorDot = nullptr;
+    // Pages.
+    QTabWidget *Pages = nullptr;
+    TSettingsPage *pCommon = nullptr;
+    QWidget *pColor = nullptr;
+    QWidget *pVoice = nullptr;
+    QWidget *pFirmware = nullptr;
+    // Raw command panel.
+    QLineEdit *addr = nullptr;
+    QLineEdit *cmd = nullptr;
+    QLineEdit *DataVal = nullptr;
+    QPushButton *SendCMD1 = nullptr;
+    QPlainTextEdit *LogInfo = nullptr;
+    QPlainTextEdit *LogMemo = nullptr;
+    QSpinBox *DataLen = nullptr;
 };
 
 } // namespace tl

@@ -319,7 +319,9 @@ bool TReaderController::SendWriteCmd(int address, int length, const QString &dat
 
 void TReaderController::SendCMD1Click()
 {
-    SendCommand(KindNone, -1, FlowPlain);
+    // A refused request queues nothing, so no answer would ever enable the window again.
+    if (!SendCommand(KindNone, -1, FlowPlain))
+        SetMode(IsConnected ? ModeIdle : ModeDisconnected);
 }
 
 // ---------------------------------------------------------------- flows

@@ -35,6 +35,7 @@ QString BuiltIn(TStr id)
     case TStr::ReadBackMismatch: return u"Считыватель не принял записанные значения настроек:\r\n%1"_s;
     case TStr::UploadFailed: return u"Ошибка при записи в считыватель"_s;
     case TStr::UploadDone: return u"Запись завершена успешно"_s;
+    case TStr::ExtendedModeSuffix: return u", расширенный режим"_s;
     case TStr::AnsBadCrcOrLength: return u"CRC или длина ответной команды считывателя некорректное "_s;
     case TStr::AnsFileOpened: return u"Открыт файл "_s;
     case TStr::AnsFileClosed: return u"Файл закрыт "_s;
@@ -68,6 +69,10 @@ QString BuiltIn(TStr id)
     case TStr::OptCardReaderMode: return u"Режим чтения"_s;
     case TStr::OptAutoRepeatPeriod: return u"Период автоповтора, мс"_s;
     case TStr::UnsupportedDevice: return u"Настройка подключенного устройства не поддерживается программой"_s;
+    case TStr::SaveToTitle: return u"Сохранить в"_s;
+    case TStr::LoadFromTitle: return u"Загрузить из"_s;
+    case TStr::FileOverwriteConfirm:
+        return u"Файл с указанным именем %1 существует.\r\nЕсли продолжить сохранение настроек, файл будет перезаписан и вся информация из него потеряна.\r\nПродолжить сохранение настроек в выбранный файл?"_s;
     case TStr::LightScenName1: return u"Схема 1"_s;
     case TStr::LightScenName2: return u"WIEGAND красный+зелёный"_s;
     case TStr::LightScenName3: return u"WIEGAND зелёный"_s;

@@ -28,6 +28,7 @@ enum class TStr : int {
     ReadBackMismatch = 116,
     UploadFailed = 117,
     UploadDone = 118,
+    ExtendedModeSuffix = 119,
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
@@ -65,6 +66,9 @@ enum class TStr : int {
     OptCardReaderMode = 313,
     OptAutoRepeatPeriod = 314,
     UnsupportedDevice = 320,
+    SaveToTitle = 321,
+    LoadFromTitle = 322,
+    FileOverwriteConfirm = 323, // %1 the file's full name
 
     // 400..499: indication, scenarios and scenario files
     // Names of light scenarios 1..20, consecutive: LightScenName1 + (n - 1).

@@ -1,0 +1,50 @@
+#include "guiprompter.h"
+
+#include "lang/strings.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace tl {
+
+namespace {
+
+// Texts keep the reader's "\r\n" line breaks; a box wants plain newlines.
+QString BoxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+void TDialogPrompter::Error(const QString &text)
+{
+    QMessageBox::critical(Parent, QApplication::applicationDisplayName(), BoxText(text), QMessageBox::Ok);
+}
+
+void TDialogPrompter::Information(const QString &text)
+{
+    QMessageBox::information(Parent, QApplication::applicationDisplayName(), BoxText(text), QMessageBox::Ok);
+}
+
+bool TDialogPrompter::Confirm(const QString &text)
+{
+    return QMessageBox::question(Parent, QApplication::applicationDisplayName(), BoxText(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString TDialogPrompter::ChooseFile(const QString &title, TFileUse use)
+{
+    // No type filter: settings files carry whatever name the user gave them. The save
+    // side asks about overwriting itself, so the dialog must not ask first.
+    const QString name = use == SaveFile ? QFileDialog::getSaveFileName(Parent, title, LastDir, QString(), nullptr,
+                                                                        QFileDialog::DontConfirmOverwrite)
+                                         : QFileDialog::getOpenFileName(Parent, title, LastDir);
+    if (!name.isEmpty())
+        LastDir = QFileInfo(name).absolutePath();
+    return name;
+}
+
+} // namespace tl

@@ -1,0 +1,467 @@
+#include "control/readercontroller.h"
+#include "emulatorport.h"
+#include "guiprompter.h"
+#include "lang/strings.h"
+#include "mainwindow.h"
+#include "radiogroup.h"
+#include "readeremulator.h"
+#include "settingspage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+namespace {
+
+// Answers the window's questions from a script and keeps what it was asked.
+class TScriptedPrompter : public TGuiPrompter
+{
+public:
+    QStringList Errors, Infos, Questions, FileTitles;
+    bool Answer = true;
+    QString File; // what the next file dialog returns
+    void Error(const QString &text) override { Errors << text; }
+    void Information(const QString &text) override { Infos << text; }
+    bool Confirm(const QString &text) override
+    {
+        Questions << text;
+        return Answer;
+    }
+    QString ChooseFile(const QString &title, TFileUse) override
+    {
+        FileTitles << title;
+        return File;
+    }
+};
+
+const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
+
+template <typename T> T *Find(QWidget &window, const QString &name)
+{
+    T *w = window.findChild<T *>(name);
+    if (!w)
+        qFatal("no control %s", qPrintable(name));
+    return w;
+}
+
+// A key pressed and released while Alt stays down (QTest would press and release Alt too).
+void AltKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers more = {})
+{
+    const Qt::KeyboardModifiers mods = Qt::AltModifier | more;
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(&w, &press);
+    QApplication::sendEvent(&w, &release);
+}
+
+void AltUp(QWidget &w)
+{
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(&w, &release);
+}
+
+// Saves what the window looks like when TL_SCREENSHOT_DIR names a folder.
+void Shot(QWidget &window, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TL_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        window.grab().save(QDir(dir).filePath(name + u".png"_s));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TScriptedPrompter> Prompter;
+    std::unique_ptr<TMainWindow> Window;
+
+    TMainWindow &Make(const QStringList &parameters = {})
+    {
+        Window.reset();
+        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
+        return *Window;
+    }
+    TSettingsPage &Page() { return Window->SettingsPage(); }
+
+    // Connects through the window and waits for the automatic read to end.
+    void Connect()
+    {
+        TReaderController &c = Window->Controller();
+        c.RefreshPortList({EmuPort});
+        QCOMPARE(Find<QComboBox>(*Window, u"ComPorts"_s)->currentText(), EmuPort);
+        QSignalSpy flows(&c, &TReaderController::FlowEnded);
+        Find<QPushButton>(*Window, u"turnCOM"_s)->click();
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
+        QVERIFY(!Window->centralWidget()->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        QCOMPARE(flows.first().at(0).toInt(), int(TReaderController::ReadFlowEnd));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { InstallEmulatorPorts(); }
+    void init()
+    {
+        ForgetEmulators();
+        Prompter = std::make_unique<TScriptedPrompter>();
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Prompter.reset();
+    }
+
+    void startSwitches_data()
+    {
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("firmwareTab");
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("none") << QStringList{} << false << false << false;
+        QTest::newRow("/x") << QStringList{u"/x"_s} << false << true << false;
+        QTest::newRow("/X") << QStringList{u"/X"_s} << false << true << false;
+        QTest::newRow("/d") << QStringList{u"/d"_s} << true << true << false;
+        QTest::newRow("/D then /x") << QStringList{u"/D"_s, u"/x"_s} << true << true << false;
+        QTest::newRow("-x") << QStringList{u"-x"_s} << false << false << false;
+        QTest::newRow("/xx") << QStringList{u"/xx"_s} << false << false << false;
+        QTest::newRow("/x second") << QStringList{u"foo"_s, u"/x"_s} << false << false << false;
+        QTest::newRow("--demo") << QStringList{u"--demo"_s} << false << false << true;
+        QTest::newRow("--demo /d") << QStringList{u"--demo"_s, u"/d"_s} << true << true << true;
+    }
+    void startSwitches()
+    {
+        QFETCH(QStringList, parameters);
+        QFETCH(bool, wide);
+        QFETCH(bool, firmwareTab);
+        QFETCH(bool, demo);
+        TMainWindow &w = Make(parameters);
+        QCOMPARE(w.windowTitle(), u"Конфигуратор считывателя ВЕРТО TL-5xxx, расширенный режим"_s);
+        QCOMPARE(w.NarrowWidth(), 871);
+        QCOMPARE(w.WideWidth(), 1245);
+        QCOMPARE(w.width(), wide ? 1245 : 871);
+        QCOMPARE(w.Controller().DebugMode, wide);
+        auto *pages = Find<QTabWidget>(w, u"Pages"_s);
+        QVERIFY(pages->isTabVisible(0));
+        QVERIFY(pages->isTabVisible(1));
+        QVERIFY(!pages->isTabVisible(2));
+        QCOMPARE(pages->isTabVisible(3), firmwareTab);
+        QCOMPARE(pages->currentIndex(), 0);
+        const QStringList ports = w.Controller().PortItems();
+        QCOMPARE(ports.filter(u"emu:TL-5410"_s).size(), demo ? 1 : 0);
+        auto *combo = Find<QComboBox>(w, u"ComPorts"_s);
+        QCOMPARE(combo->count(), ports.size());
+        QCOMPARE(combo->currentText(), ports.first());
+        QCOMPARE(Find<QLabel>(w, u"l_Mode"_s)->text(), u"Не подключен"_s);
+        QCOMPARE(Find<QPushButton>(w, u"turnCOM"_s)->text(), u"Подключить"_s);
+        QVERIFY(!Find<QPushButton>(w, u"btnLoad"_s)->isEnabled());
+        QVERIFY(!Find<QPushButton>(w, u"SendCMD1"_s)->isEnabled());
+        if (parameters.size() == 2 && wide)
+            Shot(w, u"start-wide"_s);
+        else if (parameters.isEmpty())
+            Shot(w, u"start-narrow"_s);
+    }
+
+    void hiddenKeys()
+    {
+        TMainWindow &w = Make();
+        auto *pages = Find<QTabWidget>(w, u"Pages"_s);
+        AltKey(w, Qt::Key_X);
+        QCOMPARE(w.width(), 871); // armed only
+        AltKey(w, Qt::Key_S);
+        QVERIFY(pages->isTabVisible(2));
+        AltKey(w, Qt::Key_F, Qt::ShiftModifier);
+        QVERIFY(pages->isTabVisible(3));
+        AltKey(w, Qt::Key_X);
+        QCOMPARE(w.width(), 1245);
+        // Releasing Alt disarms: Alt+S afterwards does nothing.
+        TMainWindow &w2 = Make();
+        auto *pages2 = Find<QTabWidget>(w2, u"Pages"_s);
+        AltKey(w2, Qt::Key_X);
+        AltUp(w2);
+        AltKey(w2, Qt::Key_S);
+        QVERIFY(!pages2->isTabVisible(2));
+        // Another key in between disarms as well; the button passes its keys on.
+        AltKey(w2, Qt::Key_X);
+        AltKey(w2, Qt::Key_Q);
+        AltKey(w2, Qt::Key_X);
+        QCOMPARE(w2.width(), 871);
+        auto *update = Find<QPushButton>(w2, u"btnUpdate"_s);
+        AltKey(*update, Qt::Key_X);
+        AltKey(*update, Qt::Key_X);
+        QCOMPARE(w2.width(), 1245);
+    }
+
+    void settingsControls()
+    {
+        Make();
+        TSettingsPage &p = Page();
+        QCOMPARE(p.Opt2->maximum(), 64);
+        QCOMPARE(p.Opt14->maximum(), 65535);
+        QCOMPARE(p.Opt9->maximum(), 100);
+        QCOMPARE(p.Opt10->maximum(), 100);
+        QCOMPARE(p.Opt0->Count(), 2);
+        QCOMPARE(p.Opt5->Count(), 3);
+        QCOMPARE(p.Opt6->Count(), 3);
+        QCOMPARE(p.Opt13->Count(), 2);
+        QCOMPARE(p.Opt7->text(), u"Хеширование MIFARE 7B UID"_s);
+        QVERIFY(p.Opt7->isHidden());
+        // The table's own defaults.
+        QCOMPARE(p.Opt13->ItemIndex(), 1);
+        QCOMPARE(p.Opt14->value(), 5000);
+        QCOMPARE(p.Opt9->value(), 30);
+        QCOMPARE(p.Opt10->value(), 100);
+        QCOMPARE(p.Opt0->ItemIndex(), 0);
+        QVERIFY(!p.Opt5->isHidden());
+        QVERIFY(p.Weigard->isHidden());
+        QVERIFY(Find<QWidget>(*Window, u"JvPanel2"_s)->isVisibleTo(Window.get()));
+        Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
+        QVERIFY(!Find<QWidget>(*Window, u"JvPanel2"_s)->isVisibleTo(Window.get()));
+    }
+
+    // Values beyond a control's reach are clamped on the way in and written back as
+    // the control holds them.
+    void optionsThroughControls()
+    {
+        Make();
+        TReaderController &c = Window->Controller();
+        TOptionTable &o = c.Options();
+        o.At(6).Value = u"FF"_s;    // TypeOfCard
+        o.At(9).Value = u"FF"_s;    // Volume
+        o.At(8).Value = u"02"_s;    // IRSensor
+        o.At(0).Value = u"01"_s;    // Wiegand interface
+        o.At(14).Value = u"E803"_s; // 1000 ms
+        c.UpdateOptionsToForm();
+        QCOMPARE(Page().Opt6->ItemIndex(), 2);
+        QCOMPARE(Page().Opt9->value(), 100);
+        QVERIFY(!Page().Opt8->isChecked());
+        QCOMPARE(Page().Opt14->value(), 1000);
+        QVERIFY(Page().Opt5->isHidden());
+        QVERIFY(!Page().Weigard->isHidden());
+        c.UpdateFormToOptions();
+        QCOMPARE(o.At(6).Value, u"02"_s);
+        QCOMPARE(o.At(9).Value, u"64"_s);
+        QCOMPARE(o.At(8).Value, u"00"_s);
+        QCOMPARE(o.At(14).Value, u"E803"_s);
+        QCOMPARE(o.GetOptionsStr().size(), 32);
+        Find<QPushButton>(*Window, u"btnReset"_s)->click();
+        QCOMPARE(Page().Opt9->value(), 30);
+        QVERIFY(!Page().Opt5->isHidden());
+        QVERIFY(Page().Weigard->isHidden());
+    }
+
+    void modelSetup_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("opt5");
+        QTest::addColumn<bool>("weigard");
+        QTest::addColumn<bool>("opt6");
+        QTest::addColumn<bool>("opt7");
+        QTest::addColumn<bool>("opt0Enabled");
+        // Starting from the state after creation with a Wiegand interface chosen.
+        QTest::newRow("TL-5410") << u"TL-5410"_s << false << true << false << true << true;
+        QTest::newRow("TL-5420") << u"TL-5420"_s << false << false << false << true << false;
+        QTest::newRow("TL-5310") << u"TL-5310"_s << false << true << true << false << true;
+        QTest::newRow("TL-5320") << u"TL-5320"_s << false << false << true << false << false;
+    }
+    void modelSetup()
+    {
+        QFETCH(QString, model);
+        Make();
+        TSettingsPage &p = Page();
+        p.Opt0->SetItemIndex(1);
+        Window->Controller().ApplyModelSetup(model);
+        QTEST(!p.Opt5->isHidden(), "opt5");
+        QTEST(!p.Weigard->isHidden(), "weigard");
+        QTEST(!p.Opt6->isHidden(), "opt6");
+        QTEST(!p.Opt7->isHidden(), "opt7");
+        QTEST(p.Opt0->isEnabled(), "opt0Enabled");
+        // The values stay; the new defaults come with the next reset.
+        QCOMPARE(p.Opt14->value(), 5000);
+        Find<QPushButton>(*Window, u"btnReset"_s)->click();
+        QCOMPARE(p.Opt14->value(), 3000);
+        QVERIFY(Prompter->Errors.isEmpty());
+    }
+
+    void settingsFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"reader.xml"_s);
+        Make();
+        Page().Opt9->setValue(42);
+        Prompter->File = path;
+        Find<QPushButton>(*Window, u"btnToFile"_s)->click();
+        QCOMPARE(Prompter->FileTitles, QStringList{u"Сохранить в"_s});
+        QVERIFY(Prompter->Questions.isEmpty());
+        QVERIFY(QFileInfo::exists(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        f.close();
+
+        // An existing file: No keeps it and leaves the options alone.
+        Page().Opt9->setValue(77);
+        Prompter->Answer = false;
+        Find<QPushButton>(*Window, u"btnToFile"_s)->click();
+        QCOMPARE(Prompter->Questions.size(), 1);
+        QVERIFY(Prompter->Questions.first().contains(QFileInfo(path).absoluteFilePath()));
+        QVERIFY(Prompter->Questions.first().startsWith(u"Файл с указанным именем "_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), saved);
+        f.close();
+        QCOMPARE(Window->Controller().Options().At(9).Value, u"2A"_s); // 42 from the first save
+
+        // Loading brings the saved value back into the control and marks the scenarios.
+        Find<QPushButton>(*Window, u"btnFromFile"_s)->click();
+        QCOMPARE(Prompter->FileTitles.last(), u"Загрузить из"_s);
+        QCOMPARE(Page().Opt9->value(), 42);
+        QVERIFY(Window->Controller().LightScensChanged);
+        QVERIFY(Window->Controller().SoundScenChanged);
+
+        // Cancel and a missing file do nothing.
+        Page().Opt9->setValue(5);
+        Prompter->File.clear();
+        Find<QPushButton>(*Window, u"btnFromFile"_s)->click();
+        Prompter->File = dir.filePath(u"missing.xml"_s);
+        Find<QPushButton>(*Window, u"btnFromFile"_s)->click();
+        QCOMPARE(Page().Opt9->value(), 5);
+        QVERIFY(Prompter->Errors.isEmpty());
+    }
+
+    void noPortChosen()
+    {
+        Make();
+        Window->Controller().RefreshPortList({});
+        auto *combo = Find<QComboBox>(*Window, u"ComPorts"_s);
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->currentText(), u"не выбран"_s);
+        Find<QPushButton>(*Window, u"turnCOM"_s)->click();
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s);
+        QVERIFY(Find<QPushButton>(*Window, u"turnCOM"_s)->isEnabled());
+        QVERIFY(Window->centralWidget()->isEnabled());
+    }
+
+    // The whole round through the window: connect, see the reader's settings, change the
+    // volume, write, and find it in the reader after its restart.
+    void connectReadWrite()
+    {
+        Make({u"/x"_s});
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Connect();
+        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QVERIFY(Prompter->Errors.isEmpty());
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+        QVERIFY(!Find<QLabel>(*Window, u"uid"_s)->text().isEmpty());
+        QVERIFY(!Find<QLabel>(*Window, u"sw_ver"_s)->text().isEmpty());
+        QVERIFY(!Find<QLabel>(*Window, u"hw_ver"_s)->text().isEmpty());
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), u"Отключить"_s);
+        QVERIFY(!Find<QPushButton>(*Window, u"btnUpdate"_s)->isEnabled());
+        QVERIFY(Find<QPushButton>(*Window, u"btnSave"_s)->isEnabled());
+        QVERIFY(Window->centralWidget()->isEnabled());
+        QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogMemo"_s)->blockCount(), Window->Controller().LogMemo().size());
+
+        // The reader's option block (the TL-5410's defaults) shows in the controls.
+        TSettingsPage &p = Page();
+        QCOMPARE(p.Opt0->ItemIndex(), 0);
+        QCOMPARE(p.Opt2->value(), 24);
+        QVERIFY(!p.Opt3->isChecked());
+        QVERIFY(p.Opt4->isChecked());
+        QCOMPARE(p.Opt6->ItemIndex(), 2);
+        QVERIFY(p.Opt8->isChecked());
+        QCOMPARE(p.Opt9->value(), 100);
+        QCOMPARE(p.Opt10->value(), 100);
+        QCOMPARE(p.Opt13->ItemIndex(), 1);
+        QCOMPARE(p.Opt14->value(), 3000);
+        // The TL-5410's set-up: no HID choices, the MIFARE hashing shown.
+        QVERIFY(p.Opt5->isHidden());
+        QVERIFY(p.Opt6->isHidden());
+        QVERIFY(!p.Opt7->isHidden());
+        QVERIFY(p.Opt7->isChecked());
+        Shot(*Window, u"connected"_s);
+
+        p.Opt9->setValue(37);
+        Prompter->Infos.clear();
+        TReaderController &c = Window->Controller();
+        QSignalSpy flows(&c, &TReaderController::FlowEnded);
+        Find<QPushButton>(*Window, u"btnSave"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 20000);
+        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QVERIFY(Prompter->Errors.isEmpty());
+        QString error;
+        const auto reader = EmulatorFor(EmuPort, error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->Memory(27 + 9, 1), QByteArray(1, char(37)));
+        QCOMPARE(p.Opt9->value(), 37);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+
+        // Disconnecting clears the description (once the reconnect's ticks are over).
+        QTRY_VERIFY_WITH_TIMEOUT(!c.Reconnecting(), 5000);
+        Find<QPushButton>(*Window, u"turnCOM"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), u"Подключить"_s);
+        QVERIFY(Find<QLabel>(*Window, u"name"_s)->text().isEmpty());
+        QVERIFY(Find<QPushButton>(*Window, u"btnUpdate"_s)->isEnabled());
+    }
+
+    void rawCommandPanel()
+    {
+        Make({u"/d"_s});
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        Connect();
+        // Debug mode skips the model set-up.
+        QVERIFY(!Page().Opt6->isHidden());
+        auto *dataVal = Find<QLineEdit>(*Window, u"DataVal"_s);
+        QCOMPARE(Find<QLineEdit>(*Window, u"cmd"_s)->text(), Window->Controller().Cmd);
+        QCOMPARE(dataVal->text(), Window->Controller().DataVal);
+        auto *dataLen = Find<QSpinBox>(*Window, u"DataLen"_s);
+        QCOMPARE(dataLen->minimum(), 16);
+        QCOMPARE(dataLen->maximum(), 256);
+        QCOMPARE(dataLen->singleStep(), 16);
+        dataLen->stepDown();
+        QCOMPARE(Window->Controller().DataLen, 240);
+
+        auto *logInfo = Find<QPlainTextEdit>(*Window, u"LogInfo"_s);
+        const int before = logInfo->blockCount();
+        QSignalSpy answers(&Window->Controller(), &TReaderController::AnswerProcessed);
+        // A memory read of the option block.
+        Find<QLineEdit>(*Window, u"cmd"_s)->setText(u"04"_s);
+        dataVal->setText(u"04001B10"_s);
+        Find<QPushButton>(*Window, u"SendCMD1"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 5000);
+        QCOMPARE(logInfo->blockCount(), before + 1);
+        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Команда успешно отправлена: C0020404"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(Window->centralWidget()->isEnabled(), 5000);
+        QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogMemo"_s)->toPlainText().section(u'\n', -1),
+                 answers.first().first().toString());
+        // A broken command is refused and shown as such, and the window stays usable.
+        dataVal->setText(u"061"_s);
+        Find<QPushButton>(*Window, u"SendCMD1"_s)->click();
+        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
+        QVERIFY(Window->centralWidget()->isEnabled());
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        Shot(*Window, u"raw-panel"_s);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
