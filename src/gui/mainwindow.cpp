@@ -8,6 +8,7 @@
 #include "settings/settingsfile.h"
 #include "settingspage.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -137,6 +138,8 @@ void TMainWindow::CreateControls()
     ComPorts = new QComboBox(portPanel);
     ComPorts->setObjectName(u"ComPorts"_s);
     ComPorts->addItem(u"Не выбран"_s);
+    // Entries carry the port's description and are longer than the column is wide.
+    ComPorts->view()->setMinimumWidth(380);
     portLayout->addWidget(ComPorts);
     ShowAllPorts = new QCheckBox(u"Показывать все порты"_s, portPanel);
     ShowAllPorts->setObjectName(u"ShowAllPorts"_s);
@@ -270,7 +273,10 @@ void TMainWindow::BindController()
         c->ShowAllPorts = on;
         c->btnUpdateClick();
     });
-    connect(ComPorts, &QComboBox::activated, this, [this](int index) { Ctl->SelectPort(ComPorts->itemText(index)); });
+    connect(ComPorts, &QComboBox::activated, this, [this](int index) {
+        ComPorts->setToolTip(ComPorts->itemText(index));
+        Ctl->SelectPort(ComPorts->itemText(index));
+    });
     connect(turnCOM, &QPushButton::clicked, this, &TMainWindow::turnCOMClick);
     connect(btnLoad, &QPushButton::clicked, c, &TReaderController::btnLoadClick);
     connect(btnSave, &QPushButton::clicked, c, &TReaderController::btnSaveClick);
@@ -352,6 +358,7 @@ void TMainWindow::ShowSelectedPort(const QString &entry)
 {
     const QSignalBlocker blocker(ComPorts);
     ComPorts->setCurrentIndex(qMax(0, ComPorts->findText(entry, Qt::MatchExactly)));
+    ComPorts->setToolTip(ComPorts->currentText());
 }
 
 void TMainWindow::turnCOMClick()

@@ -357,6 +357,25 @@ private Q_SLOTS:
         QVERIFY(Window->centralWidget()->isEnabled());
     }
 
+    void portOpenFails()
+    {
+        Make();
+        Window->Controller().RefreshPortList({u"emu:TL-5410?no-such-option"_s});
+        Find<QPushButton>(*Window, u"turnCOM"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 10000);
+        QVERIFY(Prompter->Errors.first().startsWith(u"Невозможно подключиться к неактивному COM порту."_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        QVERIFY(Find<QPushButton>(*Window, u"turnCOM"_s)->isEnabled());
+        QVERIFY(Window->centralWidget()->isEnabled());
+
+        // A failed exchange shows the dot until 900 ms after the last failure.
+        auto *dot = Find<QWidget>(*Window, u"ErrorDot"_s);
+        QVERIFY(dot->isHidden());
+        Window->Controller().ShowErrorDot();
+        QVERIFY(!dot->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(dot->isHidden(), 3000);
+    }
+
     // The whole round through the window: connect, see the reader's settings, change the
     // volume, write, and find it in the reader after its restart.
     void connectReadWrite()
