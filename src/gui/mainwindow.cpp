@@ -350,8 +350,10 @@ void TMainWindow::ShowDescription()
 void TMainWindow::FillPorts(const QStringList &entries)
 {
     const QSignalBlocker blocker(ComPorts);
+    QStringList sorted = entries;
+    sorted.sort();
     ComPorts->clear();
-    ComPorts->addItems(entries);
+    ComPorts->addItems(sorted);
 }
 
 void TMainWindow::ShowSelectedPort(const QString &entry)
