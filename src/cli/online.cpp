@@ -1,4 +1,5 @@
 #include "online.h"
+#include "optionprint.h"
 
 #include "devices/devlist.h"
 #include "indication/scenfile.h"
@@ -86,14 +87,14 @@ int TOnlineSession::Connect(bool autoRead)
     }
     Ctl->AutoRead = autoRead;
     Ctl->SelectPort(Ctx.Global.Port);
-    const int readsBefore = FlowsEnded[TReaderController::ReadFlowEnd];
+    const int readsBefore = FlowsEnded[FlowReadEnd];
     Ctl->TurnCOM();
     if (!WaitFor([&] { return PortFailed || Ctl->Connected(); }))
         return ExitNoPort;
     if (PortFailed)
         return ExitNoPort;
     // The identity answer fills the description; with autoRead its read flow follows.
-    const bool ok = autoRead ? WaitFor([&] { return FlowsEnded[TReaderController::ReadFlowEnd] > readsBefore; })
+    const bool ok = autoRead ? WaitFor([&] { return FlowsEnded[FlowReadEnd] > readsBefore; })
                              : WaitFor([&] { return !Ctl->DevName().isEmpty() || Ctl->StatusMode() == TReaderController::ModeIdle; });
     if (!ok) {
         Ctx.Err << "tlctl: the reader did not answer in time\n";
@@ -116,24 +117,12 @@ bool TOnlineSession::WaitForFlow(int flowEnd, int timeoutMs)
 
 bool TOnlineSession::WaitForRestartAndRead()
 {
-    const int before = FlowsEnded[TReaderController::ReadFlowEnd];
+    const int before = FlowsEnded[FlowReadEnd];
     const bool done = WaitFor([&] {
-        return FlowsEnded[TReaderController::ReadFlowEnd] > before
+        return FlowsEnded[FlowReadEnd] > before
                || (!Ctl->Reconnecting() && !Ctl->Connected() && Ctl->StatusMode() == TReaderController::ModeDisconnected);
     });
-    return done && FlowsEnded[TReaderController::ReadFlowEnd] > before && LastFlowOk;
-}
-
-void PrintOptions(QTextStream &out, const TOptionTable &options)
-{
-    out << options.GetOptionsStr() << "\n";
-    for (int i = 0; i < options.Count(); ++i) {
-        const TOptRecord &o = options.At(i);
-        out << i << "\t" << o.Name << "\t" << o.Caption << "\t" << o.Value << "\t" << o.IntValue();
-        if (!o.InRange())
-            out << "\tout of range " << o.IntMin() << ".." << o.IntMax();
-        out << "\n";
-    }
+    return done && FlowsEnded[FlowReadEnd] > before && LastFlowOk;
 }
 
 namespace {
@@ -283,7 +272,7 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
     c.LightScensChanged = true;
     c.SoundScenChanged = true;
     c.WriteSettingsAndScens();
-    if (!session.WaitForFlow(TReaderController::WriteFlowEnd)) {
+    if (!session.WaitForFlow(FlowWriteEnd)) {
         ctx.Err << "tlctl: the write failed\n";
         return ExitFailed;
     }
@@ -371,7 +360,7 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
         c.MarkSound(n);
     c.SetMode(TReaderController::ModeExchange);
     c.SaveScens();
-    if (!session.WaitForFlow(TReaderController::WriteFlowEnd)) {
+    if (!session.WaitForFlow(FlowWriteEnd)) {
         ctx.Err << "tlctl: the write failed\n";
         return ExitFailed;
     }

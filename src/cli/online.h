@@ -55,9 +55,6 @@ private:
     bool LastFlowOk = true;
 };
 
-// Prints the options of a table, one a line: key, caption, value, range flag.
-void PrintOptions(QTextStream &out, const TOptionTable &options);
-
 // The commands that need a reader (the offline commands of the same name hand over
 // to these for their online sub-commands).
 int RunSettingsRead(TContext &ctx, const QStringList &args);

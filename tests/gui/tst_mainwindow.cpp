@@ -111,7 +111,7 @@ private:
         QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
         QVERIFY(!Window->centralWidget()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
-        QCOMPARE(flows.first().at(0).toInt(), int(TReaderController::ReadFlowEnd));
+        QCOMPARE(flows.first().at(0).toInt(), int(FlowReadEnd));
     }
 
 private Q_SLOTS:

@@ -49,7 +49,6 @@ TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPort
     InfoTimer.setInterval(900);
     InfoTimer.setSingleShot(true);
     connect(&InfoTimer, &QTimer::timeout, this, [this] {
-        DotVisible = false;
         Q_EMIT ErrorDotChanged(false);
     });
     Store.Clear();
@@ -169,7 +168,6 @@ void TReaderController::ShowPortError()
 void TReaderController::ShowErrorDot()
 {
     // The dot stays until 900 ms after the last failure.
-    DotVisible = true;
     InfoTimer.start();
     Q_EMIT ErrorDotChanged(true);
 }
@@ -208,7 +206,7 @@ void TReaderController::LinkIdle(bool gaveUp)
     // answer: say that it failed instead of saying nothing.
     if (gaveUp && PendingFlow != 0) {
         const int flow = PendingFlow;
-        const QString message = Str(flow == ReadFlowEnd ? TStr::AnsReadError : TStr::AnsWriteError);
+        const QString message = Str(flow == FlowReadEnd ? TStr::AnsReadError : TStr::AnsWriteError);
         Prompter.Error(message);
         Q_EMIT FlowEnded(flow, false, message);
     }
@@ -554,11 +552,11 @@ void TReaderController::ProcessAnswer()
             Thread->ErrorFlag.store(true);
 
         const quint8 notice = RequestContext.NoticeKind;
-        if (notice == ReadFlowEnd || notice == WriteFlowEnd) {
+        if (notice == FlowReadEnd || notice == FlowWriteEnd) {
             PendingFlow = 0;
             const bool failed = Thread->ErrorFlag.load();
             QString message;
-            if (notice == ReadFlowEnd) {
+            if (notice == FlowReadEnd) {
                 Mismatches.clear();
                 if (!failed && !WrittenOptions.isEmpty() && VerifyAfterWrite)
                     CheckReadBack();
@@ -582,7 +580,7 @@ void TReaderController::ProcessAnswer()
             }
             SetMode(ModeIdle);
             Thread->ErrorFlag.store(false);
-            Q_EMIT FlowEnded(notice, !failed && (notice != ReadFlowEnd || Mismatches.isEmpty()), message);
+            Q_EMIT FlowEnded(notice, !failed && (notice != FlowReadEnd || Mismatches.isEmpty()), message);
         }
     } catch (const std::exception &e) {
         Log(2, u"ProcessAnswer: "_s + QString::fromUtf8(e.what()));

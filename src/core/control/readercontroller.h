@@ -34,8 +34,6 @@ class TReaderController : public QObject, public TReadPortOwner
 public:
     // Status modes of the window.
     enum TMode { ModeDisconnected = 0, ModeConnected = 1, ModeExchange = 2, ModeIdle = 3 };
-    // Which end-of-flow message a flow ended with.
-    enum TFlowEnd { ReadFlowEnd = 2, WriteFlowEnd = 3 };
 
     explicit TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker = {},
                                QObject *parent = nullptr);
@@ -55,7 +53,6 @@ public:
     bool Reconnecting() const { return IsReconnecting; }
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
-    bool ErrorDotVisible() const { return DotVisible; }
     void SetMode(int mode);
 
     // The port list: entries "port: description ", or the single "не выбран".
@@ -164,7 +161,8 @@ Q_SIGNALS:
     void FormToOptions();
     void ModelSetupApplied(const tl::TModelSetup &setup);
     void ScenMarksChanged();
-    // A flow ended with its message; ok is false after an error box.
+    // A flow ended with its message (flowEnd: FlowReadEnd or FlowWriteEnd); ok is false
+    // after an error box.
     void FlowEnded(int flowEnd, bool ok, const QString &message);
     void ReconnectStarted();
     void ReconnectEnded(bool connected);
@@ -198,7 +196,6 @@ private:
     bool IsReconnecting = false;
     bool IsWindowEnabled = true;
     bool BtnLoadEnabled = false;
-    bool DotVisible = false;
     int Mode = ModeDisconnected;
     int ReconnectCount = 0;
     QTimer ReconnectTimer;

@@ -16,14 +16,6 @@ std::optional<TCmdBuffer> TCommandQueue::Head() const
     return Frames.first();
 }
 
-bool TCommandQueue::RemoveHead()
-{
-    QMutexLocker lock(&Mutex);
-    if (!Frames.isEmpty())
-        Frames.removeFirst();
-    return Frames.isEmpty();
-}
-
 void TCommandQueue::Clear()
 {
     QMutexLocker lock(&Mutex);

@@ -18,8 +18,6 @@ public:
     void Append(TCmdBuffer frame);
     // A copy of the head frame, if any.
     std::optional<TCmdBuffer> Head() const;
-    // Removes the head; true when the queue is empty afterwards.
-    bool RemoveHead();
     void Clear();
     int Count() const;
     bool IsEmpty() const { return Count() == 0; }

@@ -62,7 +62,7 @@ private:
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
         QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
-        QCOMPARE(flows.first().at(0).toInt(), int(TReaderController::ReadFlowEnd));
+        QCOMPARE(flows.first().at(0).toInt(), int(FlowReadEnd));
     }
 
 private Q_SLOTS:
@@ -224,7 +224,7 @@ private Q_SLOTS:
         Ctl->SetMode(TReaderController::ModeExchange);
         Ctl->SaveScens();
         QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
-        QCOMPARE(flows.first().at(0).toInt(), int(TReaderController::WriteFlowEnd));
+        QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
         QVERIFY(!Ctl->Worker().ErrorFlag.load());
         // After the restart the read flow starts with a clear flag.
@@ -237,7 +237,11 @@ private Q_SLOTS:
         TEmulatorOptions o = Fast();
         o.Faults.Corrupt.Nth = 5;  // one answer of the read flow with a bad CRC
         MakeReader(o);
+        QSignalSpy dot(Ctl.get(), &TReaderController::ErrorDotChanged);
         ConnectAndRead();
+        // The bad answer was seen and retried, not skipped.
+        QVERIFY(!dot.isEmpty());
+        QCOMPARE(dot.first().first().toBool(), true);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QVERIFY(Prompter->Errors.isEmpty());
     }
