@@ -3,6 +3,7 @@
 #include "control/readercontroller.h"
 #include "errordot.h"
 #include "guiprompter.h"
+#include "indicationpage.h"
 #include "lang/strings.h"
 #include "optionbinding.h"
 #include "settings/settingsfile.h"
@@ -118,7 +119,7 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
 // while it stops (the port closing) no longer reaches the window.
 TMainWindow::~TMainWindow()
 {
-    for (QObject *receiver : std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon})
+    for (QObject *receiver : std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor})
         disconnect(Ctl.get(), nullptr, receiver, nullptr);
     Ctl.reset();
 }
@@ -200,8 +201,7 @@ void TMainWindow::CreateControls()
     Pages->setObjectName(u"Pages"_s);
     Pages->setGeometry(PagesRect);
     pCommon = new TSettingsPage(Pages);
-    pColor = new QWidget(Pages);
-    pColor->setObjectName(u"pColor"_s);
+    pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
     pVoice = new QWidget(Pages);
     pVoice->setObjectName(u"pVoice"_s);
     pFirmware = new QWidget(Pages);

@@ -20,6 +20,7 @@ namespace tl {
 class TDialogPrompter;
 class TErrorDot;
 class TGuiPrompter;
+class TIndicationPage;
 class TReaderController;
 class TSettingsPage;
 
@@ -38,6 +39,7 @@ public:
 
     TReaderController &Controller() { return *Ctl; }
     TSettingsPage &SettingsPage() { return *pCommon; }
+    TIndicationPage &IndicationPage() { return *pColor; }
     const TStartFlags &Flags() const { return StartFlags; }
     int WideWidth() const { return Wide; }
     int NarrowWidth() const { return Narrow; }
@@ -101,7 +103,7 @@ private:
     // Pages.
     QTabWidget *Pages = nullptr;
     TSettingsPage *pCommon = nullptr;
-    QWidget *pColor = nullptr;
+    TIndicationPage *pColor = nullptr;
     QWidget *pVoice = nullptr;
     QWidget *pFirmware = nullptr;
     // Raw command panel.

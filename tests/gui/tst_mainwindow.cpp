@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "radiogroup.h"
 #include "readeremulator.h"
+#include "guitest.h"
 #include "settingspage.h"
 
 #include <QApplication>
@@ -28,36 +29,7 @@ using namespace tl;
 
 namespace {
 
-// Answers the window's questions from a script and keeps what it was asked.
-class TScriptedPrompter : public TGuiPrompter
-{
-public:
-    QStringList Errors, Infos, Questions, FileTitles;
-    bool Answer = true;
-    QString File; // what the next file dialog returns
-    void Error(const QString &text) override { Errors << text; }
-    void Information(const QString &text) override { Infos << text; }
-    bool Confirm(const QString &text) override
-    {
-        Questions << text;
-        return Answer;
-    }
-    QString ChooseFile(const QString &title, TFileUse) override
-    {
-        FileTitles << title;
-        return File;
-    }
-};
-
 const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
-
-template <typename T> T *Find(QWidget &window, const QString &name)
-{
-    T *w = window.findChild<T *>(name);
-    if (!w)
-        qFatal("no control %s", qPrintable(name));
-    return w;
-}
 
 // A key pressed and released while Alt stays down (QTest would press and release Alt too).
 void AltKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers more = {})
@@ -73,14 +45,6 @@ void AltUp(QWidget &w)
 {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QApplication::sendEvent(&w, &release);
-}
-
-// Saves what the window looks like when TL_SCREENSHOT_DIR names a folder.
-void Shot(QWidget &window, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TL_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window.grab().save(QDir(dir).filePath(name + u".png"_s));
 }
 
 } // namespace

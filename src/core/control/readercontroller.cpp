@@ -365,26 +365,31 @@ bool TReaderController::LoadScens()
 
 bool TReaderController::SaveScens()
 {
-    // Queueing stops at the first request that cannot be queued.
+    // Queueing stops at the first request that cannot be queued. A change mark writes its
+    // scenarios; the scenarios marked one by one (a loaded file, an edit) go as well, so
+    // nothing the user changed is left out of a write that reports success.
+    std::array<bool, ScenCount> soundDone{};
+    std::array<bool, ScenCount> lightDone{};
     bool ok = SendFileCmd(u"02"_s, u"01"_s, FlowNone);
     if (SoundScenChanged) {
         ok = ok && SendWriteCmd(SoundScenAddress(1), SoundScenBytes, Store.GetSoundStr(1, true));
-    } else {
-        for (int n = 1; n <= ScenCount && ok; ++n)
-            if (SoundMarks[size_t(n - 1)])
-                ok = SendWriteCmd(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
+        soundDone[0] = true;
     }
+    for (int n = 1; n <= ScenCount && ok; ++n)
+        if (SoundMarks[size_t(n - 1)] && !soundDone[size_t(n - 1)])
+            ok = SendWriteCmd(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
     ok = ok && SendFileCmd(u"02"_s, u"02"_s, FlowPlain);
     ok = ok && SendFileCmd(u"03"_s, u"01"_s, FlowPlain);
     if (LightScensChanged) {
         for (TSimpleColor color : AllSimpleColors)
-            for (const TScenStepRef &pair : SimpleColorPairs(color))
+            for (const TScenStepRef &pair : SimpleColorPairs(color)) {
                 ok = ok && SendWriteCmd(LightScenAddress(pair.Scen), LightScenBytes, Store.GetLightStr(pair.Scen));
-    } else {
-        for (int n = 1; n <= ScenCount && ok; ++n)
-            if (LightMarks[size_t(n - 1)])
-                ok = SendWriteCmd(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
+                lightDone[size_t(pair.Scen - 1)] = true;
+            }
     }
+    for (int n = 1; n <= ScenCount && ok; ++n)
+        if (LightMarks[size_t(n - 1)] && !lightDone[size_t(n - 1)])
+            ok = SendWriteCmd(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
     ok = ok && SendFileCmd(u"03"_s, u"02"_s, FlowWriteEnd);
     ok = ok && SendApplyCmd();
     ClearScenMarks();

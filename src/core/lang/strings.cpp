@@ -95,6 +95,13 @@ QString BuiltIn(TStr id)
     case TStr::LightScenName20: return u"Схема 20"_s;
     case TStr::SoundScenName: return u"Звуковой сценарий №"_s;
     case TStr::BadScenFile: return u"Некорректный формат файла.\r\n"_s;
+    case TStr::ScenFileWriteFailed: return u"Не удалось записать файл %1:\r\n%2"_s;
+    // The standard sound is written from its text, which the user may have mistyped.
+    case TStr::StandardSoundInvalid:
+        return u"Стандартный звук задан неверно: нужен текст звукового сценария (не более 96 шестнадцатеричных цифр, не более 15 шагов)."_s;
+    case TStr::ScenStepsCount: return u"Всего шагов: %1 из %2"_s;
+    case TStr::ScenErrorTitle: return u"Ошибка в сценарии"_s;
+    case TStr::ScenRepairQuestion: return u"Сценарий содержит ошибки\r\nисправить?"_s;
     case TStr::SoundCannotOpen: return u"Невозможно открыть файл"_s;
     case TStr::SoundZeroBlockSize: return u"Размер блока в заголовке файла равен 0: число сэмплов не определено"_s;
     case TStr::SoundZeroPeak: return u"Все значения в файле равны 0: масштабировать нечего"_s;

@@ -284,6 +284,28 @@ private Q_SLOTS:
         // Light 124 bytes in 8 pieces, sound 48 in 3.
         QCOMPARE(CountSent(Ctl->LogInfo()), 28 + 5 + 8 + 3);
         QVERIFY(!Ctl->LightMarked(3));
+        Ctl->Queue().Clear();
+
+        // A change mark does not drop the scenarios marked one by one: light 1 carries no
+        // simple colour and goes besides the 18; light 3 and sound 1 go once.
+        Ctl->DataLen = 256;
+        Ctl->LightScensChanged = true;
+        Ctl->SoundScenChanged = true;
+        Ctl->MarkLight(1);
+        Ctl->MarkLight(3);
+        Ctl->MarkSound(1);
+        Ctl->MarkSound(5);
+        Ctl->SaveScens();
+        QCOMPARE(CountSent(Ctl->LogInfo()), 44 + 5 + 18 + 1 + 2);
+        const auto marked = Ctl->Queue().Snapshot();
+        QStringList addresses;
+        for (const auto &f : marked)
+            addresses << BytesToHex(f.Buf).mid(8, 6);
+        QCOMPARE(addresses.count(u"03002F"_s), 1); // sound 1 at 47
+        QCOMPARE(addresses.count(u"0300EF"_s), 1); // sound 5 at 239
+        QCOMPARE(addresses.count(u"0303F3"_s), 1); // light 1 at 1011
+        QVERIFY(!Ctl->LightScensChanged);
+        QVERIFY(!Ctl->LightMarked(1));
     }
 
     void readQueuesFortyScenarios()
