@@ -42,6 +42,20 @@ void TFakePort::FailOpen(bool fail)
 {
     QMutexLocker lock(&Mutex);
     OpenFails = fail;
+    DeniedGroup.reset();
+}
+
+void TFakePort::DenyOpen(const QString &group)
+{
+    QMutexLocker lock(&Mutex);
+    OpenFails = true;
+    DeniedGroup = group;
+}
+
+std::optional<QString> TFakePort::AccessDeniedGroup() const
+{
+    QMutexLocker lock(&Mutex);
+    return OpenFails ? DeniedGroup : std::nullopt;
 }
 
 QByteArray TFakePort::Written() const

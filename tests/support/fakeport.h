@@ -24,6 +24,8 @@ public:
     void FailReads(bool fail, bool deviceGone = false);
     void FailWrites(bool fail);
     void FailOpen(bool fail);
+    // Open fails as for a user who may not open the device, owned by `group`.
+    void DenyOpen(const QString &group);
     QByteArray Written() const;
     void ClearWritten();
     int PendingBytes() const;
@@ -41,6 +43,7 @@ public:
     void Purge() override;
     QString ErrorText() const override;
     bool DeviceGone() const override;
+    std::optional<QString> AccessDeniedGroup() const override;
 
 private:
     struct TChunk
@@ -62,6 +65,7 @@ private:
     bool ReadsFail = false;
     bool WritesFail = false;
     bool OpenFails = false;
+    std::optional<QString> DeniedGroup;
     bool Gone = false;
     int Opens = 0;
     int Purges = 0;

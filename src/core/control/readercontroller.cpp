@@ -161,7 +161,13 @@ void TReaderController::ShowPortError()
     if (IsReconnecting)
         return;
     Q_EMIT PortOpenFailed();
-    Prompter.Error(Str(TStr::PortOpenError));
+    if (const std::optional<QString> group = Thread->OpenDeniedGroup) {
+        // Serial devices on Debian and its kin belong to "dialout".
+        const QString owner = group->isEmpty() ? u"dialout"_s : *group;
+        Prompter.Error(Str(TStr::PortAccessDenied).arg(PortNameOf(Thread->PortName()), owner));
+    } else {
+        Prompter.Error(Str(TStr::PortOpenError));
+    }
     SetDisconnected();
 }
 

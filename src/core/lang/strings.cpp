@@ -36,6 +36,10 @@ QString BuiltIn(TStr id)
     case TStr::UploadFailed: return u"Ошибка при записи в считыватель"_s;
     case TStr::UploadDone: return u"Запись завершена успешно"_s;
     case TStr::ExtendedModeSuffix: return u", расширенный режим"_s;
+    // Shown instead of the inactive-port box when the port is there but this user may
+    // not open it: the usual first hurdle on Linux, where serial devices belong to a group.
+    case TStr::PortAccessDenied:
+        return u"Нет прав на открытие порта %1: он доступен только группе %2.\r\nДобавьте пользователя в эту группу командой\r\n\r\n    sudo usermod -aG %2 $USER\r\n\r\nи войдите в систему заново."_s;
     case TStr::AnsBadCrcOrLength: return u"CRC или длина ответной команды считывателя некорректное "_s;
     case TStr::AnsFileOpened: return u"Открыт файл "_s;
     case TStr::AnsFileClosed: return u"Файл закрыт "_s;

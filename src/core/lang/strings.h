@@ -29,6 +29,7 @@ enum class TStr : int {
     UploadFailed = 117,
     UploadDone = 118,
     ExtendedModeSuffix = 119,
+    PortAccessDenied = 120, // %1 the port, %2 the group that owns it
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
@@ -105,7 +106,7 @@ enum class TStr : int {
     SoundZeroBlockSize = 501,
     SoundZeroPeak = 502,
     SoundZeroPeriod = 503,
-    SoundUploadTooHigh = 504, // %1 bytes, %2 address in hex
+    SoundUploadTooHigh = 504,   // %1 bytes, %2 address in hex
     SoundSourceAmplitude = 505, // %1 min, %2 max
 
     // 600..699: device discovery and firmware

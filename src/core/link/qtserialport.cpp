@@ -1,7 +1,17 @@
 #include "link/qtserialport.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
+#include <QSerialPortInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +28,7 @@ bool TQtSerialPort::Open(const QString &name)
 {
     Close();
     Gone = false;
+    DeniedGroup.reset();
     LastError.clear();
     Port = std::make_unique<QSerialPort>();
     // A full path (a pseudo-terminal, /dev/ttyUSB0) is taken as it is; a bare name
@@ -25,6 +36,13 @@ bool TQtSerialPort::Open(const QString &name)
     Port->setPortName(name);
     if (!Port->open(QIODevice::ReadWrite)) {
         LastError = Port->errorString();
+        // Qt words a busy port and a forbidden one alike; the device's own mode tells
+        // them apart, so the user learns the fix rather than "try again".
+        const QString path = name.startsWith(u'/') ? name : QSerialPortInfo(name).systemLocation();
+        QString reason;
+        DeniedGroup = DeviceAccessDenied(path, &reason);
+        if (DeniedGroup)
+            LastError = reason;
         Port.reset();
         return false;
     }
@@ -148,6 +166,38 @@ QString TQtSerialPort::ErrorText() const
 bool TQtSerialPort::DeviceGone() const
 {
     return Gone;
+}
+
+std::optional<QString> TQtSerialPort::AccessDeniedGroup() const
+{
+    return DeniedGroup;
+}
+
+std::optional<QString> DeviceAccessDenied(const QString &path, QString *reason)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || ::access(native.constData(), R_OK | W_OK) == 0 || errno != EACCES)
+        return std::nullopt;
+    struct stat st = {};
+    if (::stat(native.constData(), &st) != 0)
+        return QString();
+    QString group;
+    if (const struct group *gr = ::getgrgid(st.st_gid))
+        group = QString::fromLocal8Bit(gr->gr_name);
+    if (reason) {
+        const struct passwd *pw = ::getpwuid(st.st_uid);
+        const QString owner = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+        const QString mode = QString::number(uint(st.st_mode & 07777), 8).rightJustified(4, u'0');
+        *reason = u"%1 (%2: owner %3, group %4, mode %5)"_s.arg(
+            qt_error_string(EACCES), path, owner, group.isEmpty() ? QString::number(st.st_gid) : group, mode);
+    }
+    return group;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(reason);
+    return std::nullopt;
+#endif
 }
 
 } // namespace tl

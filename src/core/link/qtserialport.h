@@ -23,6 +23,7 @@ public:
     void Purge() override;
     QString ErrorText() const override;
     bool DeviceGone() const override;
+    std::optional<QString> AccessDeniedGroup() const override;
 
 private:
     bool CheckFatal();
@@ -31,6 +32,13 @@ private:
     TPortTimeouts Timeouts = TPortTimeouts::Idle();
     QString LastError;
     bool Gone = false;
+    std::optional<QString> DeniedGroup;
 };
+
+// Whether this user may read and write the device at `path`; when not, the name of the
+// group that owns it (empty when it has none we can name). Nothing when the device is
+// missing or may be opened. Also fills `reason` with the system's words and the device's
+// owner and mode, for the log.
+std::optional<QString> DeviceAccessDenied(const QString &path, QString *reason = nullptr);
 
 } // namespace tl

@@ -330,8 +330,11 @@ void TReadPortThread::OpenPort()
     Log(6, u"Start opening COM port "_s + item);
     const QString device = PortNameOf(item);
     Port = PortMaker(device);
+    OpenDeniedGroup.reset();
     if (!Port || !Port->Open(device)) {
         const QString error = Port ? Port->ErrorText() : u"no port"_s;
+        if (Port)
+            OpenDeniedGroup = Port->AccessDeniedGroup();
         Port.reset();
         PortOpen.store(false);
         Log(6, u"The COM port :"_s + device + u"cannot be opened, err="_s + error);

@@ -64,6 +64,10 @@ public:
     // Result text of the last decoded answer; written by the worker before it calls
     // ProcessAnswer, read by the owner during that call.
     QString ResultText;
+    // Set when the last open failed because this user may not open the port at all: the
+    // group that owns it (SerialPort::AccessDeniedGroup). Written by the worker before it
+    // calls ShowPortError, read by the owner during that call.
+    std::optional<QString> OpenDeniedGroup;
 
 protected:
     void run() override;

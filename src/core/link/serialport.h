@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace tl {
 
@@ -59,6 +60,10 @@ public:
     virtual QString ErrorText() const = 0;
     // True once the last failure showed that the device has gone (unplugged, hung up).
     virtual bool DeviceGone() const { return false; }
+    // Set after a failed Open when the device is there but this user may not open it
+    // at all (on Linux: not in the group that owns it), as opposed to a busy or missing
+    // port. Holds the name of the group that owns the device (empty when unknown).
+    virtual std::optional<QString> AccessDeniedGroup() const { return std::nullopt; }
 };
 
 // Makes the port for a name: `emu:<model>` gives an in-process emulated reader when a

@@ -1,5 +1,6 @@
 #include "control/readercontroller.h"
 #include "emulatorport.h"
+#include "fakeport.h"
 #include "lang/strings.h"
 #include "link/hexutil.h"
 #include "readeremulator.h"
@@ -193,6 +194,32 @@ private Q_SLOTS:
         Ctl->DemoMode = true;
         Ctl->btnUpdateClick();
         QVERIFY(Ctl->PortItems().contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
+    }
+
+    void portThatMayNotBeOpenedNamesTheFix_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("owning group") << u"uucp"_s << u"uucp"_s;
+        QTest::newRow("group unknown") << QString() << u"dialout"_s;
+    }
+    void portThatMayNotBeOpenedNamesTheFix()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, named);
+        TReaderController ctl(*Prompter, [group](const QString &) {
+            auto port = std::make_unique<test::TFakePort>();
+            port->DenyOpen(group);
+            return std::unique_ptr<SerialPort>(std::move(port));
+        });
+        QSignalSpy failed(&ctl, &TReaderController::PortOpenFailed);
+        ctl.RefreshPortList({u"ttyACM0: VERTO TL-5410 "_s});
+        ctl.TurnCOM();
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortAccessDenied).arg(u"ttyACM0"_s, named)});
+        QVERIFY(Prompter->Errors.first().contains(u"usermod -aG "_s + named));
+        QCOMPARE(ctl.StatusMode(), int(TReaderController::ModeDisconnected));
+        QVERIFY(ctl.WindowEnabled());
     }
 
     void readerThatNeverComesBack()

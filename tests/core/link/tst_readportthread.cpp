@@ -32,6 +32,7 @@ public:
     void Purge() override { Port.Purge(); }
     QString ErrorText() const override { return Port.ErrorText(); }
     bool DeviceGone() const override { return Port.DeviceGone(); }
+    std::optional<QString> AccessDeniedGroup() const override { return Port.AccessDeniedGroup(); }
 
 private:
     SerialPort &Port;
@@ -98,7 +99,18 @@ private Q_SLOTS:
         Worker->RequestOpen(u"fake: Test"_s);
         QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 1);
         QVERIFY(!Worker->PortOpen.load());
+        QVERIFY(!Worker->OpenDeniedGroup);
         QCOMPARE(log.Starting(u"The COM port :fakecannot be opened, err="_s).size(), 1);
+
+        // A port this user may not open says so, and a later plain failure forgets it.
+        Port->DenyOpen(u"dialout"_s);
+        Worker->RequestOpen(u"fake: Test"_s);
+        QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 2);
+        QCOMPARE(Worker->OpenDeniedGroup, std::optional<QString>(u"dialout"_s));
+        Port->FailOpen(true);
+        Worker->RequestOpen(u"fake: Test"_s);
+        QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 3);
+        QVERIFY(!Worker->OpenDeniedGroup);
     }
 
     void retriesThenSuccess()
