@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcessEnvironment>
+#include <QProcess>
+#include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,26 @@ private Q_SLOTS:
     {
         const QString missing = Dir.filePath(u"ttyACM404"_s);
         const test::TRun r = test::RunProgram(Program, ProgramArgs + QStringList{u"--port"_s, missing, u"info"_s});
+        QCOMPARE(r.Code, 3);
+        QVERIFY2(r.Err.contains(Str(TStr::PortOpenError).trimmed()), qPrintable(r.Err));
+        QVERIFY2(!r.Err.contains(u"usermod"_s), qPrintable(r.Err));
+    }
+
+    // Qt words a port held by another program like a forbidden one: that must keep the
+    // inactive-port message, not send the user off to join a group.
+    void busyPortKeepsTheInactiveMessage()
+    {
+        QProcess emu;
+        emu.start(qEnvironmentVariable("TLEMU"), {u"--no-pacing"_s});
+        QVERIFY(emu.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(emu.canReadLine(), 10000);
+        const QString pty = QString::fromUtf8(emu.readLine()).trimmed();
+        QSerialPort holder(pty);
+        QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+        const test::TRun r = test::Tlctl({u"--port"_s, pty, u"info"_s});
+        holder.close();
+        emu.terminate();
+        emu.waitForFinished(5000);
         QCOMPARE(r.Code, 3);
         QVERIFY2(r.Err.contains(Str(TStr::PortOpenError).trimmed()), qPrintable(r.Err));
         QVERIFY2(!r.Err.contains(u"usermod"_s), qPrintable(r.Err));
