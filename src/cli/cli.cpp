@@ -1,7 +1,5 @@
 #include "cli.h"
 
-#include <QSaveFile>
-
 using namespace Qt::StringLiterals;
 
 namespace tl::cli {
@@ -70,16 +68,6 @@ bool ParseInteger(const QString &text, qint64 &value)
     else
         value = t.toLongLong(&ok, 10);
     return ok;
-}
-
-bool WriteTextFile(const QString &path, const QByteArray &data, QString &error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
 }
 
 namespace {

@@ -54,9 +54,6 @@ private:
 // after "$", "x" or "0x".
 bool ParseInteger(const QString &text, qint64 &value);
 
-// Writes text to a file, replaced atomically. False with `error` set on failure.
-bool WriteTextFile(const QString &path, const QByteArray &data, QString &error);
-
 // One tlctl command. The name is its first word; sub-commands are the command's own affair.
 struct TCommand
 {

@@ -13,16 +13,6 @@ using namespace Qt::StringLiterals;
 namespace tl::cli {
 namespace {
 
-bool IsHexText(const QString &text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
-            return false;
-    }
-    return true;
-}
-
 int RunDecode(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"kind"_s, u"index"_s}, {});

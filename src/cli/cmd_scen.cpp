@@ -20,16 +20,6 @@ const char Usage[] = "usage: tlctl scen make \"STEPS\" [--repeats N|endless] [-o
                      "       tlctl scen show FILE_OR_HEX\n"
                      "       tlctl scen defaults [-o DIR]\n";
 
-bool AllHex(const QString &text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f')))
-            return false;
-    }
-    return true;
-}
-
 int Make(TContext &ctx, const TArgs &args)
 {
     if (args.Positional.size() != 2) {
@@ -117,7 +107,7 @@ int Show(TContext &ctx, const TArgs &args)
         }
     }
     const QString bad = Str(TStr::BadScenFile).trimmed();
-    if (!AllHex(text)) {
+    if (!IsHexText(text)) {
         ctx.Err << bad << "\n";
         return ExitFailed;
     }

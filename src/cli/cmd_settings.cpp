@@ -5,11 +5,11 @@
 
 #include "indication/rgbhsv.h"
 #include "indication/scenstore.h"
-#include "log/logging.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
 #include "settings/settingsdefaults.h"
 #include "settings/settingsfile.h"
+#include "util/savefile.h"
 
 #include <QFileInfo>
 
@@ -17,31 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace tl::cli {
 namespace {
-
-// Collects the failures the settings file operations only log, so the command can show
-// them; passes everything on to the program log, if there is one.
-class TCollectingLog : public TLogWriter
-{
-public:
-    TCollectingLog() : Previous(ProgramLog()) { SetProgramLog(this); }
-    ~TCollectingLog() override { SetProgramLog(Previous); }
-
-    bool Write(int level, const QString &text) override
-    {
-        if (level <= 2)
-            Failures << text;
-        return Previous ? Previous->Write(level, text) : true;
-    }
-    bool WriteDump(int level, const QString &text, int columns, const void *block, int n) override
-    {
-        return Previous ? Previous->WriteDump(level, text, columns, block, n) : true;
-    }
-
-    QStringList Failures;
-
-private:
-    TLogWriter *Previous;
-};
 
 int RunDefaults(TContext &ctx, const QStringList &argv)
 {
@@ -69,9 +44,9 @@ int RunDefaults(TContext &ctx, const QStringList &argv)
         ctx.Out << QString::fromUtf8(SettingsXml(options, store));
         return ExitOk;
     }
-    TCollectingLog log;
-    if (!WriteToXMLFile(output, options, store)) {
-        ctx.Err << "tlctl settings: " << log.Failures.join(u"; "_s) << "\n";
+    QString error;
+    if (!WriteToXMLFile(output, options, store, &error)) {
+        ctx.Err << "tlctl settings: cannot write " << FileErrorText(output, error) << "\n";
         return ExitFailed;
     }
     return ExitOk;
@@ -93,22 +68,22 @@ int RunShow(TContext &ctx, const QStringList &argv)
     TOptionTable options;
     TScenStore store;
     ApplySettingsDefaults(options, store);
-    TCollectingLog log;
-    const bool whole = ReadFromXMLFile(path, options, store);
+    TSettingsFileReport report;
+    const bool whole = ReadFromXMLFile(path, options, store, &report);
+    if (!report.Error.isEmpty() && !report.Applied) {
+        ctx.Err << "tlctl settings: cannot read " << FileErrorText(path, report.Error) << "\n";
+        return ExitFailed;
+    }
 
     const int outOfRange = PrintOptions(ctx.Out, options);
-    const std::pair<const char *, TColor> colours[] = {
-        {"AcceptColor", store.GetAcceptColor()},
-        {"NotAcceptColor", store.GetNotAcceptColor()},
-        {"WaitColor", store.GetWaitColor()},
-        {"WG_RGColor", store.GetWRGColor()},
-    };
-    for (const auto &[id, colour] : colours)
-        ctx.Out << id << " " << ColorToRGBText(colour) << "\n";
+    for (const TSettingsFileColor &light : SettingsFileColors)
+        ctx.Out << light.Id << " " << ColorToRGBText(store.GetSimpleColor(light.Color)) << "\n";
     ctx.Out << "StandartSound " << store.GetStandardSoundStr() << "\n";
 
-    for (const QString &failure : log.Failures)
-        ctx.Err << "tlctl settings: " << failure << "\n";
+    if (!report.Error.isEmpty())
+        ctx.Err << "tlctl settings: " << FileErrorText(path, report.Error) << "\n";
+    for (const QString &skipped : report.Skipped)
+        ctx.Err << "tlctl settings: " << path << ": skipped " << skipped << "\n";
     if (outOfRange)
         ctx.Err << "tlctl settings: " << outOfRange << " option(s) out of range\n";
     return whole ? ExitOk : ExitFailed;

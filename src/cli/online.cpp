@@ -7,6 +7,7 @@
 #include "link/hexutil.h"
 #include "settings/settingsfile.h"
 #include "sound/samples.h"
+#include "util/savefile.h"
 
 #include <unistd.h>
 
@@ -241,8 +242,9 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
     TReaderController &c = session.Controller();
     PrintOptions(ctx.Out, c.Options());
     const QString file = args.Value(u"o"_s, args.Value(u"output"_s));
-    if (!file.isEmpty() && !WriteToXMLFile(file, c.Options(), c.Scens())) {
-        ctx.Err << "tlctl: cannot write " << file << "\n";
+    QString error;
+    if (!file.isEmpty() && !WriteToXMLFile(file, c.Options(), c.Scens(), &error)) {
+        ctx.Err << "tlctl: cannot write " << FileErrorText(file, error) << "\n";
         return ExitFailed;
     }
     return session.Prompter().Errors.isEmpty() ? ExitOk : ExitFailed;
@@ -264,8 +266,9 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
     TReaderController &c = session.Controller();
     // As the window loads a settings file: into the model, then every simple colour and
     // the standard sound marked for the next scenario write.
-    if (!ReadFromXMLFile(file, c.Options(), c.Scens())) {
-        ctx.Err << "tlctl: the settings file could not be read completely: " << file << "\n";
+    TSettingsFileReport report;
+    if (!ReadFromXMLFile(file, c.Options(), c.Scens(), &report)) {
+        ctx.Err << "tlctl: the settings file could not be read completely: " << file << "\n" << report.Text() << "\n";
         return ExitFailed;
     }
     c.UpdateOptionsToForm();

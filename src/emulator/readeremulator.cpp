@@ -4,6 +4,7 @@
 #include "link/frame.h"
 #include "link/hexutil.h"
 #include "settings/deviceinfo.h"
+#include "util/cp1251.h"
 
 #include <QRegularExpression>
 
@@ -31,10 +32,11 @@ constexpr qint64 NsPerMs = 1000000;
 
 const QByteArray BinaryModeText = QByteArrayLiteral("#BIN\r");
 
-// One text field of the identity block: Latin-1 characters, zero-filled to its width.
+// One text field of the identity block: Windows-1251 characters, as the readers keep
+// their texts, zero-filled to its width.
 QByteArray Field(const QString &text, int width)
 {
-    QByteArray bytes = text.toLatin1().left(width);
+    QByteArray bytes = ToCp1251(text).left(width);
     bytes.append(QByteArray(width - bytes.size(), '\0'));
     return bytes;
 }

@@ -402,8 +402,9 @@ void TMainWindow::btnToFileClick()
     if (file.exists() && !Prompter->Confirm(Str(TStr::FileOverwriteConfirm).arg(file.absoluteFilePath())))
         return;
     Ctl->UpdateFormToOptions();
-    // A failure is written to the program log by the file layer.
-    WriteToXMLFile(fileName, Ctl->Options(), Ctl->Scens());
+    QString error;
+    if (!WriteToXMLFile(fileName, Ctl->Options(), Ctl->Scens(), &error))
+        Prompter->Error(Str(TStr::FileSaveError).arg(fileName, error));
 }
 
 void TMainWindow::btnFromFileClick()
@@ -411,7 +412,15 @@ void TMainWindow::btnFromFileClick()
     const QString fileName = Prompter->ChooseFile(Str(TStr::LoadFromTitle), TGuiPrompter::OpenFile);
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
-    ReadFromXMLFile(fileName, Ctl->Options(), Ctl->Scens());
+    TSettingsFileReport report;
+    ReadFromXMLFile(fileName, Ctl->Options(), Ctl->Scens(), &report);
+    if (!report.Applied && !report.Error.isEmpty()) {
+        // Nothing was taken from the file.
+        Prompter->Error(Str(TStr::FileLoadError).arg(fileName, report.Error));
+        return;
+    }
+    if (!report.Whole())
+        Prompter->Error(Str(TStr::SettingsFilePartlyRead).arg(fileName, report.Text()));
     Ctl->UpdateOptionsToForm();
     // The simple colours and the standard sound from the file go with the next
     // scenario write.

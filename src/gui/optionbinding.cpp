@@ -36,11 +36,8 @@ template <typename Visit> void ForEachOptionControl(QWidget &root, const TOption
     }
 }
 
-void LogFailure(const char *what)
-{
-    // Both directions report under one name, as they always have in the program log.
-    Log(2, u" TMainForm.UpdateFormToOptions: "_s + QString::fromUtf8(what));
-}
+// Both directions report under one name, as they always have in the program log.
+const QString FailurePrefix = u" TMainForm.UpdateFormToOptions: "_s;
 
 } // namespace
 
@@ -57,7 +54,7 @@ void OptionsToControls(QWidget &root, const TOptionTable &options)
                 box->setChecked(value == u"01"_s);
         });
     } catch (const std::exception &e) {
-        LogFailure(e.what());
+        LogError(FailurePrefix, e);
     }
 }
 
@@ -78,7 +75,7 @@ void ControlsToOptions(QWidget &root, TOptionTable &options)
                 option.Value = box->isChecked() ? u"01"_s : u"00"_s;
         });
     } catch (const std::exception &e) {
-        LogFailure(e.what());
+        LogError(FailurePrefix, e);
     }
 }
 

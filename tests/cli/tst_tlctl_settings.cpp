@@ -1,11 +1,15 @@
 #include "link/frame.h"
 #include "tlctlrun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
+using tl::test::RunProgram;
 using tl::test::Tlctl;
 using tl::test::TRun;
 
@@ -61,6 +65,83 @@ private Q_SLOTS:
         QVERIFY(r.Out.contains(u"<Option ID=\"Volume\">1E</Option>"_s));
     }
 
+    // Where the output goes: special files are written straight; a file in a folder we
+    // may not create files in is rewritten in place.
+    void outputFiles_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("code");
+        QTest::newRow("/dev/stdout, a pipe") << u"stdout pipe"_s << 0;
+        QTest::newRow("/dev/stdout, a file") << u"stdout file"_s << 0;
+        QTest::newRow("locked folder, writable file") << u"locked file"_s << 0;
+        QTest::newRow("locked folder, new file") << u"locked new"_s << 1;
+    }
+    void outputFiles()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, code);
+        const QString tlctl = qEnvironmentVariable("TLCTL");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFile::permissions(dir.path()) | QFileDevice::ExeOther | QFileDevice::ReadOther));
+        const QString locked = dir.filePath(u"locked"_s);
+        QVERIFY(QDir().mkpath(locked));
+        QString target;
+        TRun r;
+        if (how == u"stdout pipe"_s) {
+            r = Tlctl({u"settings"_s, u"defaults"_s, u"-o"_s, u"/dev/stdout"_s});
+            QVERIFY(r.Out.startsWith(u"<?xml"_s));
+        } else if (how == u"stdout file"_s) {
+            target = dir.filePath(u"out.xml"_s);
+            r = RunProgram(u"sh"_s, {u"-c"_s, u"\"$0\" settings defaults -o /dev/stdout > \"$1\""_s, tlctl, target});
+        } else {
+            target = QDir(locked).filePath(u"s.xml"_s);
+            if (how == u"locked file"_s) {
+                QFile f(target);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("old content, longer than nothing at all");
+                f.close();
+                QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                         QFileDevice::WriteOther));
+            }
+            QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+            const QStringList args{u"settings"_s, u"defaults"_s, u"-o"_s, target};
+            // Root may create files anywhere: run as nobody there.
+            r = ::geteuid() == 0
+                    ? RunProgram(u"setpriv"_s,
+                                 QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, tlctl} + args)
+                    : Tlctl(args);
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QVERIFY2(r.Code == code, qPrintable(r.Err));
+        if (code != 0) {
+            QVERIFY2(r.Err.contains(u"cannot write "_s + target + u": "_s), qPrintable(r.Err));
+            QVERIFY(!QFileInfo::exists(target));
+        } else if (!target.isEmpty()) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray saved = f.readAll();
+            QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+            QVERIFY(saved.endsWith("</Config>\n"));
+        }
+    }
+
+    // A file nested without end is refused with its reason, not a crash.
+    void showDeepFile()
+    {
+        const QString path = Dir.filePath(u"deep.xml"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<Config><a>" + QByteArray("<a>").repeated(100000));
+        f.close();
+        const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
+        QCOMPARE(r.Code, 1);
+        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": elements nested deeper than 32 levels"_s),
+                 qPrintable(r.Err));
+        QVERIFY(r.Out.isEmpty());
+    }
+
     void showFlagsOutOfRange()
     {
         const QString path = Dir.filePath(u"loud.xml"_s);
@@ -86,7 +167,7 @@ private Q_SLOTS:
                                       << u"no such file"_s;
         QTest::newRow("unwritable output")
             << QStringList{u"settings"_s, u"defaults"_s, u"-o"_s, u"/nonexistent/dir/x.xml"_s} << 1
-            << u"WriteToXMLFile: "_s;
+            << u"cannot write /nonexistent/dir/x.xml: "_s;
         QTest::newRow("no sub-command") << QStringList{u"settings"_s} << 2 << u"usage:"_s;
         QTest::newRow("show without file") << QStringList{u"settings"_s, u"show"_s} << 2 << u"usage:"_s;
         QTest::newRow("decode without frame") << QStringList{u"decode"_s} << 2 << u"usage:"_s;

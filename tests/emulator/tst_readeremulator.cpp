@@ -164,6 +164,15 @@ private Q_SLOTS:
         QCOMPARE(FieldText(info.HwVer), u"AB12"_s);
         QCOMPARE(FieldText(info.SwVer), u"2.5"_s);
         QCOMPARE(FieldText(info.Uid), u"0123456789ABCDEF"_s);
+
+        // Russian texts go out in Windows-1251, one byte a letter, as a reader's do.
+        QVERIFY(ApplyEmulatorOption(o, u"model"_s, u"Считыватель"_s.left(10), error));
+        QVERIFY(ApplyEmulatorOption(o, u"firmware-id"_s, u"ПО-1"_s, error));
+        const QByteArray block = TReaderEmulator(o).IdentityBlock();
+        QCOMPARE(block.mid(12, 4), QByteArray("\xCF\xCE-1"));
+        info.SetDevInfoStr(BytesToHex(block));
+        QCOMPARE(FieldText(info.Name), u"Считывател"_s);
+        QCOMPARE(FieldText(info.HwVer), u"ПО-1"_s);
     }
 
     void readsAtTheConfiguratorsPlaces_data()

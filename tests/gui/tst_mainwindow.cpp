@@ -308,6 +308,49 @@ private Q_SLOTS:
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
+    // Every failed save or load ends in one error box naming the file and the reason.
+    void settingsFileFailures_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // of the file loaded; empty: a save
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("volume"); // Opt9 afterwards, from 5
+        QTest::newRow("save over a folder") << QByteArray() << u"Не удалось сохранить файл "_s << QString() << 5;
+        QTest::newRow("not XML") << QByteArray("volume=50\n") << u"Не удалось загрузить файл "_s << u"line 1"_s << 5;
+        QTest::newRow("nested without end") << QByteArray("<Config><Option ID=\"Volume\">") +
+                                                   QByteArray(100000, '\0').replace('\0', "<a>") + "</Option></Config>"
+                                            << u"Не удалось загрузить файл "_s << u"nested deeper"_s << 5;
+        QTest::newRow("a value skipped")
+            << QByteArray("<Config><Option ID=\"Volume\">2A</Option><Option ID=\"Brightness\">1</Option></Config>")
+            << u"загружен не полностью"_s << u"Option \"Brightness\""_s << 42;
+    }
+    void settingsFileFailures()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"settings.xml"_s);
+        if (content.isEmpty()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Make();
+        Page().Opt9->setValue(5);
+        Prompter->File = path;
+        Find<QPushButton>(*Window, content.isEmpty() ? u"btnToFile"_s : u"btnFromFile"_s)->click();
+        QCOMPARE(Prompter->Errors.size(), 1);
+        const QString text = Prompter->Errors.first();
+        QVERIFY2(text.contains(box) && text.contains(path) && text.contains(reason), qPrintable(text));
+        QTEST(Page().Opt9->value(), "volume");
+        // Only a file that was taken (in part) marks the scenarios for writing.
+        QCOMPARE(Window->Controller().LightScensChanged, Page().Opt9->value() != 5);
+        QVERIFY(Window->centralWidget()->isEnabled());
+    }
+
     void noPortChosen()
     {
         Make();

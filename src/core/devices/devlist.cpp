@@ -75,7 +75,7 @@ QStringList ListComDevices(bool showAll, bool withEmulators)
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             friendlyNames << info.description() + u" ("_s + info.portName() + u")"_s;
     } catch (const std::exception &e) {
-        Log(2, u"ListComDevices: "_s + QString::fromUtf8(e.what()));
+        LogError(u"ListComDevices: "_s, e);
     }
     QStringList entries = FilterDeviceNames(friendlyNames, showAll);
     if (withEmulators) {

@@ -35,25 +35,19 @@ QString TrimControl(const QString &text)
     return text.mid(b, e - b);
 }
 
-bool IsHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-}
-
 [[noreturn]] void NotAnInteger(const QString &text)
 {
     throw TConvertError(u"'%1' is not a valid integer value"_s.arg(text));
 }
 
-// Hex digits only, at most eight of them.
+// Hex digits only, as many as the user likes as long as the value fits in 32 bits.
 quint32 HexTextToUInt(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 8)
+    if (!IsHexText(text))
         NotAnInteger(text);
     quint32 value = 0;
     for (QChar c : text) {
-        if (!IsHexDigit(c))
+        if (value > 0x0FFFFFFFu)
             NotAnInteger(text);
         value = value * 16 + quint32(HexDigitValue(c));
     }
@@ -202,8 +196,7 @@ QString ColorToHSVText(TColor color)
 
 QString ColorToRGBText(TColor color)
 {
-    const auto two = [](quint32 byte) { return QString::number(byte & 0xFF, 16).toUpper().rightJustified(2, u'0'); };
-    return u"#"_s + two(color) + two(color >> 8) + two(color >> 16);
+    return u"#"_s + IntToHex(color & 0xFF, 2) + IntToHex((color >> 8) & 0xFF, 2) + IntToHex((color >> 16) & 0xFF, 2);
 }
 
 TColor RGBTextToColor(const QString &text)

@@ -2,8 +2,7 @@
 
 #include "lang/strings.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "util/savefile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,7 +12,9 @@ QStringList SplitTextLines(const QByteArray &data)
 {
     QStringList lines;
     // A byte order mark is what some editors put in front of a saved text, not content.
-    const QString text = QString::fromUtf8(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
+    // One character a byte, so every length check counts the bytes the file holds: a
+    // letter that takes two bytes is two characters, neither of them a hex digit.
+    const QString text = QString::fromLatin1(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
     qsizetype start = 0;
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -57,22 +58,21 @@ QString JoinCommaText(const QStringList &lines)
 
 bool ReadScenFileText(const QString &path, QString &text, bool &hasLines, QString &error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
     // A scenario file is one line of 248 characters; anything much larger is not one,
     // and reading a stray huge file whole would only waste memory.
     constexpr qint64 Limit = 1 << 20;
-    const QByteArray data = file.read(Limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
+    QByteArray data;
+    bool tooLarge = false;
+    if (!LoadFile(path, Limit, data, error, &tooLarge)) {
+        if (!tooLarge)
+            return false;
+        hasLines = true;
+        text = u"?"_s; // no scenario
+        return true;
     }
-    const QStringList lines = SplitTextLines(data.left(Limit));
+    const QStringList lines = SplitTextLines(data);
     hasLines = !lines.isEmpty();
-    text = data.size() > Limit ? u"?"_s : JoinCommaText(lines);
+    text = JoinCommaText(lines);
     return true;
 }
 
@@ -95,13 +95,7 @@ TScenFileResult LoadScenFile(TScenStore &store, TScenKind kind, int n, const QSt
 
 bool WriteScenLine(const QString &path, const QString &hexText, QString &error)
 {
-    QSaveFile file(path);
-    const QByteArray data = hexText.toLatin1() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveFile(path, hexText.toLatin1() + "\r\n", error);
 }
 
 bool SaveScenFile(const TScenStore &store, TScenKind kind, int n, const QString &path, QString &error)

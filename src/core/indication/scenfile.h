@@ -22,7 +22,8 @@ enum class TScenFileResult {
 };
 
 // Text lines as a text file holds them: broken at CR LF, CR or LF; a break at the very end
-// makes no extra line. A UTF-8 byte order mark in front is dropped.
+// makes no extra line. A UTF-8 byte order mark in front is dropped. Each byte is one
+// character (Latin-1), so lengths are counted in bytes.
 QStringList SplitTextLines(const QByteArray &data);
 // The lines joined the way a comma-separated list is written: a line holding a blank, a
 // control character, a comma or a double quote is quoted with inner quotes doubled; one
@@ -37,9 +38,9 @@ bool ReadScenFileText(const QString &path, QString &text, bool &hasLines, QStrin
 TScenFileResult LoadScenFile(TScenStore &store, TScenKind kind, int n, const QString &path, QString &error);
 
 // The scenario's hex text as the file's only line (light: GetLightStr, sound: padded
-// GetSoundStr), replacing the file atomically.
+// GetSoundStr), saved through SaveFile.
 bool SaveScenFile(const TScenStore &store, TScenKind kind, int n, const QString &path, QString &error);
-// One line and CR LF into a file, replaced atomically.
+// One line and CR LF into a file, saved through SaveFile.
 bool WriteScenLine(const QString &path, const QString &hexText, QString &error);
 
 } // namespace tl

@@ -43,11 +43,6 @@ QString Byte(quint8 b)
     return IntToHex(b, 2);
 }
 
-void LogFailure(const char16_t *where, const std::exception &e)
-{
-    Log(2, QString::fromUtf16(where) + u": "_s + QString::fromUtf8(e.what()));
-}
-
 } // namespace
 
 QString LightScenToHex(const TLightScen &scen)
@@ -189,7 +184,7 @@ QString TScenStore::GetLightStr(int n) const
     try {
         return LightScenToHex(Light(n));
     } catch (const std::exception &e) {
-        LogFailure(u"GetLightStr", e);
+        LogError(u"GetLightStr: "_s, e);
         return QString();
     }
 }
@@ -206,7 +201,7 @@ bool TScenStore::SetLightStr(int n, const QString &text)
         Light(n) = scen;
         return true;
     } catch (const std::exception &e) {
-        LogFailure(u"SetLightStr", e);
+        LogError(u"SetLightStr: "_s, e);
         return false;
     }
 }
@@ -218,7 +213,7 @@ QString TScenStore::GetSoundStr(int n, bool pad) const
     try {
         return SoundScenToHex(Sound(n), pad);
     } catch (const std::exception &e) {
-        LogFailure(u"GetSoundStr", e);
+        LogError(u"GetSoundStr: "_s, e);
         return QString();
     }
 }
@@ -234,7 +229,7 @@ bool TScenStore::SetSoundStr(int n, const QString &text, bool exact)
         Sound(n) = scen;
         return true;
     } catch (const std::exception &e) {
-        LogFailure(u"SetSoundStr", e);
+        LogError(u"SetSoundStr: "_s, e);
         return false;
     }
 }
@@ -316,19 +311,22 @@ const std::array<TComplexLightScheme, ScenCount> DefaultLightScens = {{
     {20, 0, 1, u"%0,0,0:100"},
 }};
 
-bool ParseScenStep(QString &text, QString &colorText, int &duration)
+namespace {
+
+// The step in front of the first ";" (the whole text when there is none), trimmed; the
+// text loses it and its ";".
+QString TakeScenItem(QString &text)
+{
+    const qsizetype semi = text.indexOf(u';');
+    QString item = (semi < 0 ? text : text.left(semi)).trimmed();
+    text.remove(0, semi < 0 ? text.size() : semi + 1);
+    return item;
+}
+
+bool ParseScenItem(const QString &item, QString &colorText, int &duration)
 {
     colorText.clear();
     duration = 0;
-    QString item;
-    const qsizetype semi = text.indexOf(u';');
-    if (semi < 0) {
-        item = text;
-        text.clear();
-    } else {
-        item = text.left(semi).trimmed();
-        text.remove(0, semi + 1);
-    }
     const qsizetype colon = item.indexOf(u':');
     if (colon < 0)
         return false;
@@ -340,22 +338,30 @@ bool ParseScenStep(QString &text, QString &colorText, int &duration)
     return !colorText.isEmpty() && duration != -1;
 }
 
+} // namespace
+
+bool ParseScenStep(QString &text, QString &colorText, int &duration)
+{
+    return ParseScenItem(TakeScenItem(text), colorText, duration);
+}
+
 int LightScenFromText(const QString &text, TLightScen &scen, QString *error)
 {
     QString rest = text;
     QString why;
     int count = 0;
     while (!rest.trimmed().isEmpty()) {
-        const QString item = rest.section(u';', 0, 0).trimmed();
-        if (item.isEmpty() && rest.indexOf(u';') >= 0 && rest.section(u';', 1).trimmed().isEmpty())
+        const QString before = rest;
+        const QString item = TakeScenItem(rest);
+        if (item.isEmpty() && rest.trimmed().isEmpty())
             break; // a final ";" ends the list quietly
         if (count == MaxScenSteps) {
-            why = u"more than %1 steps; the rest is left out: %2"_s.arg(MaxScenSteps).arg(rest.trimmed());
+            why = u"more than %1 steps; the rest is left out: %2"_s.arg(MaxScenSteps).arg(before.trimmed());
             break;
         }
         QString colorText;
         int duration = 0;
-        if (!ParseScenStep(rest, colorText, duration)) {
+        if (!ParseScenItem(item, colorText, duration)) {
             why = u"step %1 is not COLOUR:DURATION: \"%2\""_s.arg(count + 1).arg(item);
             break;
         }

@@ -77,6 +77,9 @@ QString BuiltIn(TStr id)
     case TStr::LoadFromTitle: return u"Загрузить из"_s;
     case TStr::FileOverwriteConfirm:
         return u"Файл с указанным именем %1 существует.\r\nЕсли продолжить сохранение настроек, файл будет перезаписан и вся информация из него потеряна.\r\nПродолжить сохранение настроек в выбранный файл?"_s;
+    case TStr::FileSaveError: return u"Не удалось сохранить файл %1:\r\n%2"_s;
+    case TStr::FileLoadError: return u"Не удалось загрузить файл %1:\r\n%2"_s;
+    case TStr::SettingsFilePartlyRead: return u"Файл %1 загружен не полностью:\r\n%2"_s;
     case TStr::LightScenName1: return u"Схема 1"_s;
     case TStr::LightScenName2: return u"WIEGAND красный+зелёный"_s;
     case TStr::LightScenName3: return u"WIEGAND зелёный"_s;

@@ -69,7 +69,10 @@ enum class TStr : int {
     UnsupportedDevice = 320,
     SaveToTitle = 321,
     LoadFromTitle = 322,
-    FileOverwriteConfirm = 323, // %1 the file's full name
+    FileOverwriteConfirm = 323,   // %1 the file's full name
+    FileSaveError = 324,          // %1 the file's name, %2 the reason
+    FileLoadError = 325,          // %1 the file's name, %2 the reason
+    SettingsFilePartlyRead = 326, // %1 the file's name, %2 what was skipped or stopped the read
 
     // 400..499: indication, scenarios and scenario files
     // Names of light scenarios 1..20, consecutive: LightScenName1 + (n - 1).

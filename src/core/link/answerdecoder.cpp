@@ -39,7 +39,7 @@ bool TAnswerDecoder::ReadCMDBuffer(std::span<quint8> buffer, int count, QString 
         return accepted;
     } catch (const std::exception &e) {
         result += u"Exception при чтении буфера"_s;
-        Log(2, u"ReadCMDBuffer: "_s + QString::fromUtf8(e.what()));
+        LogError(u"ReadCMDBuffer: "_s, e);
         return false;
     }
 }

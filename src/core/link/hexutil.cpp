@@ -35,11 +35,6 @@ QString ReverseHexStr(const QString &text)
     return result;
 }
 
-QString IntToHex(quint32 value, int digits)
-{
-    return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
-}
-
 QString ReverseIntToHex(qint64 value, int digits)
 {
     const quint32 v = value < 0 ? quint32(qint32(value)) : quint32(value);

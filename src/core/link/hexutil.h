@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "util/hextext.h"
+
 namespace tl {
 
 // Hex text: two upper-case digits per byte, no separators. None of these throw.
@@ -24,7 +26,5 @@ QByteArray HexToBytes(const QString &text);
 // Two upper-case digits per byte.
 QString BytesToHex(const QByteArray &bytes);
 QString BytesToHex(const quint8 *bytes, int count);
-// value as upper-case hex with at least `digits` digits, zero-filled.
-QString IntToHex(quint32 value, int digits);
 
 } // namespace tl

@@ -1,5 +1,7 @@
 #include "log/logger.h"
 
+#include "util/hextext.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -86,7 +88,7 @@ QByteArray DumpRow(const uchar *bytes, int offset, int n, int columns)
     row.reserve(96);
     if (columns & 1) {
         row.append("     ");
-        row.append(TLogger::HexText(quint64(offset), 4).toLatin1());
+        row.append(IntToHex(quint64(offset), 4).toLatin1());
         row.append(' ');
     }
     if (columns & 2) {
@@ -198,19 +200,9 @@ TLogger::TLogger(const QString &fileName, int mode, int levelCap, TLogClock cloc
         settings.endGroup();
     }
 
-    WorkMaxLevel = SetMaxLevel;
-    Buffered = (SetMode & LogWriteThrough) == 0;
-    DeferredOpen = (SetMode & LogDeferredOpen) != 0;
-    ExistingOnly = (SetMode & LogExistingOnly) != 0;
-    CloseAfterRecord = (SetMode & LogCloseAfter) != 0;
-    WorkLimRecs = SetLimRecs;
-    WorkLimTime = SetLimTime;
-    WorkRotate = SetRotate;
-    WorkMaxFiles = SetMaxFiles;
-
     OpenTime = Now();
     RecordCount = 0;
-    if (!DeferredOpen)
+    if (!DeferredOpen())
         Open();
 }
 
@@ -220,7 +212,7 @@ TLogger::~TLogger()
     if (Opened) {
         if (Wants(1))
             WriteRecord(1, u"---------- Стоп ["_s + Path + u']', Now(), CurrentThreadId());
-        if (!Buffered)
+        if (!Buffered())
             SyncToDisk(File);
     }
     Close();
@@ -249,11 +241,6 @@ QString TLogger::LastErrorText() const
     return LastErrText;
 }
 
-QString TLogger::HexText(quint64 value, int digits)
-{
-    return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
-}
-
 bool TLogger::Open()
 {
     QMutexLocker lock(&Lock);
@@ -268,7 +255,7 @@ bool TLogger::Open()
     QIODevice::OpenMode how = QIODevice::WriteOnly | QIODevice::Unbuffered;
     if (TruncateOnOpen)
         how |= QIODevice::Truncate;
-    else if (ExistingOnly)
+    else if (ExistingOnly())
         how |= QIODevice::Append | QIODevice::ExistingOnly;
     else
         how |= QIODevice::Append;
@@ -294,7 +281,7 @@ bool TLogger::Open()
                             .arg(SetLimRecs)
                             .arg(SetLimTime),
                         Now(), CurrentThreadId());
-            if (!Buffered)
+            if (!Buffered())
                 SyncToDisk(File);
         }
         StartWritten = true;
@@ -333,15 +320,15 @@ bool TLogger::WriteRecord(int level, const QString &text, const QDateTime &when,
 
 void TLogger::AfterRecord()
 {
-    if (Opened && !Buffered)
+    if (Opened && !Buffered())
         SyncToDisk(File);
-    if (CloseAfterRecord)
+    if (CloseAfterRecord())
         Close();
 }
 
 bool TLogger::Write(int level, const QString &text)
 {
-    if (level > WorkMaxLevel)
+    if (level > SetMaxLevel)
         return true;
     // Taken before the lock: records of two threads may come out slightly out of order.
     const QDateTime when = Now();
@@ -358,7 +345,7 @@ bool TLogger::Write(int level, const QString &text)
 
 bool TLogger::WriteDump(int level, const QString &text, int columns, const void *block, int n)
 {
-    if (level > WorkMaxLevel)
+    if (level > SetMaxLevel)
         return true;
     const QDateTime when = Now();
     const quint64 threadId = CurrentThreadId();
@@ -382,11 +369,11 @@ bool TLogger::WriteDump(int level, const QString &text, int columns, const void 
 void TLogger::CheckRotation()
 {
     QMutexLocker lock(&Lock);
-    if (!WorkRotate)
+    if (!SetRotate)
         return;
-    bool due = WorkLimRecs > 0 && RecordCount >= WorkLimRecs;
-    if (!due && WorkLimTime > 0)
-        due = double(OpenTime.msecsTo(Now())) / 60000.0 > double(WorkLimTime);
+    bool due = SetLimRecs > 0 && RecordCount >= SetLimRecs;
+    if (!due && SetLimTime > 0)
+        due = double(OpenTime.msecsTo(Now())) / 60000.0 > double(SetLimTime);
     if (due)
         RotateFiles();
 }
@@ -394,7 +381,7 @@ void TLogger::CheckRotation()
 void TLogger::RotateFiles()
 {
     QMutexLocker lock(&Lock);
-    for (int k = WorkMaxFiles - 1; k >= 0; --k)
+    for (int k = SetMaxFiles - 1; k >= 0; --k)
         RenameReplacing(Path + QString::number(k), Path + QString::number(k + 1));
     Close();
     // Start a new file only when the old one is safely aside. When the rename fails
@@ -402,7 +389,7 @@ void TLogger::RotateFiles()
     // nothing to rotate, and the usual open rules decide whether one is created.
     TruncateOnOpen = RenameReplacing(Path, Path + u'0');
     Open();
-    if (CloseAfterRecord)
+    if (CloseAfterRecord())
         Close();
 }
 

@@ -46,10 +46,7 @@ public:
 
     bool Write(int level, const QString &text) override;
     bool WriteDump(int level, const QString &text, int columns, const void *block, int n) override;
-    bool Wants(int level) const override { return level <= WorkMaxLevel; }
-
-    // `value` as upper-case hex with at least `digits` digits, zero-filled.
-    static QString HexText(quint64 value, int digits);
+    bool Wants(int level) const override { return level <= SetMaxLevel; }
 
     void CheckRotation();
     void RotateFiles();
@@ -78,26 +75,19 @@ private:
     QDateTime OpenTime;
     int RecordCount = 0;
 
-    // The settings as read.
+    // The settings as read; fixed for the logger's lifetime.
     int SetMaxLevel = 0;
     int SetMode = 5;
     int SetLimRecs = 100000;
     int SetLimTime = 4320;
     int SetMaxFiles = 1;
     bool SetRotate = true;
-
-    // Working copies the operations use.
-    int WorkMaxLevel = 0;
-    bool Buffered = true;
-    bool DeferredOpen = true;
-    bool ExistingOnly = true;
-    int WorkLimRecs = 100000;
-    int WorkLimTime = 4320;
-    bool WorkRotate = true;
-    int WorkMaxFiles = 1;
+    bool Buffered() const { return (SetMode & LogWriteThrough) == 0; }
+    bool DeferredOpen() const { return (SetMode & LogDeferredOpen) != 0; }
+    bool ExistingOnly() const { return (SetMode & LogExistingOnly) != 0; }
+    bool CloseAfterRecord() const { return (SetMode & LogCloseAfter) != 0; }
 
     bool Opened = false;
-    bool CloseAfterRecord = false;
     int LastErr = 0;
     QString LastErrText;
     bool StartWritten = false;

@@ -41,6 +41,11 @@ void LogDump(int level, const QString &text, const void *bytes, int count)
     }
 }
 
+void LogError(const QString &prefix, const std::exception &e)
+{
+    Log(2, prefix + QString::fromUtf8(e.what()));
+}
+
 bool LogWants(int level)
 {
     TLogWriter *writer = ProgramLog();

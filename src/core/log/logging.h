@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace tl {
 
 // What the program log accepts. The file writer implements it; tests install a
@@ -26,6 +28,10 @@ TLogWriter *ProgramLog();
 // Both do nothing without a program log and never throw.
 void Log(int level, const QString &text);
 void LogDump(int level, const QString &text, const void *bytes, int count);
+
+// A caught error at level 2: `prefix` (which names where it was caught, "SetOptionsStr: ")
+// followed by the error's text.
+void LogError(const QString &prefix, const std::exception &e);
 
 // True when a program log is installed and would keep a record of this level.
 // Hot paths (one record per byte on the wire) test it before building their text.

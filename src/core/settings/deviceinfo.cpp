@@ -2,6 +2,7 @@
 
 #include "link/hexutil.h"
 #include "log/logging.h"
+#include "util/cp1251.h"
 
 #include <exception>
 
@@ -25,7 +26,7 @@ QString TDeviceInfo::GetNPar(int n, const QString &text, int &pos)
             const QString pair = at < text.size() ? text.mid(at, 2) : QString();
             const int code = HexToInt(pair);
             if (code != 0) {
-                result += QChar(char16_t(code & 0xFF));
+                result += Cp1251Char(quint8(code));
             } else {
                 result += QChar(0);
                 ended = true;
@@ -33,7 +34,7 @@ QString TDeviceInfo::GetNPar(int n, const QString &text, int &pos)
         }
         pos += 2 * n;
     } catch (const std::exception &e) {
-        Log(2, u" GetNPar, n="_s + QString::number(n) + u":"_s + QString::fromUtf8(e.what()));
+        LogError(u" GetNPar, n="_s + QString::number(n) + u":"_s, e);
     }
     return result;
 }
@@ -50,7 +51,7 @@ void TDeviceInfo::SetDevInfoStr(const QString &text)
         Extra1 = GetNPar(DevInfoFieldBytes[5], text, pos);
         Extra2 = GetNPar(DevInfoFieldBytes[6], text, pos);
     } catch (const std::exception &e) {
-        Log(2, u"SetDevInfoStr: "_s + QString::fromUtf8(e.what()));
+        LogError(u"SetDevInfoStr: "_s, e);
     }
 }
 

@@ -8,9 +8,9 @@ namespace tl {
 constexpr int DevInfoFieldBytes[7] = {2, 10, 4, 4, 16, 12, 10};
 constexpr int DevInfoBlockBytes = 58;
 
-// The reader's identity. Every field has exactly as many characters as its bytes in the
-// block: the characters before the first zero byte, then NUL characters up to the
-// field's length. Show and compare a field through FieldText.
+// The reader's identity, its bytes read as Windows-1251 text. Every field has exactly as many characters as its bytes
+// in the block: the characters before the first zero byte, then NUL characters up to the field's length. Show and
+// compare a field through FieldText.
 struct TDeviceInfo
 {
     QString Prefix;

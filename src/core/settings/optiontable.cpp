@@ -9,15 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
-namespace {
-
-QString ErrorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 TOptionTable::TOptionTable()
 {
     CreateOptions();
@@ -45,7 +36,7 @@ void TOptionTable::CreateOptions()
         };
         BlockSize = Options.isEmpty() ? 0 : Options.last().Pos + Options.last().Size;
     } catch (const std::exception &e) {
-        Log(2, u"CreateOptions: "_s + ErrorText(e));
+        LogError(u"CreateOptions: "_s, e);
     }
 }
 
@@ -65,7 +56,7 @@ QString TOptionTable::GetOptionsStr() const
         for (const TOptRecord &opt : Options)
             text += opt.Value;
     } catch (const std::exception &e) {
-        Log(2, u"GetOptionsStr: "_s + ErrorText(e));
+        LogError(u"GetOptionsStr: "_s, e);
     }
     return text;
 }
@@ -91,7 +82,7 @@ bool TOptionTable::SetOptionsStr(const QString &text)
         }
         return true;
     } catch (const std::exception &e) {
-        Log(2, u"SetOptionsStr: "_s + ErrorText(e));
+        LogError(u"SetOptionsStr: "_s, e);
         return false;
     }
 }
@@ -104,7 +95,7 @@ void TOptionTable::SetDefaultOptions(const QString &text)
         for (TOptRecord &opt : Options)
             opt.Default = text.mid(2 * opt.Pos, 2 * opt.Size);
     } catch (const std::exception &e) {
-        Log(2, u"SetDefaultOptions: "_s + ErrorText(e));
+        LogError(u"SetDefaultOptions: "_s, e);
     }
 }
 

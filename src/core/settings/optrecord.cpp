@@ -33,15 +33,7 @@ bool TOptRecord::InRange() const
 
 bool TOptRecord::IsWellFormed(const QString &text) const
 {
-    if (text.size() != 2 * Size)
-        return false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool hex = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-        if (!hex)
-            return false;
-    }
-    return true;
+    return text.size() == 2 * Size && IsHexText(text);
 }
 
 } // namespace tl

@@ -1,12 +1,10 @@
 #include "settings/settingsfile.h"
 
-#include "indication/scenstore.h"
 #include "log/logging.h"
 #include "settings/optiontable.h"
+#include "util/savefile.h"
 
-#include <QFile>
 #include <QList>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -14,14 +12,23 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
+const std::array<TSettingsFileColor, 4> SettingsFileColors = {{
+    {u"AcceptColor", TSimpleColor::Accept},
+    {u"NotAcceptColor", TSimpleColor::NotAccept},
+    {u"WaitColor", TSimpleColor::Wait},
+    {u"WG_RGColor", TSimpleColor::WRG},
+}};
+
 namespace {
 
+// One child of the root, with the text of everything inside it.
 struct TElement
 {
     QString Tag;
     QString Id;
     bool HasId = false;
     QString Text;
+    qint64 Line = 0;
 };
 
 // Decimal as written; "$" + hex is accepted as well. Anything else fails.
@@ -36,7 +43,82 @@ bool ParseColor(const QString &text, TColor &color)
     return true;
 }
 
+QString Described(const TElement &el)
+{
+    return el.HasId ? u"%1 \"%2\" (line %3)"_s.arg(el.Tag, el.Id).arg(el.Line)
+                    : u"%1 (line %2)"_s.arg(el.Tag).arg(el.Line);
+}
+
+// Parses the whole document into the root's children before anything is applied, so a
+// file that breaks off, is not XML or nests without end changes nothing. A flat loop with
+// a depth count: the nesting of the file never reaches the stack.
+bool ParseChildren(const QByteArray &document, QList<TElement> &children, QString &error)
+{
+    QXmlStreamReader xml(document);
+    int depth = 0;
+    bool haveRoot = false;
+    TElement current;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > SettingsFileMaxDepth) {
+                error = u"elements nested deeper than %1 levels (line %2)"_s.arg(SettingsFileMaxDepth)
+                            .arg(xml.lineNumber());
+                return false;
+            }
+            if (depth == 1) {
+                if (haveRoot || xml.name() != u"Config"_s) {
+                    error = u"not a settings file: the root element is \"%1\", not \"Config\""_s.arg(xml.name());
+                    return false;
+                }
+                haveRoot = true;
+            } else if (depth == 2) {
+                const QXmlStreamAttributes attrs = xml.attributes();
+                current = TElement{};
+                current.Tag = xml.name().toString();
+                current.HasId = attrs.hasAttribute(u"ID"_s);
+                current.Id = attrs.value(u"ID"_s).toString();
+                current.Line = xml.lineNumber();
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (depth == 2)
+                children << current;
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            // The text of an element includes the text of the elements inside it.
+            if (depth >= 2)
+                current.Text += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError()) {
+        error = u"%1 (line %2)"_s.arg(xml.errorString()).arg(xml.lineNumber());
+        return false;
+    }
+    if (!haveRoot) {
+        error = u"not a settings file: no \"Config\" element"_s;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+QString TSettingsFileReport::Text() const
+{
+    QStringList lines;
+    if (!Error.isEmpty())
+        lines << Error;
+    if (!Skipped.isEmpty()) {
+        lines << u"skipped:"_s;
+        lines << Skipped;
+    }
+    return lines.join(u"\r\n"_s);
+}
 
 QByteArray SettingsXml(const TOptionTable &options, const TScenStore &store)
 {
@@ -54,16 +136,10 @@ QByteArray SettingsXml(const TOptionTable &options, const TScenStore &store)
     xml.writeAttribute(u"ID"_s, u"StandartSound"_s);
     xml.writeCharacters(store.GetStandardSoundStr());
     xml.writeEndElement();
-    const std::pair<QString, TColor> lights[] = {
-        {u"AcceptColor"_s, store.GetAcceptColor()},
-        {u"NotAcceptColor"_s, store.GetNotAcceptColor()},
-        {u"WaitColor"_s, store.GetWaitColor()},
-        {u"WG_RGColor"_s, store.GetWRGColor()},
-    };
-    for (const auto &[id, color] : lights) {
+    for (const TSettingsFileColor &light : SettingsFileColors) {
         xml.writeStartElement(u"Light"_s);
-        xml.writeAttribute(u"ID"_s, id);
-        xml.writeCharacters(QString::number(color));
+        xml.writeAttribute(u"ID"_s, light.Id.toString());
+        xml.writeCharacters(QString::number(store.GetSimpleColor(light.Color)));
         xml.writeEndElement();
     }
     xml.writeEndElement();
@@ -72,102 +148,94 @@ QByteArray SettingsXml(const TOptionTable &options, const TScenStore &store)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body + '\n';
 }
 
-bool WriteToXMLFile(const QString &fileName, const TOptionTable &options, const TScenStore &store)
+bool WriteToXMLFile(const QString &fileName, const TOptionTable &options, const TScenStore &store, QString *error)
 {
-    const QByteArray doc = SettingsXml(options, store);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc) != doc.size() || !file.commit()) {
-        Log(2, u"WriteToXMLFile: "_s + fileName + u": "_s + file.errorString());
+    QString why;
+    if (!SaveFile(fileName, SettingsXml(options, store), why)) {
+        Log(2, u"WriteToXMLFile: "_s + FileErrorText(fileName, why));
+        if (error)
+            *error = why;
         return false;
     }
     return true;
 }
 
-bool ReadFromXMLFile(const QString &fileName, TOptionTable &options, TScenStore &store)
+bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenStore &store, TSettingsFileReport &report)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log(2, u"ReadFromXMLFile: "_s + fileName + u": "_s + file.errorString());
-        return false;
-    }
-
-    // The whole document is parsed before anything is applied, so a file that breaks off
-    // or is not XML at all changes nothing.
+    report = TSettingsFileReport{};
     QList<TElement> children;
-    bool haveRoot = false;
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (!haveRoot) {
-            if (xml.name() != u"Config"_s) {
-                // Some other document: nothing in it is ours.
-                Log(2, u"ReadFromXMLFile: "_s + fileName + u": no \"Config\" root element"_s);
-                return false;
-            }
-            haveRoot = true;
-            continue;
-        }
-        TElement el;
-        el.Tag = xml.name().toString();
-        const QXmlStreamAttributes attrs = xml.attributes();
-        el.HasId = attrs.hasAttribute(u"ID"_s);
-        el.Id = attrs.value(u"ID"_s).toString();
-        el.Text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        children << el;
-    }
-    if (xml.hasError()) {
-        Log(2, u"ReadFromXMLFile: "_s + fileName + u": "_s + xml.errorString() + u" (line "_s +
-                   QString::number(xml.lineNumber()) + u")"_s);
+    if (!ParseChildren(document, children, report.Error))
         return false;
-    }
 
-    bool whole = true;
     for (const TElement &el : children) {
         if (el.Tag == u"Option"_s) {
-            if (!el.HasId)
+            const int i = el.HasId ? options.IndexOf(el.Id) : -1;
+            if (i < 0) {
+                report.Skipped << Described(el) + u": no such option"_s;
                 continue;
-            const int i = options.IndexOf(el.Id);
-            if (i < 0)
-                continue;
+            }
             TOptRecord &opt = options.At(i);
             const QString value = el.Text.trimmed();
             if (!opt.IsWellFormed(value)) {
                 // Another width would shift every later option in the string sent to
                 // the reader: keep the value the option has.
-                Log(2, u"ReadFromXMLFile: option \""_s + el.Id + u"\" needs "_s + QString::number(2 * opt.Size) +
-                           u" hex digits, not \""_s + el.Text + u"\"; skipped"_s);
-                whole = false;
+                report.Skipped << Described(el) +
+                                      u": needs %1 hex digits, not \"%2\""_s.arg(2 * opt.Size).arg(el.Text.left(64));
                 continue;
             }
             // Upper case like every value the tool holds: the option string sent to the
             // reader is compared with the one it gives back.
             opt.Value = value.toUpper();
+            report.Applied = true;
         } else if (el.Tag == u"Light"_s) {
-            void (TScenStore::*setter)(TColor) = nullptr;
-            if (el.Id == u"AcceptColor"_s)
-                setter = &TScenStore::SetAcceptColor;
-            else if (el.Id == u"NotAcceptColor"_s)
-                setter = &TScenStore::SetNotAcceptColor;
-            else if (el.Id == u"WaitColor"_s)
-                setter = &TScenStore::SetWaitColor;
-            else if (el.Id == u"WG_RGColor"_s)
-                setter = &TScenStore::SetWRGColor;
-            if (!setter)
+            const TSettingsFileColor *light = nullptr;
+            for (const TSettingsFileColor &c : SettingsFileColors) {
+                if (el.HasId && el.Id == c.Id)
+                    light = &c;
+            }
+            if (!light) {
+                report.Skipped << Described(el) + u": no such colour"_s;
                 continue;
+            }
             TColor color = 0;
             if (!ParseColor(el.Text, color)) {
-                Log(2, u"ReadFromXMLFile: \""_s + el.Text + u"\" is not a valid integer value ("_s + el.Id + u")"_s);
-                return false;
+                report.Error = u"\"%1\" is not a valid integer value (%2); the rest of the file was not read"_s.arg(
+                    el.Text.left(64), Described(el));
+                break;
             }
-            (store.*setter)(color);
-        } else if (el.Tag == u"Sound"_s) {
-            if (el.Id == u"StandartSound"_s)
-                store.SetStandardSoundStr(el.Text.trimmed());
+            store.SetSimpleColor(light->Color, color);
+            report.Applied = true;
+        } else if (el.Tag == u"Sound"_s && el.HasId && el.Id == u"StandartSound"_s) {
+            // SetStandardSoundStr, with its answer: the standard sound is sound scenario 1.
+            if (!store.SetSoundStr(1, el.Text.trimmed(), false)) {
+                report.Skipped << Described(el) + u": not a sound scenario"_s;
+                continue;
+            }
+            report.Applied = true;
+        } else {
+            report.Skipped << Described(el) + u": not a settings element"_s;
         }
     }
-    return whole;
+    return report.Whole();
+}
+
+bool ReadFromXMLFile(const QString &fileName, TOptionTable &options, TScenStore &store, TSettingsFileReport *report)
+{
+    TSettingsFileReport own;
+    TSettingsFileReport &r = report ? *report : own;
+    r = TSettingsFileReport{};
+    QByteArray document;
+    QString error;
+    if (!LoadFile(fileName, SettingsFileMaxBytes, document, error)) {
+        r.Error = error;
+    } else {
+        ReadSettingsXml(document, options, store, r);
+    }
+    if (!r.Error.isEmpty())
+        Log(2, u"ReadFromXMLFile: "_s + FileErrorText(fileName, r.Error));
+    for (const QString &skipped : r.Skipped)
+        Log(2, u"ReadFromXMLFile: "_s + fileName + u": skipped "_s + skipped);
+    return r.Whole();
 }
 
 } // namespace tl

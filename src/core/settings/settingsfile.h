@@ -1,31 +1,73 @@
 #pragma once
 
+#include "indication/scenstore.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
 
 namespace tl {
 
 class TOptionTable;
-class TScenStore;
 
 // The settings file: an XML document, root "Config", holding every option (by key),
 // the standard sound and four simple colours.
 
+// The "Light" elements: their IDs and the simple colours they hold, in the file's order.
+struct TSettingsFileColor
+{
+    QStringView Id;
+    TSimpleColor Color;
+};
+extern const std::array<TSettingsFileColor, 4> SettingsFileColors;
+
+// Limits of what is taken for a settings file. A real one is about a kilobyte, three
+// levels deep; these leave room for hand-edited files and refuse what would only cost
+// memory or time.
+constexpr qint64 SettingsFileMaxBytes = 1 << 20;
+constexpr int SettingsFileMaxDepth = 32;
+
+// What a settings file read came to.
+struct TSettingsFileReport
+{
+    // Why the file could not be taken, or why the read stopped part-way; empty when the
+    // whole file was read.
+    QString Error;
+    // What was read before Error stopped the read (false: nothing was applied).
+    bool Applied = false;
+    // The elements the read skipped, one line each ("Option \"Volume\": ...").
+    QStringList Skipped;
+
+    bool Whole() const { return Error.isEmpty() && Skipped.isEmpty(); }
+    // Error and the skipped elements as one text for a message box or a terminal.
+    QString Text() const;
+};
+
 // The document WriteToXMLFile saves, as UTF-8 bytes.
 QByteArray SettingsXml(const TOptionTable &options, const TScenStore &store);
 
-// Saves the options' values, the standard sound and the simple colours. The file is
-// replaced atomically: a failed save leaves the old file as it was. Failures are logged
-// at level 2; the result says whether the file was written.
-bool WriteToXMLFile(const QString &fileName, const TOptionTable &options, const TScenStore &store);
+// Saves the options' values, the standard sound and the simple colours through
+// SaveFile. Failures are logged at level 2 and their reason put into `error`; the result
+// says whether the file was written.
+bool WriteToXMLFile(const QString &fileName, const TOptionTable &options, const TScenStore &store,
+                    QString *error = nullptr);
 
 // Reads a settings file into the options, the standard sound and the simple colours.
 // Elements are matched by their ID and may come in any order; what the file lacks stays
-// as it was. A file that is not well-formed XML, or has another root, changes nothing. An element that cannot
-// be read (a colour that is no integer) stops the read there, after a level-2 log
-// record; what came before keeps its effect. An option text that is not exactly two
-// hex digits per byte of the option is skipped (level-2 record) because it would change
-// the length of the option string. The result is true when the whole file was read.
-bool ReadFromXMLFile(const QString &fileName, TOptionTable &options, TScenStore &store);
+// as it was. A file that cannot be read, is larger than SettingsFileMaxBytes, nests deeper
+// than SettingsFileMaxDepth, is not well-formed XML or has another root changes nothing.
+// An element that cannot be read (a colour that is no integer) stops the read there;
+// what came before keeps its effect. An option text that is not exactly two hex digits
+// per byte of the option is skipped because it would change the length of the option
+// string; so are elements of unknown name or ID. Every failure is logged at level 2.
+// The result is true when the whole file was read (report.Whole()).
+bool ReadFromXMLFile(const QString &fileName, TOptionTable &options, TScenStore &store,
+                     TSettingsFileReport *report = nullptr);
+
+// The same on a document in memory (the file's content).
+bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenStore &store, TSettingsFileReport &report);
 
 } // namespace tl

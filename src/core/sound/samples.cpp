@@ -2,8 +2,8 @@
 
 #include "indication/rgbhsv.h"
 #include "lang/strings.h"
-
-#include <QSaveFile>
+#include "util/hextext.h"
+#include "util/savefile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,13 +66,11 @@ bool WriteSamplesToText(const QString &path, const QList<quint16> &levels, qint6
     data.reserve(count * 7);
     for (qint64 i = 0; i < count; ++i)
         data += QByteArray::number(levels[i]) + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    const bool ok = SaveFile(path, data, why);
+    if (!ok && error)
+        *error = why;
+    return ok;
 }
 
 QByteArray LevelsToBytes(const QList<quint16> &levels)
@@ -89,9 +87,7 @@ QByteArray LevelsToBytes(const QList<quint16> &levels)
 bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error)
 {
     if (address < 0 || address >= ReaderAddressSpace || byteCount < 0 || address + byteCount > ReaderAddressSpace) {
-        error = Str(TStr::SoundUploadTooHigh)
-                    .arg(byteCount)
-                    .arg(QString::number(address, 16).toUpper().rightJustified(4, u'0'));
+        error = Str(TStr::SoundUploadTooHigh).arg(byteCount).arg(IntToHex(quint64(address), 4));
         return false;
     }
     return true;

@@ -40,7 +40,7 @@ TScaledLevels ScaleWavSamples(const QList<qint16> &values, int a, int z);
 bool MakeSinSamples(qint64 n, int a, int z, int p, QList<quint16> &levels, QString &error);
 
 // The first n levels (all when n is above their count), one unsigned decimal number and
-// CR LF each, replacing the file atomically; n of 0 or less leaves an empty file.
+// CR LF each, saved through SaveFile; n of 0 or less leaves an empty file.
 bool WriteSamplesToText(const QString &path, const QList<quint16> &levels, qint64 n, QString *error = nullptr);
 
 // The bytes a level row takes in reader memory, low byte first.

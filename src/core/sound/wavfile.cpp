@@ -1,5 +1,8 @@
 #include "sound/wavfile.h"
 
+#include "util/cp1251.h"
+#include "util/hextext.h"
+
 #include <QFile>
 
 using namespace Qt::StringLiterals;
@@ -63,8 +66,8 @@ QString FourCCStr(const TWaveHeader::TFourCC &code)
     QString hex;
     QString chars;
     for (quint8 b : code) {
-        hex += QString::number(b, 16).toUpper().rightJustified(2, u'0');
-        chars += b == 0 ? QChar(u'.') : QChar::fromLatin1(char(b));
+        hex += IntToHex(b, 2);
+        chars += b == 0 ? QChar(u'.') : Cp1251Char(b);
     }
     return hex + u" \""_s + chars + u"\""_s;
 }
@@ -96,10 +99,14 @@ std::optional<qint64> WavSampleCount(const TWaveHeader &header, qint64 length)
 bool ReadWavSamples(const QString &path, int blockSize, qint64 n, QList<qint16> &values)
 {
     values.clear();
-    if (blockSize <= 0)
-        return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(WavHeaderSize))
+    return file.open(QIODevice::ReadOnly) && ReadWavSamples(file, blockSize, n, values);
+}
+
+bool ReadWavSamples(QIODevice &file, int blockSize, qint64 n, QList<qint16> &values)
+{
+    values.clear();
+    if (blockSize <= 0 || !file.seek(WavHeaderSize))
         return false;
     values.reserve(qMax<qint64>(n, 0));
     // A frame buffer of the block size: a short read at the end of the file leaves the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -37,7 +38,8 @@ TWaveHeader ParseWavHeader(const std::array<quint8, WavHeaderSize> &bytes);
 // or holds fewer than 44 bytes.
 bool ReadWavHeader(const QString &path, TWaveHeader &header, qint64 &length);
 
-// "52494646 ""RIFF""": the four bytes in hex, then as characters in quotes (0 shows as ".").
+// "52494646 ""RIFF""": the four bytes in hex, then as Windows-1251 characters in quotes
+// (0 shows as ".").
 QString FourCCStr(const TWaveHeader::TFourCC &code);
 // The eleven-line description of the header, each line ended by CR LF.
 QString GetWavInfoStr(const TWaveHeader &header);
@@ -51,5 +53,7 @@ std::optional<qint64> WavSampleCount(const TWaveHeader &header, qint64 length);
 // last held (zeros when nothing was read). False when the file cannot be opened or the
 // block size is 0.
 bool ReadWavSamples(const QString &path, int blockSize, qint64 n, QList<qint16> &values);
+// The same from a device holding the whole file, open for reading.
+bool ReadWavSamples(QIODevice &file, int blockSize, qint64 n, QList<qint16> &values);
 
 } // namespace tl

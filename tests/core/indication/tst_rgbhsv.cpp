@@ -175,6 +175,9 @@ private Q_SLOTS:
         QTest::newRow("any % invalid") << u"any"_s << u"%0,0,101"_s << 0u << u"Invalid HSV"_s;
         QTest::newRow("any $ not hex") << u"any"_s << u"$FFZ"_s << 0u << u""_s;
         QTest::newRow("any $ too long") << u"any"_s << u"$123456789"_s << 0u << u""_s;
+        // Leading zeros do not count: the value fits in 32 bits.
+        QTest::newRow("any $ zeros") << u"any"_s << u"$0000000000FF"_s << 0xFF0000u << QString();
+        QTest::newRow("any $ zeros, too big") << u"any"_s << u"$0100000000"_s << 0u << u""_s;
     }
     void parse()
     {
@@ -202,7 +205,11 @@ private Q_SLOTS:
         }
     }
 
-    void dollarKeepsHighByte() { QCOMPARE(ColorTextToColor(u"$FF123456"_s), TColor(0xFF123456u)); }
+    void dollarKeepsHighByte()
+    {
+        QCOMPARE(ColorTextToColor(u"$FF123456"_s), TColor(0xFF123456u));
+        QCOMPARE(ColorTextToColor(u"$000FF123456"_s), TColor(0xFF123456u));
+    }
 
     void texts()
     {

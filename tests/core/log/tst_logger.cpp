@@ -1,5 +1,6 @@
 #include "log/logger.h"
 #include "log/programlog.h"
+#include "util/hextext.h"
 
 #include <QDir>
 #include <QFile>
@@ -446,7 +447,7 @@ private Q_SLOTS:
         QFETCH(quint64, value);
         QFETCH(int, digits);
         QFETCH(QString, expected);
-        QCOMPARE(TLogger::HexText(value, digits), expected);
+        QCOMPARE(IntToHex(value, digits), expected);
     }
 
     // The programs install the log themselves and honour TLCONF_LOG_DIR.

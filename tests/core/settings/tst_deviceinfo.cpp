@@ -69,6 +69,11 @@ private Q_SLOTS:
         QTest::newRow("runs out inside Uid")
             << full.left(40 + 6) << QStringList{u"TL-5420"_s, u"HW01"_s, u"1.20"_s, u"012"_s, QString(), QString()};
         QTest::newRow("empty") << QString() << QStringList(6, QString());
+        // The readers keep their texts in Windows-1251.
+        QTest::newRow("Windows-1251") << Block("\xD1\xEA\xE0\xED\xE5\xF0", "\xB9 \xB8\xC0\xDF\xE0\xFF\x80\x98\xAD")
+                                      << QStringList{u"Сканер"_s,    u"HW01"_s,
+                                                     u"1.20"_s,      u"№ ёАЯаяЂ\u0098\u00AD"_s,
+                                                     u"extra one"_s, u"extra two"_s};
     }
     void fields()
     {
@@ -92,7 +97,7 @@ private Q_SLOTS:
         const QString field = TDeviceInfo::GetNPar(3, u"xxxx4100FFFF42"_s, pos);
         QCOMPARE(field, u"A\0\0"_s);
         QCOMPARE(pos, 10);
-        QCOMPARE(TDeviceInfo::GetNPar(1, u"xxxx4100FFFF42"_s, pos), QString(QChar(0xFF)));
+        QCOMPARE(TDeviceInfo::GetNPar(1, u"xxxx4100FFFF42"_s, pos), u"я"_s); // 0xFF in Windows-1251
         QCOMPARE(pos, 12);
     }
 };

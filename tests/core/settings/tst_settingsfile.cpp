@@ -148,23 +148,25 @@ private Q_SLOTS:
                    Light(u"AcceptColor"_s, u"green"_s) + Opt(u"Brightness"_s, u"10"_s) + Light(u"WaitColor"_s, u"0"_s))
             << false << u"00011800010102010050640100018813"_s << green << green << u"000000"_s
             << u"ReadFromXMLFile: "_s;
-        QTest::newRow("unknown, lower-case and missing IDs ignored")
+        QTest::newRow("unknown, lower-case and missing IDs skipped")
             << Doc(Opt(u"volume"_s, u"50"_s) + Opt(u"Nope"_s, u"01"_s) + u"<Option>01</Option>"_s +
                    Light(u"OtherColor"_s, u"green"_s) + u"<Other ID=\"Volume\">50</Other>"_s)
-            << true << Defaults << green << red << u"000000"_s << QString();
+            << false << Defaults << green << red << u"000000"_s << u"skipped Option \"volume\""_s;
         QTest::newRow("option of the wrong width is skipped")
             << Doc(Opt(u"Volume"_s, u"1"_s) + Opt(u"AutoRepeatPeriod"_s, u"88"_s) + Opt(u"Brightness"_s, u"0G"_s) +
                    Opt(u"TypeOfCard"_s, u"01"_s))
             << false << u"0001180001010101001E640100018813"_s << green << red << u"000000"_s
-            << u"ReadFromXMLFile: option \"Volume\""_s;
+            << u"skipped Option \"Volume\""_s;
         // Held upper case like every value the tool produces, so what is sent compares
         // equal to what the reader gives back.
         QTest::newRow("lower-case digits")
             << Doc(Opt(u"AutoRepeatPeriod"_s, u"b80b"_s) + Opt(u"Volume"_s, u"3c"_s)) << true
             << u"0001180001010201003C64010001B80B"_s << green << red << u"000000"_s << QString();
-        QTest::newRow("sound")
-            << Doc(u"<Sound ID=\"Other\">0100AABBCC00</Sound><Sound ID=\"StandartSound\">010011223300</Sound>"_s) << true
-            << Defaults << green << red << u"010011223300"_s << QString();
+        QTest::newRow("sound") << Doc(u"<Sound ID=\"StandartSound\">010011223300</Sound>"_s) << true << Defaults
+                               << green << red << u"010011223300"_s << QString();
+        QTest::newRow("sound of another ID skipped")
+            << Doc(u"<Sound ID=\"Other\">0100AABBCC00</Sound>"_s) << false << Defaults << green << red << u"000000"_s
+            << u"skipped Sound \"Other\""_s;
         QTest::newRow("blanks around values")
             << Doc(u"\n  "_s + Opt(u"Volume"_s, u" 50\n"_s) + u"\n  "_s + Light(u"AcceptColor"_s, u"\n 255 \n"_s))
             << true << u"00011800010102010050640100018813"_s << red << red << u"000000"_s << QString();
@@ -200,8 +202,81 @@ private Q_SLOTS:
             QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         } else {
             QVERIFY(!errors.isEmpty());
-            QVERIFY2(errors.first().startsWith(logged), qPrintable(errors.first()));
+            QVERIFY2(errors.first().startsWith(u"ReadFromXMLFile: "_s) && errors.first().contains(logged),
+                     qPrintable(errors.first()));
         }
+    }
+
+    // Files of any size and shape: refused whole with a reason, or read; never a crash and
+    // never more memory than the file's size calls for.
+    void limits_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QString>("error"); // part of the reason; empty: read whole
+        QTest::addColumn<QString>("volume");
+        const auto nested = [](int levels) {
+            return "<Config><Option ID=\"Volume\">" + QByteArray("<a>").repeated(levels) + "32" +
+                   QByteArray("</a>").repeated(levels) + "</Option></Config>";
+        };
+        // Config and Option are two levels; the text of inner elements belongs to the option.
+        QTest::newRow("nested to the limit") << nested(SettingsFileMaxDepth - 2) << QString() << u"32"_s;
+        QTest::newRow("one level deeper") << nested(SettingsFileMaxDepth - 1) << u"nested deeper than 32"_s << u"1E"_s;
+        QTest::newRow("100 000 levels") << nested(100000) << u"nested deeper than 32"_s << u"1E"_s;
+        const QByteArray valid = Doc(Opt(u"Volume"_s, u"32"_s)).toUtf8();
+        QTest::newRow("just within the size")
+            << valid + QByteArray(SettingsFileMaxBytes - valid.size(), ' ') << QString() << u"32"_s;
+        QTest::newRow("one byte over the size")
+            << valid + QByteArray(SettingsFileMaxBytes - valid.size() + 1, ' ') << u"larger than"_s << u"1E"_s;
+        QTest::newRow("empty file") << QByteArray() << u"Premature end of document"_s << u"1E"_s;
+        QTest::newRow("not XML") << QByteArray("Volume=32\n") << u"line 1"_s << u"1E"_s;
+        QTest::newRow("two roots") << QByteArray("<Config/><Config/>") << u"line 1"_s << u"1E"_s;
+    }
+    void limits()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(QString, error);
+        const QString path = Dir.filePath(u"limits.xml"_s);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(doc);
+        }
+        TOptionTable table;
+        TScenStore store;
+        ApplySettingsDefaults(table, store);
+        TSettingsFileReport report;
+        QCOMPARE(ReadFromXMLFile(path, table, store, &report), error.isEmpty());
+        QVERIFY2(error.isEmpty() ? report.Error.isEmpty() : report.Error.contains(error), qPrintable(report.Error));
+        QCOMPARE(report.Applied, error.isEmpty());
+        QTEST(table.At(table.IndexOf(u"Volume"_s)).Value, "volume");
+    }
+
+    // A load that skips values names each of them, and still takes the rest.
+    void skippedValuesAreListed()
+    {
+        TOptionTable table;
+        TScenStore store;
+        ApplySettingsDefaults(table, store);
+        TSettingsFileReport report;
+        const QString doc =
+            Doc(Opt(u"Volume"_s, u"5"_s) + u"\n"_s + Opt(u"Brightness"_s, u"32"_s) + Opt(u"Nope"_s, u"01"_s) +
+                u"\n<Option>01</Option><Light ID=\"Other\">1</Light><Sound ID=\"X\">00</Sound>"_s +
+                u"<Sound ID=\"StandartSound\">10</Sound><Extra/>"_s);
+        QVERIFY(!ReadFromXMLFile(WriteDoc(doc), table, store, &report));
+        QVERIFY(report.Error.isEmpty());
+        QVERIFY(report.Applied);
+        QCOMPARE(table.At(table.IndexOf(u"Brightness"_s)).Value, u"32"_s);
+        const QStringList expected{
+            u"Option \"Volume\" (line 2): needs 2 hex digits, not \"5\""_s,
+            u"Option \"Nope\" (line 3): no such option"_s,
+            u"Option (line 4): no such option"_s,
+            u"Light \"Other\" (line 4): no such colour"_s,
+            u"Sound \"X\" (line 4): not a settings element"_s,
+            u"Sound \"StandartSound\" (line 4): not a sound scenario"_s,
+            u"Extra (line 4): not a settings element"_s,
+        };
+        QCOMPARE(report.Skipped, expected);
+        QVERIFY(report.Text().contains(u"skipped:\r\nOption \"Volume\""_s));
     }
 
     void missingFile()

@@ -215,7 +215,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("RIFF") << QByteArray("RIFF") << u"52494646 \"RIFF\""_s;
         QTest::newRow("zero byte") << QByteArray("da\0a", 4) << u"64610061 \"da.a\""_s;
-        QTest::newRow("high byte") << QByteArray("\xFF\x01xy", 4) << u"FF017879 \"\u00FF\u0001xy\""_s;
+        // Bytes at 0x80 and above are Windows-1251, as the readers' texts are.
+        QTest::newRow("high byte") << QByteArray("\xFF\x01xy", 4) << u"FF017879 \"я\u0001xy\""_s;
+        QTest::newRow("Cyrillic") << QByteArray("\xD0\xC8\xD4\xD4") << u"D0C8D4D4 \"РИФФ\""_s;
+        QTest::newRow("signs") << QByteArray("\xB9\x98\xA8\x88") << u"B998A888 \"№\u0098Ё€\""_s;
     }
     void fourCC()
     {
