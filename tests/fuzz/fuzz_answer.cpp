@@ -1,0 +1,66 @@
+// The answer decoder, for every kind of request an answer may belong to. The first
+// bytes choose the request and whether the answer gets a right count and CRC, so the
+// fuzzer reaches the decoding behind the checks as well as the checks themselves.
+#include "fuzzinput.h"
+
+#include "indication/scenstore.h"
+#include "link/answerdecoder.h"
+#include "link/frame.h"
+#include "link/hexutil.h"
+#include "settings/deviceinfo.h"
+#include "settings/optiontable.h"
+#include "settings/requestcontext.h"
+
+#include <algorithm>
+#include <array>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace tl;
+    fuzz::TInput in(data, size);
+    const quint8 kind = in.Byte() % 5;          // options, light, sound, nothing, other
+    const qint32 index = qint8(in.Byte()) % 24; // 1..20 and a few outside
+    const quint8 repair = in.Byte();
+    QByteArray answer = in.Rest().left(AnswerBufferSize);
+
+    if ((repair & 1) && answer.size() >= 4 && answer.size() <= 4 + 255) {
+        answer[0] = char(FEND);
+        answer[3] = char(answer.size() - 4); // the count the decoder checks
+    }
+    if ((repair & 2) && answer.size() + 2 <= AnswerBufferSize) {
+        const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(answer.constData()), int(answer.size()));
+        answer.append(char(crc >> 8));
+        answer.append(char(crc & 0xFF));
+    }
+
+    TOptionTable options;
+    TScenStore store;
+    store.LoadDefaultLightScens();
+    const qsizetype width = options.GetOptionsStr().size();
+    TDeviceInfo info;
+    TRequestContext context;
+    context.SetRequestContext(kind, index, 0);
+    TAnswerDecoder decoder(options, store, info, context);
+
+    std::array<quint8, AnswerBufferSize> buffer{};
+    std::copy(answer.begin(), answer.end(), buffer.begin());
+    QString result;
+    decoder.ReadCMDBuffer(std::span<quint8>(buffer), int(answer.size()), result);
+    fuzz::Check(std::all_of(buffer.begin(), buffer.end(), [](quint8 b) { return b == 0; }),
+                "the receive buffer is cleared after each answer");
+    fuzz::Check(!result.isEmpty(), "every answer gets a result text");
+
+    // Whatever was stored is what the model can give back: the options keep the block's
+    // width, and every scenario still makes its full hex text.
+    const qsizetype after = options.GetOptionsStr().size();
+    fuzz::Check(after == width || after == 2 * options.OptionBlockSize(), "the option string keeps its width");
+    for (int n = 1; n <= ScenCount; ++n) {
+        fuzz::Check(store.GetLightStr(n).size() == LightScenHexLength, "a light scenario makes 248 digits");
+        fuzz::Check(store.GetSoundStr(n, true).size() == SoundScenHexLength, "a sound scenario makes 96 digits");
+    }
+    for (const QString *field :
+         {&info.Prefix, &info.Name, &info.HwVer, &info.SwVer, &info.Uid, &info.Extra1, &info.Extra2})
+        FieldText(*field);
+    decoder.DecodeReadAnswer(QString::fromLatin1(answer));
+    return 0;
+}
