@@ -443,7 +443,7 @@ void TIndicationPage::LoadScen()
         Prompter.Error(Str(TStr::BadScenFile));
         return;
     case TScenFileResult::CannotRead:
-        Prompter.Error(error);
+        Prompter.Error(Str(TStr::FileLoadError).arg(fileName, error));
         return;
     case TScenFileResult::Loaded:
         break;
@@ -475,7 +475,7 @@ void TIndicationPage::SaveScen()
         return;
     QString error;
     if (!SaveScenFile(Store, kind, n, fileName, error))
-        Prompter.Error(Str(TStr::ScenFileWriteFailed).arg(file.absoluteFilePath(), error));
+        Prompter.Error(Str(TStr::FileSaveError).arg(file.absoluteFilePath(), error));
     ScenTree->setFocus();
 }
 

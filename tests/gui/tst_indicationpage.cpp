@@ -369,6 +369,29 @@ private Q_SLOTS:
         QCOMPARE(Prompter->Errors.size(), 3);
     }
 
+    // A scenario file that cannot be written or read ends in one box with its name and why.
+    void scenarioFileFailures()
+    {
+        TIndicationPage &p = Page();
+        const QString folder = FilePath(u"a folder"_s);
+        QVERIFY(QDir().mkpath(folder));
+        p.SelectScen(TScenKind::Light, 8);
+        Prompter->File = folder;
+        p.SaveLSScen->click(); // confirmed: the name exists
+        QCOMPARE(Prompter->Errors.size(), 1);
+        QVERIFY2(Prompter->Errors.last().startsWith(u"Не удалось сохранить файл "_s + QFileInfo(folder).absoluteFilePath()),
+                 qPrintable(Prompter->Errors.last()));
+        QVERIFY(QFileInfo(folder).isDir());
+
+        const QString before = Store().GetLightStr(8);
+        p.LoadLSScen->click();
+        QCOMPARE(Prompter->Errors.size(), 2);
+        QVERIFY2(Prompter->Errors.last().startsWith(u"Не удалось загрузить файл "_s + folder),
+                 qPrintable(Prompter->Errors.last()));
+        QCOMPARE(Store().GetLightStr(8), before);
+        QVERIFY(!Ctl().LightMarked(8));
+    }
+
     // A file that changes the step an accept colour is read from changes that colour, and
     // with it every step it is written into.
     void fileChangesSimpleColor()

@@ -102,7 +102,6 @@ QString BuiltIn(TStr id)
     case TStr::LightScenName20: return u"Схема 20"_s;
     case TStr::SoundScenName: return u"Звуковой сценарий №"_s;
     case TStr::BadScenFile: return u"Некорректный формат файла.\r\n"_s;
-    case TStr::ScenFileWriteFailed: return u"Не удалось записать файл %1:\r\n%2"_s;
     // The standard sound is written from its text, which the user may have mistyped.
     case TStr::StandardSoundInvalid:
         return u"Стандартный звук задан неверно: нужен текст звукового сценария (не более 96 шестнадцатеричных цифр, не более 15 шагов)."_s;

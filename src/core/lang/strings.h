@@ -98,9 +98,8 @@ enum class TStr : int {
     LightScenName20 = 419,
     SoundScenName = 420, // followed by the number
     BadScenFile = 421,
-    ScenFileWriteFailed = 422, // %1 the file's name, %2 the reason
     StandardSoundInvalid = 423,
-    ScenStepsCount = 424,      // %1 steps in use, %2 steps possible
+    ScenStepsCount = 424, // %1 steps in use, %2 steps possible
     ScenErrorTitle = 425,
     ScenRepairQuestion = 426,
 
