@@ -84,6 +84,9 @@ int RunShow(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl settings: " << FileErrorText(path, report.Error) << "\n";
     for (const QString &skipped : report.Skipped)
         ctx.Err << "tlctl settings: " << path << ": skipped " << skipped << "\n";
+    if (report.SkippedCount > report.Skipped.size())
+        ctx.Err << "tlctl settings: " << path << ": ... and " << report.SkippedCount - report.Skipped.size()
+                << " more skipped\n";
     if (outOfRange)
         ctx.Err << "tlctl settings: " << outOfRange << " option(s) out of range\n";
     return whole ? ExitOk : ExitFailed;

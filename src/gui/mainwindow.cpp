@@ -416,7 +416,7 @@ void TMainWindow::btnFromFileClick()
     ReadFromXMLFile(fileName, Ctl->Options(), Ctl->Scens(), &report);
     if (!report.Applied && !report.Error.isEmpty()) {
         // Nothing was taken from the file.
-        Prompter->Error(Str(TStr::FileLoadError).arg(fileName, report.Error));
+        Prompter->Error(Str(TStr::FileLoadError).arg(fileName, report.Text()));
         return;
     }
     if (!report.Whole())

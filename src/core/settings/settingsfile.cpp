@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace tl {
@@ -29,6 +31,23 @@ struct TElement
     bool HasId = false;
     QString Text;
     qint64 Line = 0;
+    qint64 Ordinal = 0; // its place among the root's children
+};
+
+// An element skipped, for the report in the file's order.
+struct TSkip
+{
+    qint64 Ordinal = 0;
+    QString Text;
+};
+
+// Keeps the first MaxListed skips of one pass (they come in the file's order) and counts
+// them all, so a file of a million stray elements costs no more than a few.
+struct TSkips
+{
+    QList<TSkip> Listed;
+    qint64 Count = 0;
+    void Add(const TElement &el, const QString &why);
 };
 
 // Decimal as written; "$" + hex is accepted as well. Anything else fails.
@@ -49,15 +68,30 @@ QString Described(const TElement &el)
                     : u"%1 (line %2)"_s.arg(el.Tag).arg(el.Line);
 }
 
+void TSkips::Add(const TElement &el, const QString &why)
+{
+    if (Listed.size() < TSettingsFileReport::MaxListed)
+        Listed << TSkip{el.Ordinal, Described(el) + u": "_s + why};
+    ++Count;
+}
+
+bool IsSettingsElement(QStringView tag)
+{
+    return tag == u"Option"_s || tag == u"Light"_s || tag == u"Sound"_s;
+}
+
 // Parses the whole document into the root's children before anything is applied, so a
 // file that breaks off, is not XML or nests without end changes nothing. A flat loop with
 // a depth count: the nesting of the file never reaches the stack.
-bool ParseChildren(const QByteArray &document, QList<TElement> &children, QString &error)
+// Elements that are none of ours are counted as skipped here and not kept.
+bool ParseChildren(const QByteArray &document, QList<TElement> &children, TSkips &skips, QString &error)
 {
     QXmlStreamReader xml(document);
     int depth = 0;
     bool haveRoot = false;
     TElement current;
+    bool keep = false;
+    qint64 ordinal = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -79,16 +113,20 @@ bool ParseChildren(const QByteArray &document, QList<TElement> &children, QStrin
                 current.HasId = attrs.hasAttribute(u"ID"_s);
                 current.Id = attrs.value(u"ID"_s).toString();
                 current.Line = xml.lineNumber();
+                current.Ordinal = ordinal++;
+                keep = IsSettingsElement(current.Tag);
+                if (!keep)
+                    skips.Add(current, u"not a settings element"_s);
             }
             break;
         case QXmlStreamReader::EndElement:
-            if (depth == 2)
+            if (depth == 2 && keep)
                 children << current;
             --depth;
             break;
         case QXmlStreamReader::Characters:
             // The text of an element includes the text of the elements inside it.
-            if (depth >= 2)
+            if (depth >= 2 && keep)
                 current.Text += xml.text();
             break;
         default:
@@ -116,6 +154,8 @@ QString TSettingsFileReport::Text() const
     if (!Skipped.isEmpty()) {
         lines << u"skipped:"_s;
         lines << Skipped;
+        if (SkippedCount > Skipped.size())
+            lines << u"... and %1 more"_s.arg(SkippedCount - Skipped.size());
     }
     return lines.join(u"\r\n"_s);
 }
@@ -164,14 +204,16 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
 {
     report = TSettingsFileReport{};
     QList<TElement> children;
-    if (!ParseChildren(document, children, report.Error))
+    TSkips parsed;
+    if (!ParseChildren(document, children, parsed, report.Error))
         return false;
+    TSkips applied;
 
     for (const TElement &el : children) {
         if (el.Tag == u"Option"_s) {
             const int i = el.HasId ? options.IndexOf(el.Id) : -1;
             if (i < 0) {
-                report.Skipped << Described(el) + u": no such option"_s;
+                applied.Add(el, u"no such option"_s);
                 continue;
             }
             TOptRecord &opt = options.At(i);
@@ -179,8 +221,7 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
             if (!opt.IsWellFormed(value)) {
                 // Another width would shift every later option in the string sent to
                 // the reader: keep the value the option has.
-                report.Skipped << Described(el) +
-                                      u": needs %1 hex digits, not \"%2\""_s.arg(2 * opt.Size).arg(el.Text.left(64));
+                applied.Add(el, u"needs %1 hex digits, not \"%2\""_s.arg(2 * opt.Size).arg(el.Text.left(64)));
                 continue;
             }
             // Upper case like every value the tool holds: the option string sent to the
@@ -194,7 +235,7 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
                     light = &c;
             }
             if (!light) {
-                report.Skipped << Described(el) + u": no such colour"_s;
+                applied.Add(el, u"no such colour"_s);
                 continue;
             }
             TColor color = 0;
@@ -208,14 +249,21 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
         } else if (el.Tag == u"Sound"_s && el.HasId && el.Id == u"StandartSound"_s) {
             // SetStandardSoundStr, with its answer: the standard sound is sound scenario 1.
             if (!store.SetSoundStr(1, el.Text.trimmed(), false)) {
-                report.Skipped << Described(el) + u": not a sound scenario"_s;
+                applied.Add(el, u"not a sound scenario"_s);
                 continue;
             }
             report.Applied = true;
         } else {
-            report.Skipped << Described(el) + u": not a settings element"_s;
+            applied.Add(el, u"not a settings element"_s);
         }
     }
+
+    // Both passes list their first skips in the file's order; together the first of all.
+    QList<TSkip> skips = parsed.Listed + applied.Listed;
+    std::stable_sort(skips.begin(), skips.end(), [](const TSkip &a, const TSkip &b) { return a.Ordinal < b.Ordinal; });
+    for (const TSkip &skip : skips.mid(0, TSettingsFileReport::MaxListed))
+        report.Skipped << skip.Text;
+    report.SkippedCount = parsed.Count + applied.Count;
     return report.Whole();
 }
 

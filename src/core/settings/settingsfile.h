@@ -38,10 +38,13 @@ struct TSettingsFileReport
     QString Error;
     // What was read before Error stopped the read (false: nothing was applied).
     bool Applied = false;
-    // The elements the read skipped, one line each ("Option \"Volume\": ...").
+    // The first elements the read skipped, in the file's order, one line each
+    // ("Option \"Volume\" (line 3): ..."), and how many it skipped in all.
     QStringList Skipped;
+    qint64 SkippedCount = 0;
+    static constexpr int MaxListed = 20;
 
-    bool Whole() const { return Error.isEmpty() && Skipped.isEmpty(); }
+    bool Whole() const { return Error.isEmpty() && SkippedCount == 0; }
     // Error and the skipped elements as one text for a message box or a terminal.
     QString Text() const;
 };

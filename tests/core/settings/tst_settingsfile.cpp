@@ -276,7 +276,27 @@ private Q_SLOTS:
             u"Extra (line 4): not a settings element"_s,
         };
         QCOMPARE(report.Skipped, expected);
+        QCOMPARE(report.SkippedCount, expected.size());
         QVERIFY(report.Text().contains(u"skipped:\r\nOption \"Volume\""_s));
+    }
+
+    // A file of countless stray elements is read in bounded memory, and its report names
+    // the first few and counts the rest.
+    void manySkippedValues()
+    {
+        TOptionTable table;
+        TScenStore store;
+        ApplySettingsDefaults(table, store);
+        TSettingsFileReport report;
+        QString children = u"<x/>"_s.repeated(100000);
+        children.insert(4 * 5, Opt(u"Nope"_s, u"01"_s)); // sixth, between the strays
+        QVERIFY(!ReadFromXMLFile(WriteDoc(Doc(children + Opt(u"Volume"_s, u"32"_s))), table, store, &report));
+        QCOMPARE(report.SkippedCount, 100001);
+        QCOMPARE(report.Skipped.size(), TSettingsFileReport::MaxListed);
+        QCOMPARE(report.Skipped.at(4), u"x (line 2): not a settings element"_s);
+        QCOMPARE(report.Skipped.at(5), u"Option \"Nope\" (line 2): no such option"_s);
+        QVERIFY(report.Text().endsWith(u"... and 99981 more"_s));
+        QCOMPARE(table.At(table.IndexOf(u"Volume"_s)).Value, u"32"_s);
     }
 
     void missingFile()
