@@ -127,6 +127,27 @@ private Q_SLOTS:
         }
     }
 
+    // Every file tlctl writes may be /dev/stdout: the same bytes as the file would hold.
+    void everyWriterTakesStdout_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("settings") << QStringList{u"settings"_s, u"defaults"_s};
+        QTest::newRow("scenario") << QStringList{u"scen"_s, u"make"_s, u"#00FF00:1000"_s};
+        QTest::newRow("sound levels") << QStringList{u"sound"_s, u"sine"_s, u"--count"_s, u"9"_s};
+    }
+    void everyWriterTakesStdout()
+    {
+        QFETCH(QStringList, args);
+        const QString path = Dir.filePath(u"written"_s);
+        QFile::remove(path);
+        QCOMPARE(Tlctl(args + QStringList{u"-o"_s, path}).Code, 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const TRun r = Tlctl(args + QStringList{u"-o"_s, u"/dev/stdout"_s});
+        QVERIFY2(r.Code == 0, qPrintable(r.Err));
+        QCOMPARE(r.RawOut, f.readAll());
+    }
+
     // A file nested without end is refused with its reason, not a crash.
     void showDeepFile()
     {
