@@ -347,7 +347,8 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
     TScenStore probe;
     QString error;
     if (LoadScenFile(probe, kind, n, file, error) != TScenFileResult::Loaded) {
-        ctx.Err << (error.isEmpty() ? Str(TStr::BadScenFile).trimmed() : error) << "\n";
+        ctx.Err << "tlctl: " << FileErrorText(file, (error.isEmpty() ? Str(TStr::BadScenFile) : error).trimmed())
+                << "\n";
         return ExitFailed;
     }
     TOnlineSession session(ctx);
