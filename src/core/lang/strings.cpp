@@ -1,7 +1,10 @@
 #include "lang/strings.h"
 
 #include <QHash>
+#include <QMetaEnum>
 #include <QReadWriteLock>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +118,7 @@ QString BuiltIn(TStr id)
     case TStr::SoundUploadTooHigh:
         return u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до FFFF)"_s;
     case TStr::SoundSourceAmplitude: return u"( амплитуда в исходном файле: %1 .. %2 )"_s;
+    case TStr::LngFileReadError: return u"Не удалось прочитать файл языка %1: %2"_s;
     }
     return QString();
 }
@@ -126,23 +130,65 @@ QHash<int, QString> &Overrides()
     return overrides;
 }
 
+std::atomic<TStringRedirect> redirect{nullptr};
+
 } // namespace
 
 QString Str(TStr id)
 {
-    {
-        QReadLocker lock(&overridesLock);
-        const auto it = Overrides().constFind(int(id));
-        if (it != Overrides().constEnd())
-            return *it;
+    if (std::optional<QString> direct = StringEntry(int(id)))
+        return *direct;
+    if (const TStringRedirect r = redirect.load()) {
+        if (std::optional<QString> found = r(int(id)))
+            return *found;
     }
     return BuiltIn(id);
 }
 
 void SetString(int id, const QString &text)
 {
+    SetStringEntry(id, text);
+}
+
+std::optional<QString> StringEntry(int id)
+{
+    QReadLocker lock(&overridesLock);
+    const auto it = Overrides().constFind(id);
+    if (it == Overrides().constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void SetStringEntry(int id, const std::optional<QString> &text)
+{
     QWriteLocker lock(&overridesLock);
-    Overrides().insert(id, text);
+    if (text)
+        Overrides().insert(id, *text);
+    else
+        Overrides().remove(id);
+}
+
+void SetStringRedirect(TStringRedirect r)
+{
+    redirect.store(r);
+}
+
+QStringList StringNames()
+{
+    const QMetaEnum names = QMetaEnum::fromType<TStr>();
+    QStringList out;
+    for (int i = 0; i < names.keyCount(); ++i)
+        out << QString::fromLatin1(names.key(i));
+    return out;
+}
+
+std::optional<int> StringNumber(const QString &name)
+{
+    bool ok = false;
+    const int value = QMetaEnum::fromType<TStr>().keyToValue(name.toLatin1().constData(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tl

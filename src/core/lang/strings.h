@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace tl {
+
+// The string table's entry names are known at run time (language files link entries by name).
+Q_NAMESPACE
 
 // The program's string table: every user-facing text the program shows is an entry
 // here, looked up by number, so a language file can replace it by that number.
@@ -112,11 +118,32 @@ enum class TStr : int {
     SoundSourceAmplitude = 505, // %1 min, %2 max
 
     // 600..699: device discovery and firmware
-};
 
-// The text of an entry (a replacement installed by SetString, else the built-in one).
+    // 900..999: language files
+    LngFileReadError = 900, // %1 the file, %2 the reason
+};
+Q_ENUM_NS(TStr)
+
+// The text of an entry: the text the entry refers to directly if it has one; else, while
+// a redirection is installed, what the redirection finds for its number; else the
+// built-in text.
 QString Str(TStr id);
-// Replaces the text of an entry for the rest of the run (language files).
+// Makes an entry refer directly to a text (language files).
 void SetString(int id, const QString &text);
+
+// An entry's identity: the text it refers to directly, or nullopt for the table's own
+// text. Saving and giving it back undoes a replacement.
+std::optional<QString> StringEntry(int id);
+void SetStringEntry(int id, const std::optional<QString> &text);
+
+// Consulted by Str for entries without a direct text; nullopt lets the table answer.
+// May be called from any thread; installing and removing happen before other threads
+// start or after they end.
+using TStringRedirect = std::optional<QString> (*)(int id);
+void SetStringRedirect(TStringRedirect redirect);
+
+// The entries' names ("AppCaption"), in the order they are declared, and the number of a name.
+QStringList StringNames();
+std::optional<int> StringNumber(const QString &name);
 
 } // namespace tl
