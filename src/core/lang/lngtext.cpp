@@ -180,6 +180,15 @@ QStringList ParseLngStringList(const QString &value)
     return items;
 }
 
+qsizetype IndexOfCaseless(const QStringList &list, const QString &text)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 int LngStrToInt(const QString &value)
 {
     QString text = value.trimmed();

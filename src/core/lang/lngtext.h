@@ -55,6 +55,9 @@ QString DecodeLngString(const QString &value);
 // item.
 QStringList ParseLngStringList(const QString &value);
 
+// The first item equal to `text` without regard to case, or -1.
+qsizetype IndexOfCaseless(const QStringList &list, const QString &text);
+
 // An integer value: decimal, or hexadecimal after "$" or "0x"; 0 when it does not read.
 int LngStrToInt(const QString &value);
 // A number with the system's decimal separator; 0 when it does not read.
