@@ -4,7 +4,9 @@
 #include "errordot.h"
 #include "guiprompter.h"
 #include "indicationpage.h"
+#include "lang/polyglotmanager.h"
 #include "lang/strings.h"
+#include "lngwidgets.h"
 #include "optionbinding.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
@@ -87,6 +89,7 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
     Ctl->DemoMode = StartFlags.DemoMode;
 
     setObjectName(u"MainForm"_s);
+    FormTranslator = new TbsPolyglotTranslator(this, &WidgetPropertyAccess());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     CreateControls();
@@ -113,6 +116,19 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    FormTranslator->Loaded();
+}
+
+void TMainWindow::ShowStringTexts()
+{
+    setWindowTitle(Str(TStr::AppCaption) + Str(TStr::ExtendedModeSuffix));
+    const int mode = Ctl->StatusMode();
+    SetMode(mode);
+    if (mode == TReaderController::ModeDisconnected) {
+        // The empty list's entry is a string table text.
+        turnCOM->setText(Str(TStr::Connect));
+        Ctl->btnUpdateClick();
+    }
 }
 
 // The controller goes first, while the controls still exist; what its worker reports
@@ -135,7 +151,9 @@ void TMainWindow::CreateControls()
     portPanel->setGeometry(8, 8, 232, 146);
     auto *portLayout = new QVBoxLayout(portPanel);
     portLayout->setContentsMargins(0, 0, 0, 0);
-    portLayout->addWidget(new QLabel(u"Считыватель"_s, portPanel));
+    auto *readerLabel = new QLabel(u"Считыватель"_s, portPanel);
+    readerLabel->setObjectName(u"lblReader"_s);
+    portLayout->addWidget(readerLabel);
     ComPorts = new QComboBox(portPanel);
     ComPorts->setObjectName(u"ComPorts"_s);
     ComPorts->addItem(u"Не выбран"_s);
@@ -154,6 +172,7 @@ void TMainWindow::CreateControls()
 
     // Reader description.
     auto *description = new QGroupBox(u"Описание считывателя"_s, client);
+    description->setObjectName(u"gbDescription"_s);
     description->setGeometry(7, 160, 233, 158);
     auto *descriptionLayout = new QFormLayout(description);
     // A long device ID goes below its caption rather than being cut off.
@@ -162,10 +181,14 @@ void TMainWindow::CreateControls()
     uid = BoldValue(description, u"uid"_s);
     sw_ver = BoldValue(description, u"sw_ver"_s);
     hw_ver = BoldValue(description, u"hw_ver"_s);
-    descriptionLayout->addRow(u"Тип устройства:"_s, name);
-    descriptionLayout->addRow(u"ID устройства:"_s, uid);
-    descriptionLayout->addRow(u"Версия прошивки:"_s, sw_ver);
-    descriptionLayout->addRow(u"ID прошивки:"_s, hw_ver);
+    for (auto [label, caption, value] : {std::tuple{u"lblName"_s, u"Тип устройства:"_s, name},
+                                         std::tuple{u"lblUid"_s, u"ID устройства:"_s, uid},
+                                         std::tuple{u"lblSwVer"_s, u"Версия прошивки:"_s, sw_ver},
+                                         std::tuple{u"lblHwVer"_s, u"ID прошивки:"_s, hw_ver}}) {
+        auto *captionLabel = new QLabel(caption, description);
+        captionLabel->setObjectName(label);
+        descriptionLayout->addRow(captionLabel, value);
+    }
 
     // Settings buttons.
     JvPanel2 = new QWidget(client);
@@ -225,9 +248,13 @@ void TMainWindow::CreateControls()
     DataVal->setObjectName(u"DataVal"_s);
     addr->setFixedWidth(40);
     cmd->setFixedWidth(40);
-    rawLayout->addWidget(new QLabel(u"ADRR"_s, rawPanel), 0, 0);
-    rawLayout->addWidget(new QLabel(u"CMD"_s, rawPanel), 0, 1);
-    rawLayout->addWidget(new QLabel(u"DATA"_s, rawPanel), 0, 2);
+    int column = 0;
+    for (auto [label, caption] : {std::pair{u"lblAddr"_s, u"ADRR"_s}, std::pair{u"lblCmd"_s, u"CMD"_s},
+                                  std::pair{u"lblData"_s, u"DATA"_s}}) {
+        auto *captionLabel = new QLabel(caption, rawPanel);
+        captionLabel->setObjectName(label);
+        rawLayout->addWidget(captionLabel, 0, column++);
+    }
     rawLayout->addWidget(addr, 1, 0);
     rawLayout->addWidget(cmd, 1, 1);
     rawLayout->addWidget(DataVal, 1, 2);
@@ -237,6 +264,7 @@ void TMainWindow::CreateControls()
     LogInfo = Memo(u"LogInfo"_s, LogInfoRect, client);
     LogMemo = Memo(u"LogMemo"_s, LogMemoRect, client);
     auto *dataLenLabel = new QLabel(u"Максимальный размер блока данных при записи "_s, client);
+    dataLenLabel->setObjectName(u"lblDataLen"_s);
     dataLenLabel->setWordWrap(true);
     dataLenLabel->setGeometry(LogMemoRect.left(), LogMemoRect.bottom() + 6, 270, 36);
     DataLen = new QSpinBox(client);

@@ -23,6 +23,7 @@ class TGuiPrompter;
 class TIndicationPage;
 class TReaderController;
 class TSettingsPage;
+class TbsPolyglotTranslator;
 
 // The configurator's main window: the connection panel and the reader description on
 // the left, the pages in the middle, the raw command panel on the right (wide layout).
@@ -31,6 +32,8 @@ class TSettingsPage;
 class TMainWindow : public QMainWindow
 {
     Q_OBJECT
+    // Language files name the main window's section so.
+    Q_CLASSINFO("LngClass", "TMainForm")
 public:
     // `arguments` as QCoreApplication::arguments() gives them. Without a prompter the
     // window asks through its own message boxes and file dialogs.
@@ -47,6 +50,12 @@ public:
     // The settings page's copies between the option table and its controls.
     void UpdateOptionsToForm();
     void UpdateFormToOptions();
+
+    // Translates the window from the language file once it joins a manager.
+    TbsPolyglotTranslator &Translator() { return *FormTranslator; }
+    // Takes the texts the window shows from the string table again (after a language
+    // file replaced them): caption, connect button, status line, empty port list.
+    void ShowStringTexts();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,6 +83,7 @@ private:
     void FormKeyUp(QKeyEvent *event);
 
     TStartFlags StartFlags;
+    TbsPolyglotTranslator *FormTranslator = nullptr;
     std::unique_ptr<TDialogPrompter> OwnPrompter;
     TGuiPrompter *Prompter = nullptr;
     std::unique_ptr<TReaderController> Ctl;

@@ -8,7 +8,7 @@
 namespace tl {
 
 TRadioGroup::TRadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent)
-    : QGroupBox(caption, parent), Items(items), Buttons(new QButtonGroup(this))
+    : QGroupBox(caption, parent), ItemTexts(items), Buttons(new QButtonGroup(this))
 {
     columns = qMax(1, columns);
     auto *grid = new QGridLayout(this);
@@ -43,6 +43,14 @@ void TRadioGroup::SetItemIndex(int index)
     }
     Index = index;
     Q_EMIT Clicked(Index);
+}
+
+void TRadioGroup::SetItems(const QStringList &items)
+{
+    for (int i = 0; i < qMin(Count(), int(items.size())); ++i) {
+        ItemTexts[i] = items.at(i);
+        Buttons->button(i)->setText(items.at(i));
+    }
 }
 
 void TRadioGroup::Take(int index)

@@ -18,7 +18,10 @@ public:
 
     int ItemIndex() const { return Index; }
     void SetItemIndex(int index);
-    int Count() const { return int(Items.size()); }
+    int Count() const { return int(ItemTexts.size()); }
+    const QStringList &Items() const { return ItemTexts; }
+    // New texts for the items there are (a language file); the choice stays.
+    void SetItems(const QStringList &items);
 
 Q_SIGNALS:
     void Clicked(int index);
@@ -26,7 +29,7 @@ Q_SIGNALS:
 private:
     void Take(int index);
 
-    QStringList Items;
+    QStringList ItemTexts;
     QButtonGroup *Buttons = nullptr;
     int Index = -1;
 };

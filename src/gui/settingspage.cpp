@@ -46,7 +46,9 @@ TRadioGroup *RadioGroup(const QString &objectName, const QString &caption, const
 void AddLabelled(QFormLayout *form, const QString &label, QSpinBox *spin)
 {
     spin->setMinimumWidth(80);
-    form->addRow(new QLabel(label), spin);
+    auto *caption = new QLabel(label);
+    caption->setObjectName(u"lbl"_s + spin->objectName());
+    form->addRow(caption, spin);
 }
 
 void Apply(QWidget *control, TVisibility visibility)
@@ -64,6 +66,7 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     // Interface: the HID code choice lies over the Wiegand group in one place; which
     // of them is seen follows the interface type.
     auto *interfaceGroup = new QGroupBox(u"Интерфейс"_s, this);
+    interfaceGroup->setObjectName(u"gbInterface"_s);
     auto *interfaceLayout = new QVBoxLayout(interfaceGroup);
     Opt0 = RadioGroup(u"Opt0"_s, QString(), {u"ВЕРТО"_s, u"WIEGAND"_s}, 2, interfaceGroup);
     interfaceLayout->addWidget(Opt0);
@@ -86,8 +89,10 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
 
     // Card.
     auto *cardGroup = new QGroupBox(u"Карта"_s, this);
+    cardGroup->setObjectName(u"gbCard"_s);
     auto *cardLayout = new QVBoxLayout(cardGroup);
     auto *readModeGroup = new QGroupBox(u"Режим чтения"_s, cardGroup);
+    readModeGroup->setObjectName(u"gbReadMode"_s);
     auto *readModeLayout = new QVBoxLayout(readModeGroup);
     Opt13 = RadioGroup(u"Opt13"_s, QString(), {u"Одиночный"_s, u"Автоповтор"_s}, 2, readModeGroup);
     readModeLayout->addWidget(Opt13);
@@ -103,21 +108,25 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     cardLayout->addStretch();
 
     auto *sensorGroup = new QGroupBox(u"Датчик поднесения карты"_s, this);
+    sensorGroup->setObjectName(u"gbSensor"_s);
     auto *sensorLayout = new QVBoxLayout(sensorGroup);
     Opt8 = CheckBox(u"Opt8"_s, u"Включен"_s, sensorGroup);
     sensorLayout->addWidget(Opt8);
 
     auto *lightGroup = new QGroupBox(u" Световая индикация "_s, this);
+    lightGroup->setObjectName(u"gbLight"_s);
     auto *lightLayout = new QFormLayout(lightGroup);
     Opt10 = SpinBox(u"Opt10"_s, 0, 100, lightGroup);
     AddLabelled(lightLayout, u"Яркость (%)"_s, Opt10);
 
     auto *soundGroup = new QGroupBox(u" Звуковая индикация "_s, this);
+    soundGroup->setObjectName(u"gbSound"_s);
     auto *soundLayout = new QFormLayout(soundGroup);
     Opt9 = SpinBox(u"Opt9"_s, 0, 100, soundGroup);
     AddLabelled(soundLayout, u"Громкость (%)"_s, Opt9);
 
     auto *autoGroup = new QGroupBox(u" Автоматическая индикация "_s, this);
+    autoGroup->setObjectName(u"gbAuto"_s);
     auto *autoLayout = new QVBoxLayout(autoGroup);
     Opt11 = CheckBox(u"Opt11"_s, u"Световая"_s, autoGroup);
     autoLayout->addWidget(Opt11);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "lang/propertypath.h"
+
+namespace tl {
+
+// The vocabulary language files are written in, on Qt's widgets: Caption (a button's,
+// label's or group's text, a tab page's tab text, a window's title), Text, Hint,
+// Lines.Strings (a text box's or label's lines), Items.Strings (a combo box's, radio
+// group's, list's or tree's top items), ItemIndex, Font.Name / Font.Size, Left, Top,
+// Width, Height, and Columns.Items(n).Caption / .Width of a grid's or tree's
+// header. Qt's own properties (checked, visible, enabled, toolTip, ...) work as they are.
+class TWidgetPropertyAccess : public TLngPropertyAccess
+{
+public:
+    std::unique_ptr<QObject> Facade(QObject *object) const override;
+};
+
+// The one the forms' translators use.
+const TWidgetPropertyAccess &WidgetPropertyAccess();
+
+} // namespace tl
