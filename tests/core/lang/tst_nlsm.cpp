@@ -3,6 +3,7 @@
 #include "lang/nlsresurs.h"
 #include "lang/polyglot.h"
 #include "lang/strings.h"
+#include "lngfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,23 +14,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
-
-namespace {
-
-void WriteLng(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-void WriteLng(const QString &path, const QString &text)
-{
-    WriteLng(path, ToCp1251(text));
-}
-
-} // namespace
 
 class TMainForm : public QObject
 {
@@ -189,8 +173,8 @@ void TstNlsm::CurrentDirectoryWins()
                             "00104_Strings_Nonsense='x'\n"
                             "[Other]\n"
                             "00107_Strings_PortOpenError='not a resource string'\n"_s;
-    WriteLng(u"Velmora.lng"_s, cwdFile);
-    WriteLng(ProgramDir + u"/Velmora.lng"_s, u"[TMainForm]\nCaption='From the program'\n"_s);
+    WriteLngFile(u"Velmora.lng"_s, cwdFile);
+    WriteLngFile(ProgramDir + u"/Velmora.lng"_s, u"[TMainForm]\nCaption='From the program'\n"_s);
     TbsCorePolyglot core;
     TMainForm form;
     {
@@ -219,8 +203,8 @@ void TstNlsm::CurrentDirectoryWins()
 void TstNlsm::ProgramFolder()
 {
     // UTF-8 with a byte order mark reads as well.
-    WriteLng(ProgramDir + u"/Velmora.lng"_s,
-             QByteArray("\xEF\xBB\xBF") + u"[TMainForm]\nCaption='Программа'\n"_s.toUtf8());
+    WriteLngFile(ProgramDir + u"/Velmora.lng"_s,
+                 QByteArray("\xEF\xBB\xBF") + u"[TMainForm]\nCaption='Программа'\n"_s.toUtf8());
     TbsCorePolyglot core;
     TMainForm form;
     TNLSM nlsm;

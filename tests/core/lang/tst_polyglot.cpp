@@ -3,6 +3,7 @@
 #include "lang/polyglotmanager.h"
 #include "lang/propertypath.h"
 #include "lang/strings.h"
+#include "lngfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
-
-namespace {
-
-// Written in the code page, as language files are.
-void WriteLng(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ToCp1251(text));
-}
-
-} // namespace
 
 // Objects with the property kinds a language file sets.
 class TFont : public QObject
@@ -218,7 +206,7 @@ void TstPolyglot::PropertyPaths()
 
 void TstPolyglot::EnumValueStopsPass()
 {
-    WriteLng(u"Language/English.lng"_s, u"[TMainForm]\nCaption='First'\nAlign=alNowhere\nCount=3\n"_s);
+    WriteLngFile(u"Language/English.lng"_s, u"[TMainForm]\nCaption='First'\nAlign=alNowhere\nCount=3\n"_s);
     TbsCorePolyglot core;
     TbsPolyglotManager manager;
     TTestForm form;
@@ -257,8 +245,8 @@ void TstPolyglot::StartUpLanguage()
         QVERIFY(core.TranslateResourceStrings());
     }
     QCOMPARE(TbsCorePolyglot::GetCorePolyglot(), nullptr);
-    WriteLng(u"Language/Aaa.lng"_s, u"[X]\n"_s);
-    WriteLng(u"Language/English.lng"_s, u"[X]\n"_s);
+    WriteLngFile(u"Language/Aaa.lng"_s, u"[X]\n"_s);
+    WriteLngFile(u"Language/English.lng"_s, u"[X]\n"_s);
     {
         TbsCorePolyglot core;
         QCOMPARE(core.CurrentLang(), u"English"_s);
@@ -278,7 +266,7 @@ void TstPolyglot::SingleInstance()
 
 void TstPolyglot::SameLanguageTwice()
 {
-    WriteLng(u"L/Deutsch.lng"_s, u"[ResourceStrings]\n00100_a='Eins'\n"_s);
+    WriteLngFile(u"L/Deutsch.lng"_s, u"[ResourceStrings]\n00100_a='Eins'\n"_s);
     TbsCorePolyglot core;
     TbsPolyglotManager manager;
     int passes = 0;
@@ -287,7 +275,7 @@ void TstPolyglot::SameLanguageTwice()
     QCOMPARE(manager.LangsDir(), u"L/"_s);
     QCOMPARE(manager.CurrentLang(), u"Deutsch"_s);
     QCOMPARE(passes, 1);
-    WriteLng(u"L/Deutsch.lng"_s, u"[ResourceStrings]\n00100_a='Zwei'\n"_s);
+    WriteLngFile(u"L/Deutsch.lng"_s, u"[ResourceStrings]\n00100_a='Zwei'\n"_s);
     manager.SetCurrentLang(u"Deutsch"_s);
     manager.SetLangsDir(u"L/"_s);
     QCOMPARE(passes, 1);
@@ -300,11 +288,11 @@ void TstPolyglot::SameLanguageTwice()
 
 void TstPolyglot::FolderChange()
 {
-    WriteLng(u"one/English.lng"_s, u"[ResourceStrings]\n00100_a='one English'\n"_s);
-    WriteLng(u"one/German.lng"_s, u"[ResourceStrings]\n00100_a='one German'\n"_s);
-    WriteLng(u"two/German.lng"_s, u"[ResourceStrings]\n00100_a='two German'\n"_s);
-    WriteLng(u"two/French.lng"_s, u"[ResourceStrings]\n00100_a='two French'\n"_s);
-    WriteLng(u"three/French.lng"_s, u"[ResourceStrings]\n00100_a='three French'\n"_s);
+    WriteLngFile(u"one/English.lng"_s, u"[ResourceStrings]\n00100_a='one English'\n"_s);
+    WriteLngFile(u"one/German.lng"_s, u"[ResourceStrings]\n00100_a='one German'\n"_s);
+    WriteLngFile(u"two/German.lng"_s, u"[ResourceStrings]\n00100_a='two German'\n"_s);
+    WriteLngFile(u"two/French.lng"_s, u"[ResourceStrings]\n00100_a='two French'\n"_s);
+    WriteLngFile(u"three/French.lng"_s, u"[ResourceStrings]\n00100_a='three French'\n"_s);
     TbsCorePolyglot core;
     core.SetLangsDir(u"one"_s);
     core.SelectLanguage(u"German"_s);
@@ -324,7 +312,7 @@ void TstPolyglot::FolderChange()
 
 void TstPolyglot::UnknownLanguageIgnored()
 {
-    WriteLng(u"L/English.lng"_s, u"[ResourceStrings]\n00100_a='en'\n"_s);
+    WriteLngFile(u"L/English.lng"_s, u"[ResourceStrings]\n00100_a='en'\n"_s);
     TbsCorePolyglot core;
     core.SetLangsDir(u"L"_s);
     core.SelectLanguage(u"Klingon"_s);
@@ -338,14 +326,14 @@ void TstPolyglot::UnknownLanguageIgnored()
 
 void TstPolyglot::ResourceStrings()
 {
-    WriteLng(u"L/English.lng"_s, u"[ResourceStrings]\n"
-                                 "652000_x='no'\n"
-                                 " 65200 _first='Hi'#33\n"
-                                 "65200_second='Second'\n"
-                                 "00100_caption='Padded'\n"
-                                 "+101_signed='no'\n"
-                                 "[TMainForm]\n"
-                                 "65201_other='not here'\n"_s);
+    WriteLngFile(u"L/English.lng"_s, u"[ResourceStrings]\n"
+                                     "652000_x='no'\n"
+                                     " 65200 _first='Hi'#33\n"
+                                     "65200_second='Second'\n"
+                                     "00100_caption='Padded'\n"
+                                     "+101_signed='no'\n"
+                                     "[TMainForm]\n"
+                                     "65201_other='not here'\n"_s);
     TbsCorePolyglot core;
     core.SetLangsDir(u"L"_s);
     QCOMPARE(core.FindLngResourceString(65200), u"Hi!"_s);
@@ -357,7 +345,7 @@ void TstPolyglot::ResourceStrings()
 void TstPolyglot::Redirection()
 {
     const QString russian = Str(TStr::Connect);
-    WriteLng(u"Language/English.lng"_s, u"[ResourceStrings]\n00101_Strings_Connect='Connect'\n"_s);
+    WriteLngFile(u"Language/English.lng"_s, u"[ResourceStrings]\n00101_Strings_Connect='Connect'\n"_s);
     {
         TbsCorePolyglot core;
         QCOMPARE(Str(TStr::Connect), u"Connect"_s);
@@ -377,8 +365,8 @@ void TstPolyglot::Redirection()
 
 void TstPolyglot::ManagerEvents()
 {
-    WriteLng(u"L/English.lng"_s, u"[X]\n"_s);
-    WriteLng(u"L/German.lng"_s, u"[X]\n"_s);
+    WriteLngFile(u"L/English.lng"_s, u"[X]\n"_s);
+    WriteLngFile(u"L/German.lng"_s, u"[X]\n"_s);
     TbsCorePolyglot core;
     TbsPolyglotManager manager;
     QStringList seen;
@@ -431,7 +419,7 @@ void TstPolyglot::ManagerWithoutCore()
 
 void TstPolyglot::TranslatorAttachment()
 {
-    WriteLng(u"Language/English.lng"_s, u"[TMainForm]\nCaption='Translated'\n"_s);
+    WriteLngFile(u"Language/English.lng"_s, u"[TMainForm]\nCaption='Translated'\n"_s);
     TbsCorePolyglot core;
     auto first = std::make_unique<TbsPolyglotManager>();
     TbsPolyglotManager second;
