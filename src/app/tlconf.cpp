@@ -1,7 +1,9 @@
 // tlconf: the TL-5xxx configurator.
 #include "emulatorport.h"
+#include "guiprompter.h"
 #include "log/programlog.h"
 #include "mainwindow.h"
+#include "programlanguage.h"
 
 #include <QApplication>
 
@@ -13,8 +15,12 @@ int main(int argc, char *argv[])
     // Ties the window to its installed desktop entry (and icon) on Wayland and in docks.
     QGuiApplication::setDesktopFileName(u"org.zvb.tlconf"_s);
     tl::TProgramLog programLog; // before the window, gone after it
-    tl::InstallEmulatorPorts();  // emu:<model> ports
+    tl::InstallEmulatorPorts(); // emu:<model> ports
+    // The translation core comes before the window, its module right after it.
+    tl::TProgramLanguage language;
     tl::TMainWindow window(app.arguments());
+    tl::TDialogPrompter prompter(&window);
+    language.AttachMainWindow(window, prompter);
     window.show();
     return app.exec();
 }

@@ -36,7 +36,8 @@ public:
         painter->fillRect(option.rect, option.palette.base());
         if (index.column() == 0) {
             painter->setPen(option.palette.text().color());
-            painter->drawText(option.rect.adjusted(8, 8, 0, 0), Qt::AlignLeft | Qt::AlignTop, scheme.Name);
+            // The cell's text: the scheme's name, or what a language file made of it.
+            painter->drawText(option.rect.adjusted(8, 8, 0, 0), Qt::AlignLeft | Qt::AlignTop, index.data().toString());
             if (row == Dialog.SelectedRow()) {
                 painter->setPen(QPen(Qt::red));
                 painter->setBrush(Qt::NoBrush);

@@ -170,6 +170,7 @@ void TIndicationPage::CreateControls()
     });
 
     auto *soundLabel = new QLabel(u"Стандартный звук:"_s, JvGroupBox8);
+    soundLabel->setObjectName(u"lblStandartSound"_s);
     StandartSound = new QPlainTextEdit(JvGroupBox8);
     StandartSound->setObjectName(u"StandartSound"_s);
     StandartSound->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -217,11 +218,20 @@ void TIndicationPage::CreateControls()
     page->addWidget(JvGroupBox8);
 }
 
+void TIndicationPage::ShowStringTexts()
+{
+    for (int n = 1; n <= ScenCount; ++n) {
+        LightRoot->child(n - 1)->setText(0, LightScenNames(n));
+        SoundRoot->child(n - 1)->setText(0, Str(TStr::SoundScenName) + QString::number(n));
+    }
+}
+
 void TIndicationPage::AddColorRow(QGridLayout *grid, int index, const QString &name, const QString &caption,
                                   TColor color, TSimpleColor binding)
 {
     QWidget *parent = JvGroupBox8;
     auto *label = new QLabel(caption, parent);
+    label->setObjectName(u"lbl"_s + name);
     TColorRow &row = Rows[size_t(index)];
     row.Rgb = ColorEdit(name + u"1"_s, parent);
     row.Hsv = ColorEdit(name + u"_HSV"_s, parent);

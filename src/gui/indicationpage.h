@@ -53,6 +53,8 @@ public:
     // The simple colours and the standard sound from the store into the controls, and back.
     void UpdateOptionsToForm();
     void UpdateFormToOptions();
+    // The scenario names from the string table again (a language file replaced them).
+    void ShowStringTexts();
 
     // The buttons.
     void LoadScen();

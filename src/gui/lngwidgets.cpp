@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -192,6 +193,9 @@ public:
         } else if (auto *tree = qobject_cast<QTreeWidget *>(Target)) {
             for (int i = 0; i < tree->topLevelItemCount(); ++i)
                 items << tree->topLevelItem(i)->text(0);
+        } else if (auto *table = qobject_cast<QTableWidget *>(Target)) {
+            for (int i = 0; i < table->rowCount(); ++i)
+                items << (table->item(i, 0) ? table->item(i, 0)->text() : QString());
         }
         return items;
     }
@@ -211,6 +215,12 @@ public:
             // The tree's items carry their own children and data: only the texts change.
             for (int i = 0; i < qMin(int(items.size()), tree->topLevelItemCount()); ++i)
                 tree->topLevelItem(i)->setText(0, items.at(i));
+        } else if (auto *table = qobject_cast<QTableWidget *>(Target)) {
+            // A grid's items are its rows, named in the first column.
+            for (int i = 0; i < qMin(int(items.size()), table->rowCount()); ++i) {
+                if (QTableWidgetItem *item = table->item(i, 0))
+                    item->setText(items.at(i));
+            }
         }
     }
 

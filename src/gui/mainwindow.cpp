@@ -122,6 +122,7 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
 void TMainWindow::ShowStringTexts()
 {
     setWindowTitle(Str(TStr::AppCaption) + Str(TStr::ExtendedModeSuffix));
+    pColor->ShowStringTexts();
     const int mode = Ctl->StatusMode();
     SetMode(mode);
     if (mode == TReaderController::ModeDisconnected) {
@@ -181,10 +182,10 @@ void TMainWindow::CreateControls()
     uid = BoldValue(description, u"uid"_s);
     sw_ver = BoldValue(description, u"sw_ver"_s);
     hw_ver = BoldValue(description, u"hw_ver"_s);
-    for (auto [label, caption, value] : {std::tuple{u"lblName"_s, u"Тип устройства:"_s, name},
-                                         std::tuple{u"lblUid"_s, u"ID устройства:"_s, uid},
-                                         std::tuple{u"lblSwVer"_s, u"Версия прошивки:"_s, sw_ver},
-                                         std::tuple{u"lblHwVer"_s, u"ID прошивки:"_s, hw_ver}}) {
+    for (auto [label, caption, value] :
+         {std::tuple{u"lblName"_s, u"Тип устройства:"_s, name}, std::tuple{u"lblUid"_s, u"ID устройства:"_s, uid},
+          std::tuple{u"lblSwVer"_s, u"Версия прошивки:"_s, sw_ver},
+          std::tuple{u"lblHwVer"_s, u"ID прошивки:"_s, hw_ver}}) {
         auto *captionLabel = new QLabel(caption, description);
         captionLabel->setObjectName(label);
         descriptionLayout->addRow(captionLabel, value);
@@ -249,8 +250,8 @@ void TMainWindow::CreateControls()
     addr->setFixedWidth(40);
     cmd->setFixedWidth(40);
     int column = 0;
-    for (auto [label, caption] : {std::pair{u"lblAddr"_s, u"ADRR"_s}, std::pair{u"lblCmd"_s, u"CMD"_s},
-                                  std::pair{u"lblData"_s, u"DATA"_s}}) {
+    for (auto [label, caption] :
+         {std::pair{u"lblAddr"_s, u"ADRR"_s}, std::pair{u"lblCmd"_s, u"CMD"_s}, std::pair{u"lblData"_s, u"DATA"_s}}) {
         auto *captionLabel = new QLabel(caption, rawPanel);
         captionLabel->setObjectName(label);
         rawLayout->addWidget(captionLabel, 0, column++);
