@@ -1,6 +1,6 @@
 #include "lngfiles.h"
 
-#include "lang/lngtext.h"
+#include "util/cp1251.h"
 
 #include <QDir>
 #include <QFile>

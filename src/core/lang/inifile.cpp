@@ -1,12 +1,10 @@
 #include "lang/inifile.h"
 
 #include "lang/lngtext.h"
-#include "lang/strings.h"
 #include "log/logging.h"
+#include "util/savefile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -25,12 +23,7 @@ TbsINIFile::TbsINIFile(const QString &fileName) : Name(fileName)
 {
     if (Name.isEmpty() || !QFileInfo::exists(Name))
         return;
-    QFile file(Name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TLngError(Str(TStr::LngFileReadError).arg(Name, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TLngError(Str(TStr::LngFileReadError).arg(Name, file.errorString()));
+    const QByteArray bytes = LoadLngFile(Name);
     SetBytes(bytes);
 }
 
@@ -178,11 +171,9 @@ void TbsINIFile::UpdateFile()
         for (const auto &line : s.Lines)
             text += line.first + u'=' + line.second + u"\r\n"_s;
     }
-    QSaveFile file(Name);
-    // A folder that takes no new files still lets the file itself be rewritten.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeLngFile(text, Utf8)) < 0 || !file.commit())
-        throw TLngError(u"Cannot write \"%1\": %2"_s.arg(Name, file.errorString()));
+    QString error;
+    if (!SaveFile(Name, EncodeLngFile(text, Utf8), error))
+        throw TLngError(FileErrorText(Name, error));
     Changed = false;
 }
 

@@ -1,5 +1,9 @@
 #include "lang/lngtext.h"
 
+#include "lang/strings.h"
+#include "util/cp1251.h"
+#include "util/savefile.h"
+
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -7,16 +11,6 @@ using namespace Qt::StringLiterals;
 namespace tl {
 
 namespace {
-
-// 0x80..0xBF of the code page; 0xC0..0xFF are U+0410..U+044F in order. 0x98 is unused
-// and kept as the control character of the same number.
-constexpr char16_t Cp1251High[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
 
 const QByteArray Utf8Bom("\xEF\xBB\xBF", 3);
 
@@ -31,46 +25,25 @@ TLngError::TLngError(const QString &text) : Message(text), Utf8(text.toUtf8())
 {
 }
 
-QChar Cp1251Char(unsigned char byte)
-{
-    if (byte < 0x80)
-        return QChar(char16_t(byte));
-    if (byte >= 0xC0)
-        return QChar(char16_t(0x0410 + (byte - 0xC0)));
-    return QChar(Cp1251High[byte - 0x80]);
-}
-
-QByteArray ToCp1251(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u >= 0x0410 && u <= 0x044F) {
-            out += char(0xC0 + (u - 0x0410));
-        } else {
-            const auto *at = std::find(std::begin(Cp1251High), std::end(Cp1251High), u);
-            out += at == std::end(Cp1251High) ? '?' : char(0x80 + (at - std::begin(Cp1251High)));
-        }
-    }
-    return out;
-}
-
 TLngFileText DecodeLngFile(const QByteArray &bytes)
 {
     if (bytes.startsWith(Utf8Bom))
         return {QString::fromUtf8(bytes.mid(Utf8Bom.size())), true};
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = Cp1251Char(static_cast<unsigned char>(bytes[i]));
-    return {text, false};
+    return {FromCp1251(bytes), false};
 }
 
 QByteArray EncodeLngFile(const QString &text, bool utf8)
 {
     return utf8 ? Utf8Bom + text.toUtf8() : ToCp1251(text);
+}
+
+QByteArray LoadLngFile(const QString &path)
+{
+    QByteArray bytes;
+    QString error;
+    if (!LoadFile(path, LngFileLimit, bytes, error))
+        throw TLngError(Str(TStr::LngFileReadError).arg(path, error));
+    return bytes;
 }
 
 QStringList SplitLngLines(const QString &text)

@@ -32,11 +32,10 @@ struct TLngFileText
 };
 TLngFileText DecodeLngFile(const QByteArray &bytes);
 QByteArray EncodeLngFile(const QString &text, bool utf8);
-
-// One byte of the Windows Cyrillic code page as a character, and back ('?' for a
-// character the code page lacks).
-QChar Cp1251Char(unsigned char byte);
-QByteArray ToCp1251(const QString &text);
+// Reads a language file whole (at most LngFileLimit bytes); throws TLngError naming the
+// file and the reason when it cannot.
+QByteArray LoadLngFile(const QString &path);
+constexpr qint64 LngFileLimit = 4 * 1024 * 1024;
 
 // The file's lines, split at CR LF, LF or CR.
 QStringList SplitLngLines(const QString &text);

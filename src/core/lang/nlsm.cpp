@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -69,12 +68,7 @@ bool TNLSM::NLSMCreate()
 
 void TNLSM::ReadResourceStrings()
 {
-    QFile file(LngFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TLngError(Str(TStr::LngFileReadError).arg(LngFileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw TLngError(Str(TStr::LngFileReadError).arg(LngFileName, file.errorString()));
+    const QByteArray bytes = LoadLngFile(LngFileName);
     const QStringList lines = SplitLngLines(DecodeLngFile(bytes).Text);
     qsizetype i = 0;
     while (i < lines.size() && !lines.at(i).contains(u"[ResourceStrings]"_s))
