@@ -62,10 +62,12 @@ bool ParseColor(const QString &text, TColor &color)
     return true;
 }
 
+// Names and IDs are cut short: a report line has to fit in a message box.
 QString Described(const TElement &el)
 {
-    return el.HasId ? u"%1 \"%2\" (line %3)"_s.arg(el.Tag, el.Id).arg(el.Line)
-                    : u"%1 (line %2)"_s.arg(el.Tag).arg(el.Line);
+    const QString tag = el.Tag.left(64);
+    return el.HasId ? u"%1 \"%2\" (line %3)"_s.arg(tag, el.Id.left(64)).arg(el.Line)
+                    : u"%1 (line %2)"_s.arg(tag).arg(el.Line);
 }
 
 void TSkips::Add(const TElement &el, const QString &why)
