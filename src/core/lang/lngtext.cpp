@@ -116,7 +116,10 @@ QString DecodeLngString(const QString &value)
 QStringList ParseLngStringList(const QString &value)
 {
     QStringList items;
-    const qsizetype n = value.size();
+    // A NUL character ends the list, as it ends the text the list was written from;
+    // taking it as neither a blank nor part of an item would leave the parse standing.
+    const qsizetype nul = value.indexOf(QChar(0));
+    const qsizetype n = nul < 0 ? value.size() : nul;
     qsizetype p = 0;
     auto skipBlanks = [&] {
         while (p < n && Blank(value[p]))

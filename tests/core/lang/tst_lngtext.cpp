@@ -60,6 +60,8 @@ void TstLngText::StringList_data()
     QTest::newRow("trailing comma") << u"a,"_s << QStringList{u"a"_s, QString()};
     QTest::newRow("empty between commas") << u"a,,b"_s << QStringList{u"a"_s, QString(), u"b"_s};
     QTest::newRow("blanks around") << u"  a ,  b  "_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("NUL ends the list") << u"a,b\0c,d"_s << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("NUL first") << u"\0a"_s << QStringList();
     QTest::newRow("unterminated quote takes the rest") << u"'a, b"_s << QStringList{u"a, b"_s};
     QTest::newRow("empty") << QString() << QStringList();
 }

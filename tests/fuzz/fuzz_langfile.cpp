@@ -1,0 +1,79 @@
+// Language files: the INI reader in the files' form, the value decoders, and the
+// property paths a file sets on objects.
+#include "fuzzinput.h"
+
+#include "lang/inifile.h"
+#include "lang/lngtext.h"
+#include "lang/propertypath.h"
+
+#include <QObject>
+
+namespace {
+
+// An object with a property of every kind a language file may set, and a child.
+class TTarget : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Number MEMBER Number)
+    Q_PROPERTY(bool Flag MEMBER Flag)
+    Q_PROPERTY(double Ratio MEMBER Ratio)
+    Q_PROPERTY(QString Caption MEMBER Caption)
+    Q_PROPERTY(QStringList Strings MEMBER Strings)
+    Q_PROPERTY(Qt::Alignment Alignment MEMBER Alignment)
+    Q_PROPERTY(QObject *Inner MEMBER Inner)
+
+public:
+    int Number = 0;
+    bool Flag = false;
+    double Ratio = 0;
+    QString Caption;
+    QStringList Strings;
+    Qt::Alignment Alignment;
+    QObject *Inner = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace tl;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    TbsINIFile ini{QString()};
+    ini.SetWriteBack(false);
+    ini.SetBytes(bytes);
+
+    TTarget target;
+    TTarget child;
+    child.setObjectName(QStringLiteral("child"));
+    child.setParent(&target);
+    target.Inner = &child;
+    const TLngPropertyAccess access;
+
+    for (const QString &section : ini.ReadSections()) {
+        fuzz::Check(ini.SectionExists(section), "a listed section exists");
+        for (const QString &key : ini.ReadSection(section)) {
+            fuzz::Check(ini.ValueExists(section, key), "a listed key has a value");
+            const QString value = ini.ReadString(section, key);
+            DecodeLngString(value);
+            ParseLngStringList(value);
+            LngStrToInt(value);
+            LngStrToFloat(value);
+            TextBefore(u'_', key);
+            TextAfter(u'_', key);
+            try {
+                ApplyPropertyPath(&target, key, value, access);
+            } catch (const TLngError &e) {
+                fuzz::Check(!e.Text().isEmpty(), "a refused line says why");
+            }
+        }
+    }
+
+    const TLngFileText text = DecodeLngFile(bytes);
+    SplitLngLines(text.Text);
+    if (text.Utf8)
+        fuzz::Check(DecodeLngFile(EncodeLngFile(text.Text, true)).Text == text.Text, "UTF-8 text reads back");
+    return 0;
+}
+
+#include "fuzz_langfile.moc"
