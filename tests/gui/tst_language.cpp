@@ -48,9 +48,14 @@ bool Russian(const QString &text)
 QStringList Defects(QWidget &top)
 {
     QStringList found;
+    // A control without a name cannot be reached from a language file: it needs one.
+    auto name = [](QWidget *w) {
+        return w->objectName().isEmpty() ? u"(unnamed %1)"_s.arg(QLatin1StringView(w->metaObject()->className()))
+                                         : w->objectName();
+    };
     auto check = [&](QWidget *w, const QString &what, const QString &text) {
         if (Russian(text))
-            found << u"%1 %2: %3"_s.arg(w->objectName(), what, text);
+            found << u"%1 %2: %3"_s.arg(name(w), what, text);
     };
     check(&top, u"title"_s, top.windowTitle());
     QList<QWidget *> widgets = top.findChildren<QWidget *>();
@@ -97,7 +102,7 @@ QStringList Defects(QWidget &top)
             }
         }
         if (need > w->width())
-            found << u"%1 does not fit: %2 of %3 pixels"_s.arg(w->objectName()).arg(need).arg(w->width());
+            found << u"%1 does not fit: %2 of %3 pixels"_s.arg(name(w)).arg(need).arg(w->width());
     }
     return found;
 }
@@ -273,7 +278,9 @@ void TstLanguage::EnglishWindow()
     // Every string table text has its English line.
     for (const QString &name : StringNames()) {
         const QString text = Str(TStr(*StringNumber(name)));
-        QVERIFY2(!Russian(text), qPrintable(u"%1: %2"_s.arg(name, text)));
+        QVERIFY2(!Russian(text), qPrintable(u"%1 has no English text: add the line %2_Strings_%1='...' to "
+                                            "lang/en/Velmora.lng"_s.arg(name)
+                                                .arg(*StringNumber(name), 5, 10, QChar(u'0'))));
     }
     QCOMPARE(Str(TStr::Connect), u"Connect"_s);
     QCOMPARE(Str(TStr::FileOverwriteConfirm).count(u"\r\n"_s), 2);
@@ -290,7 +297,8 @@ void TstLanguage::EnglishWindow()
         pages->setCurrentIndex(i);
         QTest::qWait(0);
         const QStringList defects = Defects(w);
-        QVERIFY2(defects.isEmpty(), qPrintable(defects.join(u'\n')));
+        QVERIFY2(defects.isEmpty(),
+                 qPrintable(u"Page %1 of the English window (lang/en/Velmora.lng):\n"_s.arg(i) + defects.join(u'\n')));
         Shot(w, u"english-page%1"_s.arg(i));
     }
     for (QDialog *dialog : w.findChildren<QDialog *>()) {
