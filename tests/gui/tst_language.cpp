@@ -314,7 +314,7 @@ void TstLanguage::EnglishWindow()
     Window.reset();
     Language.reset();
     QCOMPARE(Str(TStr::Connect), u"Подключить"_s);
-    QVERIFY(YesText() != u"&Yes"_s || !Russian(YesText()));
+    QCOMPARE(YesText(), u"&Yes"_s);
 }
 
 void TstLanguage::RussianByDefault()
