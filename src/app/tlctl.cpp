@@ -23,7 +23,12 @@ void PrintHelp(QTextStream &out)
     std::sort(commands.begin(), commands.end(), [](const TCommand &a, const TCommand &b) { return a.Name < b.Name; });
     for (const TCommand &c : commands)
         out << "  " << c.Synopsis << "\n";
-    out << "\nExit codes: 0 done, 1 refused or failed, 2 usage, 3 the port cannot be opened.\n";
+    out << "\nExit codes:\n"
+           "  0  done\n"
+           "  1  the reader refused a request, gave no valid answer in time, did not come back after a\n"
+           "     restart or did not take what was written; or an input file is bad or cannot be written\n"
+           "  2  usage: an unknown command or option, a missing argument, a malformed emu: option\n"
+           "  3  the port cannot be opened (missing, busy, or no access)\n";
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 #include "optionprint.h"
 
 #include "devices/devlist.h"
+#include "emulatoroptions.h"
 #include "indication/scenfile.h"
 #include "lang/strings.h"
 #include "link/hexutil.h"
+#include "link/serialport.h"
 #include "settings/settingsfile.h"
 #include "sound/samples.h"
 #include "util/savefile.h"
@@ -48,16 +50,15 @@ bool TTerminalPrompter::Confirm(const QString &text)
 TOnlineSession::TOnlineSession(TContext &ctx) : Ctx(ctx), Prompt(ctx)
 {
     Ctl = std::make_unique<TReaderController>(Prompt);
-    QObject::connect(Ctl.get(), &TReaderController::PortOpenFailed, Ctl.get(), [this] { PortFailed = true; });
-    QObject::connect(Ctl.get(), &TReaderController::FlowEnded, Ctl.get(), [this](int flowEnd, bool ok, const QString &) {
-        if (flowEnd >= 0 && flowEnd < 4)
-            ++FlowsEnded[flowEnd];
-        LastFlowOk = ok;
-    });
+    TReaderController *c = Ctl.get();
+    QObject::connect(c, &TReaderController::PortOpenFailed, c, [this] { PortFailed = true; });
+    QObject::connect(c, &TReaderController::FlowStarted, c, [this](quint32 id, int action) { Started.append({id, action}); });
+    QObject::connect(c, &TReaderController::ActionEnded, c,
+                     [this](quint32 id, int, bool ok, const QString &message) { Outcomes.insert(id, {true, ok, message}); });
     if (ctx.Global.Verbose) {
-        QObject::connect(Ctl.get(), &TReaderController::LogInfoAdded, Ctl.get(),
+        QObject::connect(c, &TReaderController::LogInfoAdded, c,
                          [this](const QString &line) { Ctx.Err << "> " << line << "\n"; Ctx.Err.flush(); });
-        QObject::connect(Ctl.get(), &TReaderController::LogMemoAdded, Ctl.get(),
+        QObject::connect(c, &TReaderController::LogMemoAdded, c,
                          [this](const QString &line) { Ctx.Err << "< " << line << "\n"; Ctx.Err.flush(); });
     }
 }
@@ -69,15 +70,63 @@ int TOnlineSession::TimeoutMs() const
     return Ctx.Global.TimeoutMs > 0 ? Ctx.Global.TimeoutMs : DefaultTimeoutMs;
 }
 
+void TOnlineSession::Fail(const QString &reason)
+{
+    Ctx.Err << "tlctl: " << reason << "\n";
+    Ctx.Err.flush();
+}
+
 bool TOnlineSession::WaitFor(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs < 0 ? TimeoutMs() : timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    if (done())
+        return true;
+    // Sleeps in the event loop: every change of the controller's state wakes it to look
+    // again; a slow timer covers state that changes without a signal.
+    QEventLoop loop;
+    auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs < 0 ? TimeoutMs() : timeoutMs);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    poll.start(100);
+    TReaderController *c = Ctl.get();
+    const QList<QMetaObject::Connection> links{
+        QObject::connect(c, &TReaderController::ModeChanged, &loop, check),
+        QObject::connect(c, &TReaderController::ConnectedChanged, &loop, check),
+        QObject::connect(c, &TReaderController::ActionEnded, &loop, check, Qt::QueuedConnection),
+        QObject::connect(c, &TReaderController::FlowStarted, &loop, check, Qt::QueuedConnection),
+        QObject::connect(c, &TReaderController::ReconnectEnded, &loop, check),
+        QObject::connect(c, &TReaderController::PortOpenFailed, &loop, check),
+        QObject::connect(c, &TReaderController::BlockFinished, &loop, check),
+        QObject::connect(c, &TReaderController::LinkIdled, &loop, check, Qt::QueuedConnection),
+    };
+    loop.exec();
+    for (const auto &link : links)
+        QObject::disconnect(link);
+    return done();
+}
+
+quint32 TOnlineSession::FlowAfter(int action, quint32 after) const
+{
+    quint32 found = 0;
+    for (const auto &[id, kind] : Started)
+        if (kind == action && id > after)
+            found = id;
+    return found;
+}
+
+TOnlineSession::TOutcome TOnlineSession::WaitForFlow(quint32 id, int timeoutMs)
+{
+    if (id == 0)
+        return {true, false, QString()};
+    if (!WaitFor([&] { return Outcomes.contains(id); }, timeoutMs))
+        return {false, false, QString()};
+    return Outcomes.value(id);
 }
 
 int TOnlineSession::Connect(bool autoRead)
@@ -86,44 +135,88 @@ int TOnlineSession::Connect(bool autoRead)
         Ctx.Err << "tlctl: this command needs --port NAME (tlctl ports lists them)\n";
         return ExitUsage;
     }
+    if (IsEmulatorPortName(Ctx.Global.Port)) {
+        // A mistyped emulator option is a usage error, not a busy port.
+        TEmulatorOptions probe;
+        QString error;
+        if (!ParseEmulatorPortName(PortNameOf(Ctx.Global.Port), probe, error)) {
+            Fail(u"bad emulator port %1: %2"_s.arg(Ctx.Global.Port, error));
+            return ExitUsage;
+        }
+    }
     Ctl->AutoRead = autoRead;
     Ctl->SelectPort(Ctx.Global.Port);
-    const int readsBefore = FlowsEnded[FlowReadEnd];
+    const quint32 before = Ctl->LastFlowId();
     Ctl->TurnCOM();
-    if (!WaitFor([&] { return PortFailed || Ctl->Connected(); }))
+    // The open either fails at once or the identity request follows it.
+    if (!WaitFor([&] { return PortFailed || FlowAfter(TReaderController::ActConnect, before) != 0; })) {
+        Fail(u"the port did not open in time"_s);
         return ExitNoPort;
-    if (PortFailed)
+    }
+    if (PortFailed) {
+        const QString reason = Ctl->Worker().OpenErrorText();
+        Fail(u"cannot open %1%2"_s.arg(Ctx.Global.Port, reason.isEmpty() ? QString() : u": "_s + reason));
         return ExitNoPort;
-    // The identity answer fills the description; with autoRead its read flow follows.
-    const bool ok = autoRead ? WaitFor([&] { return FlowsEnded[FlowReadEnd] > readsBefore; })
-                             : WaitFor([&] { return !Ctl->DevName().isEmpty() || Ctl->StatusMode() == TReaderController::ModeIdle; });
-    if (!ok) {
-        Ctx.Err << "tlctl: the reader did not answer in time\n";
+    }
+    const quint32 identity = FlowAfter(TReaderController::ActConnect, before);
+    const TOutcome who = WaitForFlow(identity);
+    if (!who.Ended) {
+        Fail(u"the reader did not answer in time"_s);
         return ExitFailed;
     }
-    if (Ctl->DevName().isEmpty()) {
-        Ctx.Err << "tlctl: the reader did not tell its identity\n";
+    if (!who.Ok || Ctl->DevName().isEmpty()) {
+        // The box's text is already on stderr.
+        Fail(u"the reader did not tell its identity"_s);
+        return ExitFailed;
+    }
+    if (!autoRead)
+        return ExitOk;
+    const quint32 read = FlowAfter(TReaderController::ActRead, identity);
+    if (read == 0) {
+        Fail(u"the reader's settings could not be requested"_s);
+        return ExitFailed;
+    }
+    const TOutcome got = WaitForFlow(read);
+    if (!got.Ended) {
+        Fail(u"the reader did not answer in time"_s);
+        return ExitFailed;
+    }
+    if (!got.Ok) {
+        Fail(u"the reader's settings could not be read"_s);
         return ExitFailed;
     }
     return ExitOk;
 }
 
-bool TOnlineSession::WaitForFlow(int flowEnd, int timeoutMs)
+int TOnlineSession::WaitForRestartAndRead()
 {
-    const int before = FlowsEnded[flowEnd];
-    if (!WaitFor([&] { return FlowsEnded[flowEnd] > before; }, timeoutMs))
-        return false;
-    return LastFlowOk;
-}
-
-bool TOnlineSession::WaitForRestartAndRead()
-{
-    const int before = FlowsEnded[FlowReadEnd];
-    const bool done = WaitFor([&] {
-        return FlowsEnded[FlowReadEnd] > before
-               || (!Ctl->Reconnecting() && !Ctl->Connected() && Ctl->StatusMode() == TReaderController::ModeDisconnected);
-    });
-    return done && FlowsEnded[FlowReadEnd] > before && LastFlowOk;
+    // The write's apply started the reconnect (or its lost answer did). What ends the wait:
+    // a read after the reader came back, or the reconnect giving up.
+    const quint32 since = Ctl->LastFlowId();
+    auto gaveUp = [&] {
+        return !Ctl->Reconnecting() && !Ctl->Connected() && Ctl->StatusMode() == TReaderController::ModeDisconnected
+               && Ctl->Worker().Request.load() == TReadPortThread::RequestNone;
+    };
+    auto readEnded = [&] {
+        const quint32 read = FlowAfter(TReaderController::ActRead, since);
+        return read != 0 && Outcomes.contains(read);
+    };
+    if (!WaitFor([&] { return readEnded() || gaveUp(); })) {
+        Fail(u"the reader did not come back in time after the restart"_s);
+        return ExitFailed;
+    }
+    if (!readEnded()) {
+        Fail(u"the reader did not come back after the restart"_s);
+        return ExitFailed;
+    }
+    const TOutcome read = Outcomes.value(FlowAfter(TReaderController::ActRead, since));
+    if (!read.Ok) {
+        // A read-back mismatch or a failed read: its box is already on stderr.
+        Fail(Ctl->LastMismatches().isEmpty() ? u"the reader could not be read back after the restart"_s
+                                             : u"the reader did not take every value written"_s);
+        return ExitFailed;
+    }
+    return ExitOk;
 }
 
 namespace {
@@ -165,25 +258,21 @@ int RunRaw(TContext &ctx, const QStringList &argv)
     c.Addr = args.Value(u"addr"_s, c.Addr);
     c.Cmd = args.Positional.value(0);
     c.DataVal = args.Positional.value(1);
-    QString answer;
-    QObject::connect(&c, &TReaderController::AnswerProcessed, &c, [&](const QString &text) { answer = text; });
-    bool idle = false;
-    QObject::connect(&c, &TReaderController::LinkIdled, &c, [&] { idle = true; });
     if (!c.SendCommand(KindNone, -1, FlowPlain)) {
         ctx.Err << c.LogInfo().last() << "\n";
         return ExitFailed;
     }
     ctx.Out << c.LogInfo().last() << "\n";
-    if (!session.WaitFor([&] { return idle; })) {
+    const quint32 id = c.LastFlowId();
+    const TOnlineSession::TOutcome outcome = session.WaitForFlow(id);
+    if (!outcome.Ended) {
         ctx.Err << "tlctl: no answer in time\n";
         return ExitFailed;
     }
-    if (answer.isEmpty()) {
-        ctx.Err << "tlctl: the reader gave no valid answer\n";
-        return ExitFailed;
-    }
-    ctx.Out << answer << "\n";
-    return c.Worker().ErrChain() == 0 ? ExitOk : ExitFailed;
+    // The answer's text, good or an error answer; nothing when none came (the box said so).
+    if (!outcome.Message.isEmpty() && outcome.Message != Str(TStr::NoAnswer))
+        ctx.Out << outcome.Message << "\n";
+    return outcome.Ok ? ExitOk : ExitFailed;
 }
 
 int RunFirmwareReset(TContext &ctx, const QStringList &argv)
@@ -195,16 +284,15 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
     if (const int rc = session.Connect(false); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
-    bool reconnecting = false;
-    QObject::connect(&c, &TReaderController::ReconnectStarted, &c, [&] { reconnecting = true; });
     c.StartFirmwareUpdate();
     for (const QString &line : c.LogInfo().mid(c.LogInfo().size() - 4))
         ctx.Out << line << "\n";
-    if (!session.WaitFor([&] { return reconnecting || !session.Prompter().Errors.isEmpty(); })) {
-        ctx.Err << "tlctl: the reader did not confirm the reset\n";
+    const TOnlineSession::TOutcome outcome = session.WaitForFlow(c.LastFlowId());
+    if (!outcome.Ended) {
+        ctx.Err << "tlctl: the reader did not confirm the reset in time\n";
         return ExitFailed;
     }
-    if (!reconnecting)
+    if (!outcome.Ok)
         return ExitFailed;
     ctx.Out << "the reader is switching to its firmware disk\n";
     return ExitOk;
@@ -231,6 +319,26 @@ const TRegistrar ports({u"ports"_s, u"ports [--all] [--demo]   the serial ports 
 
 } // namespace
 
+namespace {
+
+// Waits for the write flow just started, then for the restart and the read after it.
+int WriteAndFollow(TContext &ctx, TOnlineSession &session)
+{
+    const TOnlineSession::TOutcome written = session.WaitForFlow(session.Controller().LastFlowId());
+    if (!written.Ended) {
+        ctx.Err << "tlctl: the reader did not answer the write in time\n";
+        return ExitFailed;
+    }
+    if (!written.Ok) {
+        // The reader's own message is already on stderr.
+        ctx.Err << "tlctl: the write failed\n";
+        return ExitFailed;
+    }
+    return session.WaitForRestartAndRead();
+}
+
+} // namespace
+
 int RunSettingsRead(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"o"_s, u"output"_s}, {});
@@ -240,6 +348,7 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
     if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
+    // Connect returned ExitOk: the options and every scenario were read without error.
     PrintOptions(ctx.Out, c.Options());
     const QString file = args.Value(u"o"_s, args.Value(u"output"_s));
     QString error;
@@ -247,7 +356,7 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl: cannot write " << FileErrorText(file, error) << "\n";
         return ExitFailed;
     }
-    return session.Prompter().Errors.isEmpty() ? ExitOk : ExitFailed;
+    return ExitOk;
 }
 
 int RunSettingsWrite(TContext &ctx, const QStringList &argv)
@@ -260,7 +369,18 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl: no such file " << file << "\n";
         return ExitUsage;
     }
+    {
+        // The file is checked whole before the reader is touched.
+        TOptionTable probeOptions;
+        TScenStore probeScens;
+        if (!ReadFromXMLFile(file, probeOptions, probeScens)) {
+            ctx.Err << "tlctl: the settings file could not be read completely: " << file << "\n";
+            return ExitFailed;
+        }
+    }
     TOnlineSession session(ctx);
+    // Nothing is written unless the reader was read whole first: the scenarios that are
+    // not in the file go back as they were read.
     if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
@@ -275,17 +395,8 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
     c.LightScensChanged = true;
     c.SoundScenChanged = true;
     c.WriteSettingsAndScens();
-    if (!session.WaitForFlow(FlowWriteEnd)) {
-        ctx.Err << "tlctl: the write failed\n";
-        return ExitFailed;
-    }
-    if (!session.WaitForRestartAndRead()) {
-        const QStringList mismatches = c.LastMismatches();
-        if (!mismatches.isEmpty())
-            return ExitFailed;
-        ctx.Err << "tlctl: the reader did not come back after the restart\n";
-        return ExitFailed;
-    }
+    if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
+        return rc;
     PrintOptions(ctx.Out, c.Options());
     return ExitOk;
 }
@@ -364,14 +475,8 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
         c.MarkSound(n);
     c.SetMode(TReaderController::ModeExchange);
     c.SaveScens();
-    if (!session.WaitForFlow(FlowWriteEnd)) {
-        ctx.Err << "tlctl: the write failed\n";
-        return ExitFailed;
-    }
-    if (!session.WaitForRestartAndRead()) {
-        ctx.Err << "tlctl: the reader did not come back after the restart\n";
-        return ExitFailed;
-    }
+    if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
+        return rc;
     const QString back = light ? c.Scens().GetLightStr(n) : c.Scens().GetSoundStr(n, true);
     if (back != sent) {
         ctx.Err << "tlctl: the reader holds another scenario than the one written:\n" << back << "\n";
@@ -391,11 +496,7 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
     if (const int rc = session.Connect(false); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
-    // The session connects without the automatic read; let the identity exchange end.
-    if (!session.WaitFor([&] { return c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(); })) {
-        ctx.Err << "tlctl: the reader is still busy\n";
-        return ExitFailed;
-    }
+    // Connect returned once the identity exchange had ended.
     const bool terminal = isatty(fileno(stderr));
     int finished = -1;
     QObject::connect(&c, &TReaderController::BlockProgressed, &c, [&](quint32 addr, quint32 count) {
@@ -410,6 +511,8 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
     QObject::connect(&c, &TReaderController::BlockFinished, &c, [&](bool ok) { finished = ok ? 1 : 0; });
     ctx.Out << u"Запись %1 байт по адресу %2"_s.arg(bytes.size()).arg(IntToHex(quint32(address), 4)) << "\n";
     ctx.Out.flush();
+    // The worker lets go of the identity frame just after its answer was handled.
+    session.WaitFor([&] { return !c.Worker().QueueBusy.load(); }, 2000);
     if (!c.DirectWriteBuf(quint32(address), bytes)) {
         ctx.Err << "tlctl: the link refused the upload\n";
         return ExitFailed;

@@ -25,34 +25,50 @@ private:
 };
 
 // One connection to a reader for one command: the same controller and flows as the
-// window, driven from the command line.
+// window, driven from the command line. Every wait sleeps in the event loop and ends as
+// soon as the outcome it waits for is known.
 class TOnlineSession
 {
 public:
     explicit TOnlineSession(TContext &ctx);
     ~TOnlineSession();
 
-    // Opens --port and waits for the identity answer (and, with autoRead, the read of
-    // every setting and scenario). Returns ExitOk or the exit code to end with.
+    // Opens --port and waits for the identity answer (and, with autoRead, for the read
+    // of every setting and scenario that follows it). Returns ExitOk, or the exit code to
+    // end with after the reason has been printed.
     int Connect(bool autoRead);
-    // Runs the event loop until `done` holds or the command's time runs out.
+    // Runs the event loop until `done` holds or the time runs out (the command's
+    // --timeout when `timeoutMs` is negative). True when `done` holds.
     bool WaitFor(const std::function<bool()> &done, int timeoutMs = -1);
-    // Waits for the end of the next flow; false on a time-out or a failed flow.
-    bool WaitForFlow(int flowEnd, int timeoutMs = -1);
-    // Waits for the reader to restart, come back and be read again.
-    bool WaitForRestartAndRead();
+
+    struct TOutcome
+    {
+        bool Ended = false;
+        bool Ok = false;
+        QString Message;
+    };
+    // Waits for the one outcome of flow `id` (TReaderController::LastFlowId after the
+    // procedure that started it). A flow that never ends in time is a failure.
+    TOutcome WaitForFlow(quint32 id, int timeoutMs = -1);
+    // After a write flow that ended well: waits for the reader to restart, come back and
+    // be read again. ExitOk, or ExitFailed after the reason has been printed.
+    int WaitForRestartAndRead();
 
     int TimeoutMs() const;
     TReaderController &Controller() { return *Ctl; }
     TTerminalPrompter &Prompter() { return Prompt; }
 
 private:
+    // The last flow of `action` started after flow `after`, 0 when none.
+    quint32 FlowAfter(int action, quint32 after) const;
+    void Fail(const QString &reason);
+
     TContext &Ctx;
     TTerminalPrompter Prompt;
     std::unique_ptr<TReaderController> Ctl;
     bool PortFailed = false;
-    int FlowsEnded[4] = {0, 0, 0, 0};
-    bool LastFlowOk = true;
+    QList<std::pair<quint32, int>> Started; // flow id, action
+    QHash<quint32, TOutcome> Outcomes;
 };
 
 // The commands that need a reader (the offline commands of the same name hand over

@@ -86,6 +86,11 @@ void TRecordingOwner::BlockDone()
     Record(u"BlockDone"_s);
 }
 
+void TRecordingOwner::FramesDropped(const QList<TCmdBuffer> &frames)
+{
+    Record(u"FramesDropped %1"_s.arg(frames.size()));
+}
+
 void TRecordingOwner::SetRequestContext(const TCmdBuffer &frame)
 {
     Q_UNUSED(frame);

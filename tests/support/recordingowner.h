@@ -47,6 +47,7 @@ public:
     void BlockProgress(quint32 address, quint32 count) override;
     void BlockFailed() override;
     void BlockDone() override;
+    void FramesDropped(const QList<TCmdBuffer> &frames) override;
     void SetRequestContext(const TCmdBuffer &frame) override;
     bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override;
 

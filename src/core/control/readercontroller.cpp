@@ -141,6 +141,14 @@ void TReaderController::SetDisconnected()
     if (!IsReconnecting) {
         SetMode(ModeDisconnected);
         WrittenOptions.clear();
+        // No reader, no description (a reconnect that failed at last ends here too).
+        if (!DescName.isEmpty() || !DescUid.isEmpty() || !DescSwVer.isEmpty() || !DescHwVer.isEmpty()) {
+            DescName.clear();
+            DescHwVer.clear();
+            DescSwVer.clear();
+            DescUid.clear();
+            Q_EMIT DescriptionChanged();
+        }
     }
     Q_EMIT ConnectedChanged(false);
 }
@@ -188,8 +196,22 @@ void TReaderController::StartReconnect()
     ReconnectTimer.start();
 }
 
+bool TReaderController::IdentityPending() const
+{
+    for (const auto &[id, flow] : Flows)
+        if (flow.Action == ActConnect && flow.Outstanding > 0)
+            return true;
+    return false;
+}
+
 void TReaderController::ReconnectTimerTimer()
 {
+    // An attempt still under way (the open not yet carried out, or the port open and
+    // the identity not yet answered) is not counted against the attempts: over a port
+    // that stays while the reader restarts, the open succeeds and only the identity
+    // tells whether the reader is back.
+    if (Thread->Request.load() != TReadPortThread::RequestNone || (IsConnected && IdentityPending()))
+        return;
     if (ReconnectCount >= 2) {
         IsReconnecting = false;
         ReconnectTimer.stop();
@@ -201,32 +223,212 @@ void TReaderController::ReconnectTimerTimer()
         Q_EMIT ReconnectEnded(IsConnected);
         // The reader came back early and its exchange already ended while the
         // reconnect was still counting: nothing else will enable the window.
-        if (IsConnected && Mode == ModeExchange && CommandQueue.IsEmpty() && !Thread->QueueBusy.load())
+        if (IsConnected && Mode == ModeExchange && Outstanding() == 0)
             SetMode(ModeIdle);
     }
 }
 
-void TReaderController::LinkIdle(bool gaveUp)
+int TReaderController::Outstanding() const
 {
-    // A flow whose last request was dropped with the queue never gets its end-of-flow
-    // answer: say that it failed instead of saying nothing.
-    if (gaveUp && PendingFlow != 0) {
-        const int flow = PendingFlow;
-        const QString message = Str(flow == FlowReadEnd ? TStr::AnsReadError : TStr::AnsWriteError);
-        Prompter.Error(message);
-        Q_EMIT FlowEnded(flow, false, message);
+    int n = int(Batch.size());
+    for (const auto &[id, flow] : Flows)
+        n += flow.Outstanding;
+    return n;
+}
+
+TReaderController::TFlowRecord *TReaderController::FlowOf(quint32 id)
+{
+    const auto it = Flows.find(id);
+    return it == Flows.end() ? nullptr : &it->second;
+}
+
+bool TReaderController::BeginFlow(int action)
+{
+    if (BatchDepth++ > 0)
+        return false;
+    BatchFlow = NextFlowId++;
+    TFlowRecord &flow = Flows[BatchFlow];
+    flow.Action = action;
+    Batch.clear();
+    return true;
+}
+
+void TReaderController::CommitFlow()
+{
+    if (BatchDepth == 0 || --BatchDepth > 0)
+        return;
+    const quint32 id = BatchFlow;
+    BatchFlow = 0;
+    LastFlow = id;
+    TFlowRecord &flow = Flows[id];
+    QList<TCmdBuffer> frames;
+    frames.swap(Batch);
+    Q_EMIT FlowStarted(id, flow.Action);
+    if (!flow.Refused) {
+        for (TCmdBuffer &frame : frames) {
+            frame.FlowId = id;
+            frame.Seq = NextSeq++;
+            // Remember the area requests and the apply by sequence, so their answers (or
+            // their loss) can be told apart later. Their bytes never need stuffing.
+            const QByteArray &raw = frame.Buf;
+            if (raw.size() >= 7 && quint8(raw[2]) == 0x05) {
+                const quint8 count = quint8(raw[3]), sub = quint8(raw[4]);
+                if (count == 1 && sub == 0x07)
+                    flow.ApplySeq = frame.Seq;
+                else if (count == 2 && (sub == 0x01 || sub == 0x02) && raw.size() >= 8)
+                    flow.AreaFrames[frame.Seq] = {IntToHex(quint8(raw[5]), 2), IntToHex(sub, 2)};
+            }
+            ++flow.Outstanding;
+            CommandQueue.Append(frame);
+        }
+        if (!frames.isEmpty())
+            Thread->NotifyQueued();
     }
-    if (gaveUp)
-        WrittenOptions.clear();
-    PendingFlow = 0;
+    SettleFlows();
+}
+
+void TReaderController::FramesDropped(const QList<TCmdBuffer> &frames)
+{
+    for (const TCmdBuffer &frame : frames) {
+        TFlowRecord *flow = FlowOf(frame.FlowId);
+        if (!flow)
+            continue;
+        flow->Outstanding = qMax(0, flow->Outstanding - 1);
+        flow->Dropped = true;
+        // The apply went out (it was the frame being exchanged) and no answer came back:
+        // the reader may well be restarting. The reconnect finds out.
+        if (frame.Seq == flow->ApplySeq && frame.Seq == CtxSeq && !flow->RestartRefused)
+            flow->ApplyLost = true;
+    }
+    DroppedSinceIdle = true;
+    SettleFlows();
+}
+
+void TReaderController::SettleFlows()
+{
+    // Flows end in the order they were started.
+    for (auto it = Flows.begin(); it != Flows.end();) {
+        if (it->first == BatchFlow || it->second.Outstanding > 0) {
+            ++it;
+            continue;
+        }
+        const quint32 id = it->first;
+        TFlowRecord flow = std::move(it->second);
+        it = Flows.erase(it);
+        EndFlow(id, flow);
+        // Ending a flow may start or end others (a clean-up close, a reconnect).
+        it = Flows.upper_bound(id);
+    }
+    if (Outstanding() > 0)
+        return;
+    const bool gaveUp = DroppedSinceIdle;
+    DroppedSinceIdle = false;
     Q_EMIT LinkIdled(gaveUp);
-    // An exchange that ended without an end-of-flow answer (a raw request, a failed
-    // identity, a give-up) must not leave the window disabled, nor its error answers
-    // count against the next flow.
-    if (Mode == ModeExchange && !IsReconnecting && Thread->Request.load() == TReadPortThread::RequestNone) {
-        Thread->ErrorFlag.store(false);
+    // Whatever ended the exchange, the window must not stay disabled; while a reconnect
+    // still waits for its reader, it stays in the exchange mode.
+    if (Mode == ModeExchange && Thread->Request.load() == TReadPortThread::RequestNone && (!IsReconnecting || IsConnected))
         SetMode(IsConnected ? ModeIdle : ModeDisconnected);
+}
+
+void TReaderController::EndFlow(quint32 id, TFlowRecord &flow)
+{
+    const bool failed = flow.Refused || flow.Dropped || flow.ErrorSeen;
+    bool ok = !failed;
+    QString message;
+    auto fail = [&](TStr text) {
+        ok = false;
+        message = Str(text);
+        if (!flow.BoxShown) {
+            flow.BoxShown = true;
+            Prompter.Error(message);
+        }
+    };
+
+    switch (flow.Action) {
+    case ActConnect:
+        if (failed) {
+            // The port opened but no reader told its identity: the connection is of no
+            // use. During a reconnect the next attempt tries again, silently.
+            if (IsReconnecting) {
+                ok = false;
+                message = Str(TStr::DevInfoReadFailed);
+            } else {
+                fail(TStr::DevInfoReadFailed);
+            }
+            if (IsConnected)
+                Thread->RequestClose();
+        }
+        break;
+    case ActRead:
+        if (flow.EndShown) {
+            ok = flow.EndOk;
+            message = flow.EndText;
+        } else {
+            fail(TStr::AnsReadError);
+            WrittenOptions.clear();
+            Q_EMIT FlowEnded(FlowReadEnd, false, message);
+        }
+        break;
+    case ActSettingsWrite:
+    case ActScenWrite:
+    case ActWriteAll:
+        if (flow.EndShown) {
+            ok = flow.EndOk;
+            message = flow.EndText;
+        }
+        if (flow.ApplyLost) {
+            // Whether the reader restarted is decided by the reconnect and the read after it.
+            if (!IsReconnecting)
+                StartReconnect();
+        } else if (failed && !flow.EndShown) {
+            WrittenOptions.clear();
+            fail(TStr::AnsWriteError);
+            if (flow.Action != ActSettingsWrite)
+                Q_EMIT FlowEnded(FlowWriteEnd, false, message);
+        } else if (failed) {
+            ok = false;
+        }
+        if (flow.RestartRefused) {
+            ok = false;
+            message = Str(TStr::AnsRestartError);
+        }
+        // A write that failed with a memory area still open closes it again, so the
+        // reader is not left half-way through a write.
+        if (failed && !flow.OpenAreas.isEmpty() && IsConnected && !IsReconnecting) {
+            BeginFlow(ActCleanup);
+            for (const QString &area : std::as_const(flow.OpenAreas))
+                SendFileCmd(area, u"02"_s, FlowNone);
+            CommitFlow();
+        }
+        break;
+    case ActFirmware:
+        if (flow.RestartSeen) {
+            ok = true;
+        } else if (flow.BoxShown) {
+            ok = false;
+            message = Str(TStr::AnsFirmwareResetError);
+        } else {
+            fail(TStr::AnsFirmwareResetError);
+        }
+        break;
+    case ActRaw:
+        // The answer itself (or the refused request) is already in the lists; only a
+        // request that got no answer at all needs saying.
+        message = flow.LastAnswer;
+        if (flow.Refused) {
+            ok = false;
+            message = LogInfoLines.isEmpty() ? Str(TStr::BadCommand) : LogInfoLines.last();
+        } else if (!flow.AnswerSeen) {
+            fail(TStr::NoAnswer);
+        }
+        break;
+    case ActCleanup:
+    default:
+        break;
     }
+    if (ok && message.isEmpty())
+        message = flow.EndText;
+    Q_EMIT ActionEnded(id, flow.Action, ok, message);
 }
 
 // ---------------------------------------------------------------- requests
@@ -246,14 +448,26 @@ void TReaderController::AddLogMemo(const QString &line)
 bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
 {
     SetMode(ModeExchange);
+    // A lone request is a flow of its own; inside a flow procedure it joins that flow.
+    BeginFlow(ActRaw);
+    const bool ok = ComposeIntoBatch(kind, index, flow);
+    CommitFlow();
+    return ok;
+}
+
+bool TReaderController::ComposeIntoBatch(quint8 kind, int index, quint8 flow)
+{
+    TFlowRecord &record = Flows[BatchFlow];
     const TRequestFrame frame = ComposeRequestFrame(Addr, Cmd, DataVal);
     if (!frame.Valid && !frame.TooLong) {
         AddLogInfo(frame.Error);
+        record.Refused = true;
         return false;
     }
     AddLogInfo(Str(TStr::CommandSent) + frame.Stuffed);
     if (frame.TooLong) {
         Log(2, frame.Error);
+        record.Refused = true;
         return false;
     }
     TCmdBuffer buffer;
@@ -262,10 +476,7 @@ bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
     buffer.Kind = kind;
     buffer.Index = index;
     buffer.Flow = flow;
-    CommandQueue.Append(std::move(buffer));
-    if (flow == FlowReadEnd || flow == FlowWriteEnd)
-        PendingFlow = flow;
-    Thread->NotifyQueued();
+    Batch.append(std::move(buffer));
     return true;
 }
 
@@ -279,9 +490,11 @@ bool TReaderController::SendApplyCmd()
 void TReaderController::RequestDeviceInfo()
 {
     SetMode(ModeExchange);
+    BeginFlow(ActConnect);
     Cmd = u"04"_s;
     DataVal = u"06"_s;
     SendCommand(KindNone, -1, FlowPlain);
+    CommitFlow();
 }
 
 bool TReaderController::SendFileCmd(const QString &area, const QString &operation, quint8 flow)
@@ -323,9 +536,7 @@ bool TReaderController::SendWriteCmd(int address, int length, const QString &dat
 
 void TReaderController::SendCMD1Click()
 {
-    // A refused request queues nothing, so no answer would ever enable the window again.
-    if (!SendCommand(KindNone, -1, FlowPlain))
-        SetMode(IsConnected ? ModeIdle : ModeDisconnected);
+    SendCommand(KindNone, -1, FlowPlain);
 }
 
 // ---------------------------------------------------------------- flows
@@ -339,8 +550,10 @@ void TReaderController::btnLoadClick()
 void TReaderController::ReadSettings()
 {
     BtnLoadEnabled = false;
+    BeginFlow(ActRead);
     SendReadCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), KindOptions, -1, FlowNone);
     LoadScens();
+    CommitFlow();
     BtnLoadEnabled = true;
 }
 
@@ -350,14 +563,17 @@ void TReaderController::btnSaveClick()
     UpdateFormToOptions();
     WrittenOptions = OptionTable.GetOptionsStr();
     Mismatches.clear();
+    BeginFlow(ActSettingsWrite);
     SendFileCmd(u"01"_s, u"01"_s, FlowNone);
     SendWriteCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), OptionTable.GetOptionsStr());
     SendFileCmd(u"01"_s, u"02"_s, FlowPlain);
     SendApplyCmd();
+    CommitFlow();
 }
 
 bool TReaderController::LoadScens()
 {
+    BeginFlow(ActRead);
     bool ok = true;
     for (int n = 1; n <= ScenCount && ok; ++n)
         ok = SendReadCmd(SoundScenAddress(n), SoundScenBytes, KindSound, n, n == 1 ? FlowNone : FlowPlain);
@@ -366,11 +582,13 @@ bool TReaderController::LoadScens()
     ClearScenMarks();
     LightScensChanged = false;
     SoundScenChanged = false;
+    CommitFlow();
     return ok;
 }
 
 bool TReaderController::SaveScens()
 {
+    BeginFlow(ActScenWrite);
     // Queueing stops at the first request that cannot be queued. A change mark writes its
     // scenarios; the scenarios marked one by one (a loaded file, an edit) go as well, so
     // nothing the user changed is left out of a write that reports success.
@@ -401,6 +619,7 @@ bool TReaderController::SaveScens()
     ClearScenMarks();
     LightScensChanged = false;
     SoundScenChanged = false;
+    CommitFlow();
     return ok;
 }
 
@@ -410,14 +629,17 @@ void TReaderController::WriteSettingsAndScens()
     UpdateFormToOptions();
     WrittenOptions = OptionTable.GetOptionsStr();
     Mismatches.clear();
+    BeginFlow(ActWriteAll);
     SendFileCmd(u"01"_s, u"01"_s, FlowNone);
     SendWriteCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), WrittenOptions);
     SendFileCmd(u"01"_s, u"02"_s, FlowPlain);
     SaveScens();
+    CommitFlow();
 }
 
 void TReaderController::StartFirmwareUpdate()
 {
+    BeginFlow(ActFirmware);
     Addr = u"02"_s;
     Cmd = u"05"_s;
     DataVal = u"05"_s;
@@ -428,6 +650,7 @@ void TReaderController::StartFirmwareUpdate()
     AddLogInfo(Str(TStr::FirmwareUpdateStart));
     SendCommand(KindNone, -1, FlowPlain);
     AddLogInfo(Str(TStr::FirmwareUpdateEnd));
+    CommitFlow();
 }
 
 void TReaderController::ResetClick()
@@ -498,11 +721,15 @@ void TReaderController::ClearScenMarks()
 void TReaderController::SetRequestContext(const TCmdBuffer &frame)
 {
     RequestContext.SetRequestContext(frame);
+    CtxFlowId = frame.FlowId;
+    CtxSeq = frame.Seq;
+    CtxAccepted = false;
 }
 
 bool TReaderController::DecodeAnswer(quint8 *answer, int count, QString &resultText)
 {
-    return Decoder->ReadCMDBuffer(std::span<quint8>(answer, AnswerBufferSize), count, resultText);
+    CtxAccepted = Decoder->ReadCMDBuffer(std::span<quint8>(answer, AnswerBufferSize), count, resultText);
+    return CtxAccepted;
 }
 
 void TReaderController::ShowDeviceInfo()
@@ -533,6 +760,16 @@ void TReaderController::CheckReadBack()
 void TReaderController::ProcessAnswer()
 {
     const QString result = Thread->ResultText;
+    const quint32 flowId = CtxFlowId;
+    const quint64 seq = CtxSeq;
+    const bool accepted = CtxAccepted;
+    // A frame queued outside any flow record (tests queue some by hand) still gets the
+    // handler's reactions; its errors just have no flow to spoil.
+    TFlowRecord spare;
+    TFlowRecord *found = FlowOf(flowId);
+    TFlowRecord &flow = found ? *found : spare;
+    flow.AnswerSeen = true;
+    flow.LastAnswer = result;
     try {
         if (result.contains(Str(TStr::AnsDevInfoRead))) {
             ShowDeviceInfo();
@@ -543,29 +780,52 @@ void TReaderController::ProcessAnswer()
         }
         if (result.contains(Str(TStr::AnsDataRead)))
             UpdateOptionsToForm();
-        if (result.contains(Str(TStr::AnsSettingsApplied)) || result.contains(Str(TStr::AnsFirmwareReset)))
+        if (result.contains(Str(TStr::AnsSettingsApplied)) || result.contains(Str(TStr::AnsFirmwareReset))) {
+            flow.RestartSeen = true;
             StartReconnect();
+        }
         if (result.contains(Str(TStr::AnsDevInfoError))) {
             Prompter.Error(Str(TStr::DevInfoReadFailed));
-            Thread->ErrorFlag.store(true);
+            flow.BoxShown = true;
+            flow.ErrorSeen = true;
         }
         for (TStr phrase : {TStr::AnsWriteError, TStr::AnsReadError, TStr::AnsFileCloseError, TStr::AnsFileOpenError})
             if (result.contains(Str(phrase)))
-                Thread->ErrorFlag.store(true);
-        if (result.contains(Str(TStr::AnsFirmwareResetError)))
+                flow.ErrorSeen = true;
+        if (result.contains(Str(TStr::AnsFirmwareResetError))) {
             Prompter.Error(Str(TStr::AnsFirmwareResetError));
-        if (result.contains(Str(TStr::AnsRestartError)))
+            flow.BoxShown = true;
+            flow.ErrorSeen = true;
+        }
+        if (result.contains(Str(TStr::AnsRestartError))) {
             Prompter.Error(Str(TStr::AnsRestartError));
+            flow.BoxShown = true;
+            flow.ErrorSeen = true;
+            flow.RestartRefused = true;
+        }
 
         // A broken answer or an unknown code reaches this handler only when the link has
         // given up on the frame: a flow ending with it has failed, not succeeded.
         if (result.contains(Str(TStr::AnsBadCrcOrLength)) || result.contains(Str(TStr::AnsUnknownCommand)))
-            Thread->ErrorFlag.store(true);
+            flow.ErrorSeen = true;
+
+        // Area bookkeeping: which memory areas this flow holds open on the reader.
+        if (accepted) {
+            const auto area = flow.AreaFrames.find(seq);
+            if (area != flow.AreaFrames.end()) {
+                const bool opened = area->second.second == u"01"_s;
+                const bool good = !result.contains(Str(TStr::AnsFileOpenError))
+                                  && !result.contains(Str(TStr::AnsFileCloseError));
+                if (opened && good && !flow.OpenAreas.contains(area->second.first))
+                    flow.OpenAreas << area->second.first;
+                if (!opened)
+                    flow.OpenAreas.removeAll(area->second.first);
+            }
+        }
 
         const quint8 notice = RequestContext.NoticeKind;
-        if (notice == FlowReadEnd || notice == FlowWriteEnd) {
-            PendingFlow = 0;
-            const bool failed = Thread->ErrorFlag.load();
+        if (accepted && (notice == FlowReadEnd || notice == FlowWriteEnd)) {
+            const bool failed = flow.ErrorSeen;
             QString message;
             if (notice == FlowReadEnd) {
                 Mismatches.clear();
@@ -589,9 +849,12 @@ void TReaderController::ProcessAnswer()
                 else
                     Prompter.Information(message);
             }
-            SetMode(ModeIdle);
-            Thread->ErrorFlag.store(false);
-            Q_EMIT FlowEnded(notice, !failed && (notice != FlowReadEnd || Mismatches.isEmpty()), message);
+            const bool ok = !failed && (notice != FlowReadEnd || Mismatches.isEmpty());
+            flow.EndShown = true;
+            flow.EndOk = ok;
+            flow.EndText = message;
+            flow.BoxShown = flow.BoxShown || !ok;
+            Q_EMIT FlowEnded(notice, ok, message);
         }
     } catch (const std::exception &e) {
         Log(2, u"ProcessAnswer: "_s + QString::fromUtf8(e.what()));
@@ -600,6 +863,13 @@ void TReaderController::ProcessAnswer()
     Log(5, result);
     Thread->ResultText.clear();
     Q_EMIT AnswerProcessed(result);
+    // The worker removes an accepted frame right after this returns; one that was not
+    // accepted is reported as dropped with the rest of the queue.
+    if (accepted) {
+        if (TFlowRecord *live = FlowOf(flowId))
+            live->Outstanding = qMax(0, live->Outstanding - 1);
+        SettleFlows();
+    }
 }
 
 // ---------------------------------------------------------------- block writes

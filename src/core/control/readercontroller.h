@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <array>
+#include <map>
 #include <memory>
 
 namespace tl {
@@ -34,6 +35,18 @@ class TReaderController : public QObject, public TReadPortOwner
 public:
     // Status modes of the window.
     enum TMode { ModeDisconnected = 0, ModeConnected = 1, ModeExchange = 2, ModeIdle = 3 };
+    // What a flow of requests was started for. Each flow has its own record from its
+    // first queued frame to its outcome, so a report about one never touches another.
+    enum TAction {
+        ActConnect = 0,       // the identity request after the port opened
+        ActRead = 1,          // options and every scenario
+        ActSettingsWrite = 2, // the option block, then apply
+        ActScenWrite = 3,     // the marked scenarios, then apply
+        ActWriteAll = 4,      // both of the above with one restart
+        ActFirmware = 5,      // the firmware reset, sent twice
+        ActRaw = 6,           // one request from the raw panel (or any lone request)
+        ActCleanup = 7,       // closing a memory area a failed write left open
+    };
 
     explicit TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker = {},
                                QObject *parent = nullptr);
@@ -54,6 +67,10 @@ public:
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
     void SetMode(int mode);
+    // The flow the last request or flow procedure started (0 when none).
+    quint32 LastFlowId() const { return LastFlow; }
+    // Frames queued or being exchanged, over every flow.
+    int Outstanding() const;
 
     // The port list: entries "port: description ", or the single "не выбран".
     bool ShowAllPorts = false; // every serial port, not only the readers
@@ -143,7 +160,7 @@ public:
     void BlockProgress(quint32 address, quint32 count) override;
     void BlockFailed() override;
     void BlockDone() override;
-    void LinkIdle(bool gaveUp) override;
+    void FramesDropped(const QList<TCmdBuffer> &frames) override;
     // TReadPortOwner, worker thread.
     void SetRequestContext(const TCmdBuffer &frame) override;
     bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override;
@@ -170,13 +187,48 @@ Q_SIGNALS:
     void BlockFinished(bool ok);
     // Every answer after the handler has run, with its result text.
     void AnswerProcessed(const QString &resultText);
-    // The queue ran empty; gaveUp when the link dropped it after a failure.
+    // A flow was queued (id, TAction), and a flow reached its one outcome: ok, or the
+    // error that was shown. Every flow that starts ends exactly once.
+    void FlowStarted(quint32 id, int action);
+    void ActionEnded(quint32 id, int action, bool ok, const QString &message);
+    // Nothing is queued or being exchanged any more; gaveUp when frames were dropped
+    // since the last time.
     void LinkIdled(bool gaveUp);
     void PortOpenFailed();
     void PortListChanged(const QStringList &entries);
     void PortSelected(const QString &entry);
 
 private:
+    struct TFlowRecord
+    {
+        int Action = ActRaw;
+        int Outstanding = 0;     // frames queued and neither answered nor dropped
+        bool Refused = false;    // a frame could not be composed: nothing was queued
+        bool ErrorSeen = false;  // an error answer belonged to it
+        bool Dropped = false;    // frames went unanswered
+        bool AnswerSeen = false; // an answer reached the handler
+        bool BoxShown = false;   // its error box is already on screen
+        bool EndShown = false;   // its end-of-flow message was shown
+        bool EndOk = false;
+        QString EndText;
+        bool RestartSeen = false;   // the reader confirmed the apply or the reset
+        bool RestartRefused = false;
+        bool ApplyLost = false;     // the apply went out and its answer never came
+        quint64 ApplySeq = 0;
+        QString LastAnswer;
+        std::map<quint64, std::pair<QString, QString>> AreaFrames; // seq -> area, operation
+        QStringList OpenAreas;
+    };
+    // Flow procedures compose into a batch that is queued whole at the end, or not at
+    // all when a frame cannot be composed; nested procedures join the outer batch.
+    // Every BeginFlow is paired with one CommitFlow; true for the outermost.
+    bool BeginFlow(int action);
+    bool ComposeIntoBatch(quint8 kind, int index, quint8 flow);
+    void CommitFlow();
+    TFlowRecord *FlowOf(quint32 id);
+    void SettleFlows();
+    void EndFlow(quint32 id, TFlowRecord &flow);
+    bool IdentityPending() const;
     void StartReconnect();
     void ReconnectTimerTimer();
     void AddLogMemo(const QString &line);
@@ -207,8 +259,20 @@ private:
     std::array<bool, ScenCount> LightMarks{};
     std::array<bool, ScenCount> SoundMarks{};
     QString WrittenOptions;
-    int PendingFlow = 0; // flow end (2 or 3) queued and not yet answered
     QStringList Mismatches;
+
+    std::map<quint32, TFlowRecord> Flows;
+    quint32 NextFlowId = 1;
+    quint64 NextSeq = 1;
+    quint32 LastFlow = 0;
+    quint32 BatchFlow = 0;
+    int BatchDepth = 0;
+    QList<TCmdBuffer> Batch;
+    bool DroppedSinceIdle = false;
+    // The frame being answered: written on the worker thread before the handler runs.
+    quint32 CtxFlowId = 0;
+    quint64 CtxSeq = 0;
+    bool CtxAccepted = false;
 };
 
 } // namespace tl

@@ -43,6 +43,8 @@ QString BuiltIn(TStr id)
     // not open it: the usual first hurdle on Linux, where serial devices belong to a group.
     case TStr::PortAccessDenied:
         return u"Нет прав на открытие порта %1: он доступен только группе %2.\r\nДобавьте пользователя в эту группу командой\r\n\r\n    sudo usermod -aG %2 $USER\r\n\r\nи войдите в систему заново."_s;
+    // A request the link gave up on without any answer from the reader.
+    case TStr::NoAnswer: return u"Считыватель не ответил на запрос"_s;
     case TStr::AnsBadCrcOrLength: return u"CRC или длина ответной команды считывателя некорректное "_s;
     case TStr::AnsFileOpened: return u"Открыт файл "_s;
     case TStr::AnsFileClosed: return u"Файл закрыт "_s;

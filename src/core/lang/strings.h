@@ -36,6 +36,7 @@ enum class TStr : int {
     UploadDone = 118,
     ExtendedModeSuffix = 119,
     PortAccessDenied = 120, // %1 the port, %2 the group that owns it
+    NoAnswer = 121,
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,

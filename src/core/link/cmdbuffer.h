@@ -18,6 +18,10 @@ struct TCmdBuffer
     int Index = -1;    // scenario number 1..20 for scenario reads, else -1
     quint8 Kind = KindNone;
     quint8 Flow = FlowNone;
+    // Which user action the frame belongs to and its place in the queue's history, so
+    // every report about it reaches that action and no other.
+    quint32 FlowId = 0;
+    quint64 Seq = 0;
 };
 
 } // namespace tl

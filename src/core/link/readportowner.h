@@ -2,6 +2,7 @@
 
 #include "link/cmdbuffer.h"
 
+#include <QList>
 #include <QString>
 
 namespace tl {
@@ -31,9 +32,9 @@ public:
     virtual void BlockProgress(quint32 address, quint32 count) = 0;
     virtual void BlockFailed() = 0;
     virtual void BlockDone() = 0;
-    // The queue ran empty: after the last queued answer was handled, or (gaveUp) when
-    // the worker gave up on a frame and dropped the rest of the queue.
-    virtual void LinkIdle(bool gaveUp) { Q_UNUSED(gaveUp); }
+    // Frames taken off the queue unanswered: the worker gave up on the head frame and
+    // dropped it with the rest, or the port closed with frames still queued.
+    virtual void FramesDropped(const QList<TCmdBuffer> &frames) { Q_UNUSED(frames); }
 
     // Worker thread.
     // Records kind, index and flow of the frame about to be written.

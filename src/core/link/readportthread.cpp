@@ -45,6 +45,12 @@ QString TReadPortThread::PortName() const
     return PortNameValue;
 }
 
+QString TReadPortThread::OpenErrorText() const
+{
+    QMutexLocker lock(&NameMutex);
+    return OpenErrorValue;
+}
+
 void TReadPortThread::RequestOpen(const QString &portItem)
 {
     {
@@ -179,8 +185,7 @@ void TReadPortThread::ErrorTrap(const QString &message)
     Log(2, message);
     ++ErrCountValue;
     Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount()).arg(ErrChain()));
-    ClearQueue();
-    CallOwner([this] { Owner.LinkIdle(true); });
+    DropQueue();
     // A device that has gone away (unplugged, hung up) is closed as a close request
     // would: the user sees a disconnected reader, not a dead link.
     if (Port && Port->DeviceGone()) {
@@ -284,16 +289,14 @@ void TReadPortThread::Cycle()
     if (accepted) {
         CallOwner([this] { Owner.ProcessAnswer(); });
         ErrChainValue.store(0);
-        const bool emptied = Queue.Locked([this](QList<TCmdBuffer> &frames) {
+        Queue.Locked([this](QList<TCmdBuffer> &frames) {
             if (!frames.isEmpty())
                 frames.removeFirst();
             if (frames.isEmpty())
                 QueueBusy.store(false);
-            return frames.isEmpty();
+            return 0;
         });
         SetTimeouts(TPortTimeouts::Idle());
-        if (emptied)
-            CallOwner([this] { Owner.LinkIdle(false); });
         Pause(20, false);
         return;
     }
@@ -315,13 +318,16 @@ bool TReadPortThread::CountError(int limit, const QString &what)
     return false;
 }
 
-void TReadPortThread::ClearQueue()
+void TReadPortThread::DropQueue()
 {
-    Queue.Locked([this](QList<TCmdBuffer> &frames) {
-        frames.clear();
+    QList<TCmdBuffer> dropped = Queue.Locked([this](QList<TCmdBuffer> &frames) {
+        QList<TCmdBuffer> taken;
+        taken.swap(frames);
         QueueBusy.store(false);
-        return 0;
+        return taken;
     });
+    if (!dropped.isEmpty())
+        CallOwner([this, &dropped] { Owner.FramesDropped(dropped); });
 }
 
 void TReadPortThread::OpenPort()
@@ -335,11 +341,19 @@ void TReadPortThread::OpenPort()
         const QString error = Port ? Port->ErrorText() : u"no port"_s;
         if (Port)
             OpenDeniedGroup = Port->AccessDeniedGroup();
+        {
+            QMutexLocker lock(&NameMutex);
+            OpenErrorValue = error;
+        }
         Port.reset();
         PortOpen.store(false);
         Log(6, u"The COM port :"_s + device + u"cannot be opened, err="_s + error);
         CallOwner([this] { Owner.ShowPortError(); });
         return;
+    }
+    {
+        QMutexLocker lock(&NameMutex);
+        OpenErrorValue.clear();
     }
     Log(8, u"The COM port "_s + item + u"is opened"_s);
     SetTimeouts(TPortTimeouts::Idle());
@@ -362,6 +376,9 @@ void TReadPortThread::ClosePort()
     }
     PortOpen.store(false);
     Log(6, u"The COM port is closed"_s);
+    // Frames queued for this connection must not reach the next reader (a reset left
+    // over from before a reflash would send it straight back into its disk).
+    DropQueue();
     CallOwner([this] { Owner.ClearDeviceInfo(); });
     CallOwner([this] { Owner.SetDisconnected(); });
 }

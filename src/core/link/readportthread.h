@@ -46,6 +46,8 @@ public:
     bool DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs);
 
     QString PortName() const;
+    // Why the last open failed (the port layer's words); empty after a good open.
+    QString OpenErrorText() const;
     int ErrCount() const { return ErrCountValue.load(); }
     int ErrChain() const { return ErrChainValue.load(); }
 
@@ -56,7 +58,6 @@ public:
     std::atomic<bool> QueueBusy{false};
     std::atomic<bool> BlockPending{false};
     std::atomic<bool> PortOpen{false};
-    std::atomic<bool> ErrorFlag{false};
     std::atomic<bool> Finished{true};
     std::atomic<quint32> ProgressAddr{0};
     std::atomic<quint32> ProgressCount{0};
@@ -83,7 +84,8 @@ private:
     void ErrorTrap(const QString &message);
     // True when the retries are used up.
     bool CountError(int limit, const QString &what);
-    void ClearQueue();
+    // Empties the queue and tells the owner which frames went unanswered.
+    void DropQueue();
     bool WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length);
     bool WriteBuf2Addr(quint16 address, const quint8 *bytes, int length);
     bool WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length);
@@ -110,6 +112,7 @@ private:
 
     mutable QMutex NameMutex;
     QString PortNameValue;
+    QString OpenErrorValue;
 
     std::atomic<bool> TerminatedFlag{false};
     std::atomic<int> ErrCountValue{0};

@@ -169,11 +169,152 @@ private Q_SLOTS:
         Ctl->TurnCOM();
         QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 10000);
         QCOMPARE(Prompter->Errors.first(), u"Не удалось считать информацию об устройстве\r\n"_s);
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        // A reader that does not tell who it is is of no use: the port is closed again.
+        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        QVERIFY(!Ctl->Connected());
+        QVERIFY(Ctl->WindowEnabled());
+        QVERIFY(Ctl->DevName().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(Prompter->Errors.size(), 1);
+        // The next connection to a healthy reader starts clean.
+        Reader->SetFaults({});
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
-        Ctl->btnLoadClick();
+        Ctl->TurnCOM();
         QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Errors.size(), 1);
+    }
+
+    // Every action ends in exactly one outcome the user sees, whatever the reader does,
+    // and the next flow after it is clean.
+    void oneOutcomePerAction_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QStringList>("infos");
+        QTest::addColumn<int>("mode");
+
+        const QString readErr = Str(TStr::AnsReadError), writeErr = Str(TStr::AnsWriteError);
+        const QString resetErr = Str(TStr::AnsFirmwareResetError), noId = Str(TStr::DevInfoReadFailed);
+        const QString readOk = Str(TStr::DataReadDone);
+        const int idle = TReaderController::ModeIdle, off = TReaderController::ModeDisconnected;
+        using L = QStringList;
+        const int connect = TReaderController::ActConnect, read = TReaderController::ActRead,
+                  write = TReaderController::ActSettingsWrite, reset = TReaderController::ActFirmware,
+                  raw = TReaderController::ActRaw;
+
+        QTest::newRow("connect, silent reader") << connect << u"silent"_s << L{noId} << L{} << off;
+        QTest::newRow("connect, corrupt answers") << connect << u"corrupt"_s << L{noId} << L{} << off;
+        QTest::newRow("connect, error answer") << connect << u"error:06:86"_s << L{noId} << L{} << off;
+        QTest::newRow("read, none") << read << QString() << L{} << L{readOk} << idle;
+        QTest::newRow("read, silent reader") << read << u"silent"_s << L{readErr} << L{} << idle;
+        QTest::newRow("read, error answer") << read << u"error:04:84"_s << L{readErr} << L{} << idle;
+        QTest::newRow("read, corrupt answers") << read << u"corrupt"_s << L{readErr} << L{} << idle;
+        QTest::newRow("read, refused request") << read << u"refused"_s << L{readErr} << L{} << idle;
+        QTest::newRow("read, late drop report") << read << u"late"_s << L{} << L{readOk} << idle;
+        QTest::newRow("write, none") << write << QString() << L{} << L{readOk} << idle;
+        QTest::newRow("write, error answer") << write << u"error:03:83"_s << L{writeErr} << L{} << idle;
+        QTest::newRow("write, silent reader") << write << u"silent"_s << L{writeErr} << L{} << idle;
+        QTest::newRow("write, refused request") << write << u"refused"_s << L{writeErr} << L{} << idle;
+        QTest::newRow("write, apply answer lost") << write << u"drop-apply"_s << L{} << L{readOk} << idle;
+        QTest::newRow("write, apply refused") << write << u"error:07:87"_s << L{Str(TStr::AnsRestartError)} << L{}
+                                              << idle;
+        QTest::newRow("reset, error answer") << reset << u"error:05:85"_s << L{resetErr} << L{} << idle;
+        QTest::newRow("reset, silent reader") << reset << u"silent"_s << L{resetErr} << L{} << idle;
+        // The identity answer starts the settings read, wherever the request came from.
+        QTest::newRow("raw, none") << raw << QString() << L{} << L{readOk} << idle;
+        QTest::newRow("raw, silent reader") << raw << u"silent"_s << L{Str(TStr::NoAnswer)} << L{} << idle;
+        QTest::newRow("raw, error answer") << raw << u"error:06:86"_s << L{noId} << L{} << idle;
+        QTest::newRow("raw, refused request") << raw << u"refused"_s << L{} << L{} << idle;
+    }
+
+    void oneOutcomePerAction()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, errors);
+        QFETCH(QStringList, infos);
+        QFETCH(int, mode);
+
+        TEmulatorFaults faults;
+        if (fault == u"silent"_s)
+            faults.Drop.Every = 1;
+        else if (fault == u"corrupt"_s)
+            faults.Corrupt.Every = 1;
+        else if (fault.startsWith(u"error:"_s))
+            faults.ErrorCodes.insert(fault.section(u':', 1, 1).toInt(nullptr, 16), fault.section(u':', 2, 2).toInt(nullptr, 16));
+        if (action == TReaderController::ActConnect) {
+            Reader->SetFaults(faults);
+        } else {
+            ConnectAndRead();
+            Prompter->Infos.clear();
+            if (fault == u"drop-apply"_s)
+                faults.Drop.Nth = 4; // open, write, close, apply: the apply's answer is lost
+            Reader->SetFaults(faults);
+        }
+        const QStringList sentBefore = Ctl->LogInfo();
+        if (fault == u"refused"_s)
+            Ctl->Addr = u"0"_s; // odd length: the frame fails its own test
+        QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
+        switch (action) {
+        case TReaderController::ActConnect:
+            Ctl->SelectPort(QString::fromLatin1(Port));
+            Ctl->TurnCOM();
+            break;
+        case TReaderController::ActRead:
+            Ctl->btnLoadClick();
+            if (fault == u"late"_s) {
+                // A report about a flow that ended long ago must not touch this one.
+                TCmdBuffer stale;
+                stale.FlowId = 1;
+                stale.Seq = 1;
+                Ctl->FramesDropped({stale});
+            }
+            break;
+        case TReaderController::ActSettingsWrite:
+            Ctl->Options().At(9).Value = u"32"_s;
+            Ctl->btnSaveClick();
+            break;
+        case TReaderController::ActFirmware:
+            Ctl->ResetClick();
+            break;
+        case TReaderController::ActRaw:
+            Ctl->Cmd = u"04"_s;
+            Ctl->DataVal = u"06"_s;
+            Ctl->SendCMD1Click();
+            break;
+        }
+        Ctl->Addr = u"02"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size()
+                                     && Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
+                                 20000);
+        QTest::qWait(300);
+        QCOMPARE(Prompter->Errors, errors);
+        QCOMPARE(Prompter->Infos, infos);
+        QCOMPARE(Ctl->StatusMode(), mode);
+        QVERIFY(Ctl->WindowEnabled());
+        QVERIFY(!ended.isEmpty());
+        QCOMPARE(Ctl->DevName().isEmpty(), mode == TReaderController::ModeDisconnected);
+        if (fault == u"refused"_s) // nothing reached the queue
+            QCOMPARE(CountSent(Ctl->LogInfo()), CountSent(sentBefore));
+        if (fault == u"error:03:83"_s) // the area the failed write opened is closed again
+            QVERIFY(Ctl->LogInfo().last().contains(u"0201"_s));
+
+        // A reset whose answer was lost still took the reader into its disk.
+        if (action == TReaderController::ActFirmware && fault == u"silent"_s)
+            return;
+        // A clean flow right after ends with its success message only.
+        Reader->SetFaults({});
+        Prompter->Errors.clear();
+        Prompter->Infos.clear();
+        if (Ctl->Connected())
+            Ctl->btnLoadClick();
+        else
+            Ctl->TurnCOM();
+        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
+        QCOMPARE(Prompter->Errors, QStringList{});
+        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
     }
 
     void portListRefresh()
@@ -237,8 +378,8 @@ private Q_SLOTS:
         QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
-        // The description stayed through the reconnect.
-        QCOMPARE(Ctl->DevName(), u"TL-5410"_s);
+        // No reader, no description.
+        QVERIFY(Ctl->DevName().isEmpty());
     }
 
     void errorAnswersEndFlowsWithErrorBoxes()
@@ -253,7 +394,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
-        QVERIFY(!Ctl->Worker().ErrorFlag.load());
         // After the restart the read flow starts with a clear flag.
         QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 15000);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
@@ -352,6 +492,13 @@ private Q_SLOTS:
 
     void composerRules()
     {
+        Ctl->Cmd = u"05"_s;
+        Ctl->DataVal = u"071"_s;
+        QVERIFY(!Ctl->SendCommand(KindNone, -1, FlowPlain));
+        QVERIFY(Ctl->LogInfo().last().startsWith(u"Некорректная команда: "_s));
+        // Nothing went out, so nothing will answer: the window is usable again.
+        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+
         Ctl->DataLen = 48;
         Ctl->SendWriteCmd(1011, 124, QString(248, u'A'));
         auto frames = Ctl->Queue().Snapshot();
@@ -371,11 +518,6 @@ private Q_SLOTS:
 
         Ctl->SendFileCmd(u"02"_s, u"01"_s, 0);
         QCOMPARE(Ctl->DataVal, u"0102"_s);
-        Ctl->Cmd = u"05"_s;
-        Ctl->DataVal = u"071"_s;
-        QVERIFY(!Ctl->SendCommand(KindNone, -1, FlowPlain));
-        QVERIFY(Ctl->LogInfo().last().startsWith(u"Некорректная команда: "_s));
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeExchange));
     }
 
     void firmwareUpdateQueuesTwoResets()

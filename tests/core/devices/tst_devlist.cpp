@@ -43,6 +43,8 @@ private Q_SLOTS:
         QCOMPARE(PortNameOf(u" emu:TL-5410: VERTO TL-5410 (emulator) "_s), u"emu:TL-5410"_s);
         QCOMPARE(PortNameOf(u"/dev/pts/3"_s), u"/dev/pts/3"_s);
         QCOMPARE(PortNameOf(u"emu:TL-5310"_s), u"emu:TL-5310"_s);
+        QCOMPARE(PortNameOf(u"emu:TL-5410?error=03:83"_s), u"emu:TL-5410?error=03:83"_s);
+        QCOMPARE(PortNameOf(u"emu:TL-5410?error=03:83: VERTO TL-5410 (emulator) "_s), u"emu:TL-5410?error=03:83"_s);
     }
 
     void emulatorsListedOnRequest()

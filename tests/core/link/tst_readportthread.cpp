@@ -198,25 +198,28 @@ private Q_SLOTS:
         QCOMPARE(Worker->ErrCount(), 2);
     }
 
-    void closeKeepsQueuedFrames()
+    void closeDropsQueuedFrames()
     {
         OpenWorker();
         const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("07"));
         Port->ReplyOnWrite(QByteArray());  // no answer while we close
         Owner->Enqueue(frame);
+        Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("05")));
         QTRY_VERIFY(Port->Written().contains(frame.Buf));
         Worker->RequestClose();
         QTRY_VERIFY_WITH_TIMEOUT(!Worker->PortOpen.load(), 5000);
         QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
-        QCOMPARE(Owner->Calls.mid(Owner->Calls.indexOf(u"ClearDeviceInfo"_s), 2),
-                 (QStringList{u"ClearDeviceInfo"_s, u"SetDisconnected"_s}));
-        QCOMPARE(Owner->Queue.Count(), 1);
+        // The owner hears of both frames before the port is reported closed.
+        QCOMPARE(Owner->Calls.mid(Owner->Calls.indexOf(u"FramesDropped 2"_s), 3),
+                 (QStringList{u"FramesDropped 2"_s, u"ClearDeviceInfo"_s, u"SetDisconnected"_s}));
+        QCOMPARE(Owner->Queue.Count(), 0);
+        QVERIFY(!Worker->QueueBusy.load());
+        // The next connection starts clean: only the binary-mode switch goes out.
         Port->ClearWritten();
-        Port->ReplyOnWrite(QByteArray());
-        Port->ReplyOnWrite(test::AnswerOnLine(0x07));
         Worker->RequestOpen(u"fake: Test port"_s);
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
-        QCOMPARE(Port->Written(), "#BIN\r" + frame.Buf);
+        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        QTest::qWait(100);
+        QCOMPARE(Port->Written(), QByteArray("#BIN\r"));
     }
 
     void openRequestedWhileClosingIsKept()
