@@ -36,7 +36,7 @@ manpages)
   printf '%s\n' "$commands" | while IFS= read -r c; do
     printf '%s\n' "$plain" | grep -q "^$c\( .*\)\{0,1\}$" || { echo "tlctl.1 lacks the command: $c"; exit 1; }
   done || status=1
-  codes=$(printf '%s\n' "$help" | sed -n 's/^Exit codes: //p' | grep -o '[0-9][0-9]*' )
+  codes=$(printf '%s\n' "$help" | sed -n '/^Exit codes:/,$p' | sed -n 's/^  \([0-9][0-9]*\)  .*/\1/p')
   [ -n "$codes" ] || fail "no exit codes found in tlctl --help"
   for n in $codes; do
     sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$mandir/tlctl.1" | grep -qx "\.B $n" ||
