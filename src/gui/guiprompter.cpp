@@ -35,6 +35,12 @@ bool TDialogPrompter::Confirm(const QString &text)
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool TDialogPrompter::ConfirmOkCancel(const QString &title, const QString &text)
+{
+    return QMessageBox::question(Parent, title, BoxText(text), QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
+}
+
 QString TDialogPrompter::ChooseFile(const QString &title, TFileUse use)
 {
     // No type filter: settings files carry whatever name the user gave them. The save

@@ -13,6 +13,12 @@ public:
     enum TFileUse { OpenFile, SaveFile };
     // A file name chosen in a dialog with that title; empty when the user cancelled.
     virtual QString ChooseFile(const QString &title, TFileUse use) = 0;
+    // A question with a title of its own, answered OK (true) or Cancel.
+    virtual bool ConfirmOkCancel(const QString &title, const QString &text)
+    {
+        Q_UNUSED(title);
+        return Confirm(text);
+    }
 };
 
 // Modal message boxes and file dialogs over a parent window.
@@ -26,6 +32,7 @@ public:
     void Information(const QString &text) override;
     bool Confirm(const QString &text) override;
     QString ChooseFile(const QString &title, TFileUse use) override;
+    bool ConfirmOkCancel(const QString &title, const QString &text) override;
 
 private:
     QWidget *Parent = nullptr;

@@ -4,8 +4,10 @@
 #include "coloredits.h"
 #include "control/readercontroller.h"
 #include "formcolorschemes.h"
+#include "formsceneditor.h"
 #include "guiprompter.h"
 #include "lang/strings.h"
+#include "namedwidgets.h"
 #include "swatchdelegate.h"
 
 #include <QCheckBox>
@@ -30,13 +32,6 @@ namespace tl {
 namespace {
 
 enum TGridColumn { ColNumber = 0, ColSwatch = 1, ColColor = 2, ColDuration = 3 };
-
-QPushButton *Button(const QString &objectName, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    return button;
-}
 
 QLineEdit *ColorEdit(const QString &objectName, QWidget *parent)
 {
@@ -63,7 +58,9 @@ TIndicationPage::TIndicationPage(TReaderController &controller, TGuiPrompter &pr
     setObjectName(u"pColor"_s);
     ColorEdits = new TColorEdits([this](const QString &text) { ReportError(text); }, this);
     CreateControls();
+    // Both dialogs are made once and kept for the whole run.
     Schemes = new TFormColorSchemes(this);
+    Editor = new TFormScenEditor(Store, Prompter, this);
 
     connect(&Ctl, &TReaderController::ScenMarksChanged, this, &TIndicationPage::ShowMarks);
     connect(&Ctl, &TReaderController::ModeChanged, this, &TIndicationPage::SetMode);
@@ -124,16 +121,16 @@ void TIndicationPage::CreateControls()
     LScenStrGrid->hide();
     LScenStrGrid->setAccessibleName(u"Шаги сценария"_s);
 
-    btnEditScheme = Button(u"btnEditScheme"_s, u"Изменить"_s, this);
+    btnEditScheme = NamedButton(u"btnEditScheme"_s, u"Изменить"_s, this);
     btnEditScheme->hide();
-    LoadLSScen = Button(u"LoadLSScen"_s, u"Загрузить схему из файла"_s, this);
-    SaveLSScen = Button(u"SaveLSScen"_s, u"Сохранить схему в файл"_s, this);
-    btnLoadScens = Button(u"btnLoadScens"_s, u"Считать схему из считывателя"_s, this);
+    LoadLSScen = NamedButton(u"LoadLSScen"_s, u"Загрузить схему из файла"_s, this);
+    SaveLSScen = NamedButton(u"SaveLSScen"_s, u"Сохранить схему в файл"_s, this);
+    btnLoadScens = NamedButton(u"btnLoadScens"_s, u"Считать схему из считывателя"_s, this);
     btnLoadScens->setEnabled(false);
-    btnSaveScens = Button(u"btnSaveScens"_s, u"Записать схему в считыватель"_s, this);
+    btnSaveScens = NamedButton(u"btnSaveScens"_s, u"Записать схему в считыватель"_s, this);
     btnSaveScens->setEnabled(false);
-    btnSelectScheme = Button(u"btnSelectScheme"_s, u"Готовые цветорвые схемы"_s, this);
-    Button1 = Button(u"Button1"_s, u"Схемы по умолчанию"_s, this);
+    btnSelectScheme = NamedButton(u"btnSelectScheme"_s, u"Готовые цветорвые схемы"_s, this);
+    Button1 = NamedButton(u"Button1"_s, u"Схемы по умолчанию"_s, this);
     Button1->hide();
     BrushSetInScens = new QCheckBox(u"Подсвечивать HLS в наборах цветом"_s, this);
     BrushSetInScens->setObjectName(u"BrushSetInScens"_s);
@@ -145,6 +142,7 @@ void TIndicationPage::CreateControls()
     connect(btnLoadScens, &QPushButton::clicked, this, &TIndicationPage::btnLoadScensClick);
     connect(btnSaveScens, &QPushButton::clicked, this, &TIndicationPage::btnSaveScensClick);
     connect(btnSelectScheme, &QPushButton::clicked, this, &TIndicationPage::btnSelectSchemeClick);
+    connect(btnEditScheme, &QPushButton::clicked, this, &TIndicationPage::btnEditSchemeClick);
     connect(Button1, &QPushButton::clicked, this, &TIndicationPage::Button1Click);
     connect(BrushSetInScens, &QCheckBox::clicked, this, &TIndicationPage::BrushSetInScensClick);
 
@@ -532,6 +530,20 @@ void TIndicationPage::btnSelectSchemeClick()
     WaitColor->SetColor(Schemes->ResultWait);
     W_RGColor->SetColor(Schemes->ResultAccept);
     ShowSelectedScen();
+}
+
+void TIndicationPage::btnEditSchemeClick()
+{
+    if (Editor->EditScen(SelectedLight) != TFormScenEditor::Changed)
+        return;
+    Ctl.LightScensChanged = true;
+    // What the editor wrote back is marked for the next write, and a simple colour whose
+    // step was edited shows its new colour.
+    for (int n : Editor->StoredScens())
+        Ctl.MarkLight(n);
+    ColorsFromStore(true);
+    ShowSelectedScen();
+    ScenTree->setFocus();
 }
 
 void TIndicationPage::Button1Click()

@@ -24,6 +24,7 @@ namespace tl {
 class TColorButton;
 class TColorEdits;
 class TFormColorSchemes;
+class TFormScenEditor;
 class TGuiPrompter;
 class TReaderController;
 
@@ -62,6 +63,7 @@ public:
     void btnLoadScensClick();
     void btnSaveScensClick();
     void btnSelectSchemeClick();
+    void btnEditSchemeClick();
     void Button1Click();
     void BrushSetInScensClick();
 
@@ -72,6 +74,7 @@ public:
     // Selects scenario n of a kind in the tree (0: the kind's root).
     void SelectScen(TScenKind kind, int n);
     TFormColorSchemes &ColorSchemes() { return *Schemes; }
+    TFormScenEditor &ScenEditor() { return *Editor; }
 
     QTreeWidget *ScenTree = nullptr;
     QTextEdit *SelScen = nullptr;
@@ -127,6 +130,7 @@ private:
     TGuiPrompter &Prompter;
     TColorEdits *ColorEdits = nullptr;
     TFormColorSchemes *Schemes = nullptr;
+    TFormScenEditor *Editor = nullptr;
     std::array<TColorRow, 4> Rows{};
     QTreeWidgetItem *SoundRoot = nullptr;
     QTreeWidgetItem *LightRoot = nullptr;

@@ -14,6 +14,8 @@ TSwatchDelegate::TSwatchDelegate(int textColumn, int inset, QObject *parent)
 
 void TSwatchDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // The cell's own background first, so a selected row stays marked across the swatch.
+    QStyledItemDelegate::paint(painter, option, index);
     if (Draws && !Draws(index.row()))
         return;
     const QString text = index.siblingAtColumn(TextColumn).data().toString();

@@ -1,11 +1,11 @@
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "guiprompter.h"
+#include "guitest.h"
 #include "lang/strings.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
 #include "readeremulator.h"
-#include "guitest.h"
 #include "settingspage.h"
 
 #include <QApplication>

@@ -214,6 +214,11 @@ TColor RGBTextToColor(const QString &text)
 
 TColor HSVTextToColor(const QString &text)
 {
+    return HSVToColor(HSVTextToHSV(text));
+}
+
+THSV HSVTextToHSV(const QString &text)
+{
     QString t = TrimControl(text);
     if (t.isEmpty())
         throw TConvertError(u"Invalid HSV"_s);
@@ -231,7 +236,7 @@ TColor HSVTextToColor(const QString &text)
     const int v = DecimalTextToInt(rest.mid(c2 + 1));
     if (!IsValidHSV(h, s, v))
         throw TConvertError(u"Invalid HSV"_s);
-    return HSVToColor(h, s, v);
+    return {h, s, v};
 }
 
 TColor ColorTextToColor(const QString &text)

@@ -56,6 +56,8 @@ QString ColorToRGBText(TColor color); // "#00FF00"
 // or the text of a number that is not an integer).
 TColor RGBTextToColor(const QString &text);
 TColor HSVTextToColor(const QString &text);
+// The triple an HSV text names, checked as HSVTextToColor checks it; throws as it does.
+THSV HSVTextToHSV(const QString &text);
 TColor ColorTextToColor(const QString &text);
 
 // Rounds to the nearest integer, an exact half to the even neighbour.
