@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -82,14 +83,18 @@ void TFormScenEditor::CreateControls()
     QFont bold = L_name->font();
     bold.setBold(true);
     L_name->setFont(bold);
-    B_prev = Button(u"B_prev"_s, u"<"_s, this);
-    B_next = Button(u"B_next"_s, u">"_s, this);
+    B_prev = new QToolButton(this);
+    B_prev->setObjectName(u"B_prev"_s);
+    B_prev->setText(u"<"_s);
     B_prev->setAccessibleName(u"Предыдущая схема"_s);
+    B_next = new QToolButton(this);
+    B_next->setObjectName(u"B_next"_s);
+    B_next->setText(u">"_s);
     B_next->setAccessibleName(u"Следующая схема"_s);
-    for (QPushButton *b : {B_prev, B_next})
-        b->setFixedWidth(32);
-    connect(B_prev, &QPushButton::clicked, this, &TFormScenEditor::B_prevClick);
-    connect(B_next, &QPushButton::clicked, this, &TFormScenEditor::B_nextClick);
+    for (QToolButton *b : {B_prev, B_next})
+        b->setMinimumWidth(32);
+    connect(B_prev, &QToolButton::clicked, this, &TFormScenEditor::B_prevClick);
+    connect(B_next, &QToolButton::clicked, this, &TFormScenEditor::B_nextClick);
 
     Label2 = Label(u"Label2"_s, u"Число повторов"_s, this);
     UD_repeats = new QSpinBox(this);
@@ -143,7 +148,7 @@ void TFormScenEditor::CreateControls()
     connect(B_removescenstep, &QPushButton::clicked, this, [this] { ShowStep(RemoveStep(SelectedRow())); });
 
     // The selected step.
-    GBstep = new QGroupBox(u"Шаг: _"_s, this);
+    GBstep = new QGroupBox(Str(TStr::ScenStep) + u"_"_s, this);
     GBstep->setObjectName(u"GBstep"_s);
     LColorRGB = new QLineEdit(GBstep);
     LColorRGB->setObjectName(u"LColorRGB"_s);
@@ -166,17 +171,17 @@ void TFormScenEditor::CreateControls()
     connect(B_stepapply, &QPushButton::clicked, this, &TFormScenEditor::B_stepapplyClick);
     connect(B_stepcancel, &QPushButton::clicked, this, [this] { ShowStep(SelectedRow()); });
     auto *stepLayout = new QGridLayout(GBstep);
-    stepLayout->addWidget(new QLabel(u"Цвет"_s, GBstep), 0, 0, 1, 2);
-    auto *rgbLabel = new QLabel(u"RGB"_s, GBstep);
+    stepLayout->addWidget(Label(u"lblColor"_s, u"Цвет"_s, GBstep), 0, 0, 1, 2);
+    auto *rgbLabel = Label(u"lblRGB"_s, u"RGB"_s, GBstep);
     rgbLabel->setBuddy(LColorRGB);
-    auto *hsvLabel = new QLabel(u"HSV"_s, GBstep);
+    auto *hsvLabel = Label(u"lblHSV"_s, u"HSV"_s, GBstep);
     hsvLabel->setBuddy(LColorHSV);
     stepLayout->addWidget(rgbLabel, 1, 0);
     stepLayout->addWidget(LColorRGB, 1, 1);
     stepLayout->addWidget(hsvLabel, 2, 0);
     stepLayout->addWidget(LColorHSV, 2, 1);
     stepLayout->addWidget(LColor, 3, 1);
-    auto *durationLabel = new QLabel(u"Длительность, ms"_s, GBstep);
+    auto *durationLabel = Label(u"lblDuration"_s, u"Длительность, ms"_s, GBstep);
     durationLabel->setBuddy(LDuration);
     stepLayout->addWidget(durationLabel, 4, 0, 1, 2);
     stepLayout->addWidget(LDuration, 5, 1);
@@ -418,14 +423,14 @@ void TFormScenEditor::ShowStep(int r)
         B_removescenstep->setEnabled(false);
     }
     if (r <= 0 || r > EditStepCount) {
-        GBstep->setTitle(u"Шаг: _"_s);
+        GBstep->setTitle(Str(TStr::ScenStep) + u"_"_s);
         LColor->SetColor(0);
         for (QWidget *w :
              std::initializer_list<QWidget *>{GBstep, B_stepapply, B_stepcancel, B_clonescenstep, B_removescenstep})
             w->setEnabled(false);
         return;
     }
-    GBstep->setTitle(u"Шаг: "_s + Cell(r, ColNumber));
+    GBstep->setTitle(Str(TStr::ScenStep) + Cell(r, ColNumber));
     LDuration->setText(Cell(r, ColDuration));
     try {
         LColor->SetColor(ColorTextToColor(Cell(r, ColColor)));

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QToolButton;
 
 namespace tl {
 
@@ -49,8 +50,8 @@ public:
 
     QLabel *Label1 = nullptr;
     QLabel *L_name = nullptr;
-    QPushButton *B_prev = nullptr;
-    QPushButton *B_next = nullptr;
+    QToolButton *B_prev = nullptr;
+    QToolButton *B_next = nullptr;
     QLabel *Label2 = nullptr;
     QSpinBox *UD_repeats = nullptr; // its text field is E_repeats, read-only
     QLineEdit *E_repeats = nullptr;

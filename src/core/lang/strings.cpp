@@ -113,6 +113,7 @@ QString BuiltIn(TStr id)
     case TStr::ScenStepsCount: return u"Всего шагов: %1 из %2"_s;
     case TStr::ScenErrorTitle: return u"Ошибка в сценарии"_s;
     case TStr::ScenRepairQuestion: return u"Сценарий содержит ошибки\r\nисправить?"_s;
+    case TStr::ScenStep: return u"Шаг: "_s;
     case TStr::SoundCannotOpen: return u"Невозможно открыть файл"_s;
     case TStr::SoundZeroBlockSize: return u"Размер блока в заголовке файла равен 0: число сэмплов не определено"_s;
     case TStr::SoundZeroPeak: return u"Все значения в файле равны 0: масштабировать нечего"_s;

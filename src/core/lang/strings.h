@@ -109,6 +109,7 @@ enum class TStr : int {
     ScenStepsCount = 424, // %1 steps in use, %2 steps possible
     ScenErrorTitle = 425,
     ScenRepairQuestion = 426,
+    ScenStep = 427, // followed by the step's number, or "_" for none
 
     // 500..599: sound
     SoundCannotOpen = 500,
