@@ -9,7 +9,8 @@ TArgs::TArgs(const QStringList &args, const QSet<QString> &withValue, const QSet
     bool onlyPositional = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (onlyPositional || !a.startsWith(u'-') || a == u"-"_s || (a.size() > 1 && (a[1].isDigit() || a[1] == u'$'))) {
+        if (onlyPositional || !a.startsWith(u'-') || a == u"-"_s ||
+            (a.size() > 1 && (a[1].isDigit() || a[1] == u'$'))) {
             Positional << a;
             continue;
         }
@@ -26,12 +27,13 @@ TArgs::TArgs(const QStringList &args, const QSet<QString> &withValue, const QSet
             hasInline = true;
         }
         if (withValue.contains(name)) {
-            if (hasInline)
-                Values.insert(name, inlineValue);
-            else if (i + 1 < args.size())
-                Values.insert(name, args[++i]);
-            else
+            if (hasInline || i + 1 < args.size()) {
+                const QString value = hasInline ? inlineValue : args[++i];
+                Values.insert(name, value);
+                Repeated[name] << value;
+            } else {
                 MissingValue << a;
+            }
         } else if (flags.contains(name) && !hasInline) {
             Flags.insert(name);
         } else {

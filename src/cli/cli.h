@@ -36,17 +36,23 @@ public:
     TArgs(const QStringList &args, const QSet<QString> &withValue, const QSet<QString> &flags);
 
     bool Has(const QString &name) const { return Values.contains(name) || Flags.contains(name); }
-    QString Value(const QString &name, const QString &fallback = QString()) const { return Values.value(name, fallback); }
+    QString Value(const QString &name, const QString &fallback = QString()) const
+    {
+        return Values.value(name, fallback);
+    }
+    // Every value of an option that may be given more than once, in order.
+    QStringList AllValues(const QString &name) const { return Repeated.value(name); }
     // The option read as a whole number (decimal, or hex after $, x or 0x); `ok` false
     // when it is present but not a number.
     qint64 Number(const QString &name, qint64 fallback, bool *ok = nullptr) const;
 
     QStringList Positional;
-    QStringList Unknown;    // options that are not known
+    QStringList Unknown;      // options that are not known
     QStringList MissingValue; // options given without their value
 
 private:
     QHash<QString, QString> Values;
+    QHash<QString, QStringList> Repeated;
     QSet<QString> Flags;
 };
 

@@ -54,9 +54,9 @@ int RunDefaults(TContext &ctx, const QStringList &argv)
 
 int RunShow(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {}, {});
+    TArgs args(argv, {}, {u"json"_s});
     if (!args.Unknown.isEmpty() || args.Positional.size() != 1) {
-        ctx.Err << "usage: tlctl settings show FILE\n";
+        ctx.Err << "usage: tlctl settings show FILE [--json]\n";
         return ExitUsage;
     }
     const QString path = args.Positional.first();
@@ -75,10 +75,17 @@ int RunShow(TContext &ctx, const QStringList &argv)
         return ExitFailed;
     }
 
-    const int outOfRange = PrintOptions(ctx.Out, options);
-    for (const TSettingsFileColor &light : SettingsFileColors)
-        ctx.Out << light.Id << " " << ColorToRGBText(store.GetSimpleColor(light.Color)) << "\n";
-    ctx.Out << "StandartSound " << store.GetStandardSoundStr() << "\n";
+    int outOfRange = 0;
+    if (args.Has(u"json"_s)) {
+        PrintJson(ctx.Out, SettingsJson(options, store));
+        for (int i = 0; i < options.Count(); ++i)
+            outOfRange += options.At(i).InRange() ? 0 : 1;
+    } else {
+        outOfRange = PrintOptions(ctx.Out, options);
+        for (const TSettingsFileColor &light : SettingsFileColors)
+            ctx.Out << light.Id << " " << ColorToRGBText(store.GetSimpleColor(light.Color)) << "\n";
+        ctx.Out << "StandartSound " << store.GetStandardSoundStr() << "\n";
+    }
 
     if (!report.Error.isEmpty())
         ctx.Err << "tlctl settings: " << FileErrorText(path, report.Error) << "\n";
@@ -92,6 +99,80 @@ int RunShow(TContext &ctx, const QStringList &argv)
     return whole ? ExitOk : ExitFailed;
 }
 
+// One side of a diff: a settings file over the defaults (as `show` reads it), or the
+// reader on --port read whole. ExitOk, or the diff's exit code after the reason.
+int LoadDiffSide(TContext &ctx, const QString &side, std::unique_ptr<TOnlineSession> &session, TOptionTable &options,
+                 TScenStore &store)
+{
+    if (side == u"reader"_s) {
+        session = std::make_unique<TOnlineSession>(ctx);
+        if (const int rc = session->Connect(true); rc != ExitOk)
+            return rc == ExitUsage ? ExitUsage : ExitNoPort;
+        options.SetOptionsStr(session->Controller().Options().GetOptionsStr());
+        store = session->Controller().Scens();
+        return ExitOk;
+    }
+    ApplySettingsDefaults(options, store);
+    if (!QFileInfo(side).isFile()) {
+        ctx.Err << "tlctl settings diff: no such file: " << side << "\n";
+        return ExitUsage;
+    }
+    TSettingsFileReport report;
+    if (!ReadFromXMLFile(side, options, store, &report)) {
+        ctx.Err << "tlctl settings diff: cannot read " << FileErrorText(side, report.Text().trimmed()) << "\n";
+        return ExitUsage;
+    }
+    return ExitOk;
+}
+
+int RunDiff(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {}, {});
+    if (!args.Unknown.isEmpty() || args.Positional.size() != 2) {
+        ctx.Err << "usage: tlctl [--port P] settings diff A B   (each a settings file or the word reader)\n";
+        return ExitUsage;
+    }
+    if (args.Positional.count(u"reader"_s) > 0 && ctx.Global.Port.isEmpty()) {
+        ctx.Err << "tlctl settings diff: the side \"reader\" needs --port NAME\n";
+        return ExitUsage;
+    }
+    TOptionTable options[2];
+    TScenStore stores[2];
+    std::unique_ptr<TOnlineSession> session;
+    for (int i = 0; i < 2; ++i) {
+        if (args.Positional[i] == u"reader"_s && session) {
+            // Both sides the reader: read once.
+            options[i].SetOptionsStr(options[0].GetOptionsStr());
+            stores[i] = stores[0];
+        } else if (const int rc = LoadDiffSide(ctx, args.Positional[i], session, options[i], stores[i]); rc != ExitOk) {
+            return rc;
+        }
+    }
+    int differ = 0;
+    for (int i = 0; i < options[0].Count(); ++i) {
+        const TOptRecord &a = options[0].At(i), &b = options[1].At(i);
+        if (a.Value == b.Value)
+            continue;
+        ++differ;
+        ctx.Out << i << " " << a.Name << " \"" << a.Caption << "\"\t" << a.Value << " = " << a.IntValue() << "\t"
+                << b.Value << " = " << b.IntValue() << "\n";
+    }
+    for (const TSettingsFileColor &light : SettingsFileColors) {
+        const QString a = ColorToRGBText(stores[0].GetSimpleColor(light.Color));
+        const QString b = ColorToRGBText(stores[1].GetSimpleColor(light.Color));
+        if (a != b) {
+            ++differ;
+            ctx.Out << light.Id << "\t" << a << "\t" << b << "\n";
+        }
+    }
+    const QString soundA = stores[0].GetStandardSoundStr(), soundB = stores[1].GetStandardSoundStr();
+    if (soundA != soundB) {
+        ++differ;
+        ctx.Out << "StandartSound\t" << soundA << "\t" << soundB << "\n";
+    }
+    return differ == 0 ? ExitOk : ExitFailed;
+}
+
 int RunSettings(TContext &ctx, const QStringList &argv)
 {
     if (argv.value(0) == u"read"_s)
@@ -103,18 +184,23 @@ int RunSettings(TContext &ctx, const QStringList &argv)
         return RunDefaults(ctx, argv.mid(1));
     if (sub == u"show"_s)
         return RunShow(ctx, argv.mid(1));
+    if (sub == u"diff"_s)
+        return RunDiff(ctx, argv.mid(1));
     ctx.Err << "usage: tlctl settings defaults [--model MODEL] [-o FILE]\n"
-               "       tlctl settings show FILE\n";
+               "       tlctl settings show FILE [--json]\n"
+               "       tlctl [--port P] settings diff A B\n";
     return ExitUsage;
 }
 
-const TRegistrar
-    registrar({u"settings"_s,
-               u"settings defaults [--model MODEL] [-o FILE]   a settings file with the defaults\n"
-               u"  settings show FILE   the option string, the options, colours and sound of a settings file\n"
-               u"  --port P settings read [-o FILE]   the reader's options (and all scenarios, into the file)\n"
-               u"  --port P settings write FILE   a settings file into the reader, then read back and compared"_s,
-               RunSettings});
+const TRegistrar registrar(
+    {u"settings"_s,
+     u"settings defaults [--model MODEL] [-o FILE]   a settings file with the defaults\n"
+     u"  settings show FILE [--json]   the option string, the options, colours and sound of a settings file\n"
+     u"  [--port P] settings diff A B   the options, colours and sound that differ between two settings\n"
+     u"    files or a file and the reader (the word reader); exit 0 equal, 1 different, 3 no reader\n"
+     u"  --port P settings read [-o FILE] [--json]   the reader's options (and all scenarios, into the file)\n"
+     u"  --port P settings write FILE   a settings file into the reader, then read back and compared"_s,
+     RunSettings});
 
 } // namespace
 } // namespace tl::cli

@@ -52,18 +52,30 @@ TOnlineSession::TOnlineSession(TContext &ctx) : Ctx(ctx), Prompt(ctx)
     Ctl = std::make_unique<TReaderController>(Prompt);
     TReaderController *c = Ctl.get();
     QObject::connect(c, &TReaderController::PortOpenFailed, c, [this] { PortFailed = true; });
-    QObject::connect(c, &TReaderController::FlowStarted, c, [this](quint32 id, int action) { Started.append({id, action}); });
-    QObject::connect(c, &TReaderController::ActionEnded, c,
-                     [this](quint32 id, int, bool ok, const QString &message) { Outcomes.insert(id, {true, ok, message}); });
+    QObject::connect(c, &TReaderController::FlowStarted, c, [this](quint32 id, int action) {
+        Started.append({id, action});
+    });
+    QObject::connect(c, &TReaderController::ActionEnded, c, [this](quint32 id, int, bool ok, const QString &message) {
+        Outcomes.insert(id, {true, ok, message});
+    });
     if (ctx.Global.Verbose) {
-        QObject::connect(c, &TReaderController::LogInfoAdded, c,
-                         [this](const QString &line) { Ctx.Err << "> " << line << "\n"; Ctx.Err.flush(); });
-        QObject::connect(c, &TReaderController::LogMemoAdded, c,
-                         [this](const QString &line) { Ctx.Err << "< " << line << "\n"; Ctx.Err.flush(); });
+        QObject::connect(c, &TReaderController::LogInfoAdded, c, [this](const QString &line) {
+            Ctx.Err << "> " << line << "\n";
+            Ctx.Err.flush();
+        });
+        QObject::connect(c, &TReaderController::LogMemoAdded, c, [this](const QString &line) {
+            Ctx.Err << "< " << line << "\n";
+            Ctx.Err.flush();
+        });
     }
 }
 
-TOnlineSession::~TOnlineSession() = default;
+TOnlineSession::~TOnlineSession()
+{
+    // The controller's last reports (flows dropped while its worker stops) still reach
+    // the handlers above, which write into this session's records: it goes first.
+    Ctl.reset();
+}
 
 int TOnlineSession::TimeoutMs() const
 {
@@ -194,8 +206,8 @@ int TOnlineSession::WaitForRestartAndRead()
     // a read after the reader came back, or the reconnect giving up.
     const quint32 since = Ctl->LastFlowId();
     auto gaveUp = [&] {
-        return !Ctl->Reconnecting() && !Ctl->Connected() && Ctl->StatusMode() == TReaderController::ModeDisconnected
-               && Ctl->Worker().Request.load() == TReadPortThread::RequestNone;
+        return !Ctl->Reconnecting() && !Ctl->Connected() && Ctl->StatusMode() == TReaderController::ModeDisconnected &&
+               Ctl->Worker().Request.load() == TReadPortThread::RequestNone;
     };
     auto readEnded = [&] {
         const quint32 read = FlowAfter(TReaderController::ActRead, since);
@@ -231,13 +243,21 @@ bool BadArgs(TContext &ctx, const TArgs &args, const char *usage)
 
 int RunInfo(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {}, {});
-    if (BadArgs(ctx, args, "tlctl --port P info") || !args.Positional.isEmpty())
+    TArgs args(argv, {}, {u"json"_s});
+    if (BadArgs(ctx, args, "tlctl --port P info [--json]") || !args.Positional.isEmpty())
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(false); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
+    if (args.Has(u"json"_s)) {
+        PrintJson(ctx.Out, QJsonObject{{u"port"_s, ctx.Global.Port},
+                                       {u"type"_s, c.DevName()},
+                                       {u"firmwareId"_s, c.DevHwVer()},
+                                       {u"firmwareVersion"_s, c.DevSwVer()},
+                                       {u"deviceId"_s, c.DevUid()}});
+        return ExitOk;
+    }
     ctx.Out << "type\t" << c.DevName() << "\n"
             << "firmware id\t" << c.DevHwVer() << "\n"
             << "firmware version\t" << c.DevSwVer() << "\n"
@@ -248,8 +268,8 @@ int RunInfo(TContext &ctx, const QStringList &argv)
 int RunRaw(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"addr"_s}, {});
-    if (BadArgs(ctx, args, "tlctl --port P raw [--addr HH] CMD [DATA]") || args.Positional.isEmpty()
-        || args.Positional.size() > 2)
+    if (BadArgs(ctx, args, "tlctl --port P raw [--addr HH] CMD [DATA]") || args.Positional.isEmpty() ||
+        args.Positional.size() > 2)
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(false); rc != ExitOk)
@@ -277,9 +297,25 @@ int RunRaw(TContext &ctx, const QStringList &argv)
 
 int RunFirmwareReset(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {}, {});
-    if (BadArgs(ctx, args, "tlctl --port P firmware-reset") || !args.Positional.isEmpty())
+    TArgs args(argv, {}, {u"yes"_s});
+    if (BadArgs(ctx, args, "tlctl --port P firmware-reset [--yes]") || !args.Positional.isEmpty())
         return ExitUsage;
+    // The reader leaves for its firmware disk and does not come back by itself: a person
+    // at a terminal says so first, a script says so with --yes.
+    if (!args.Has(u"yes"_s)) {
+        if (!isatty(fileno(stdin))) {
+            ctx.Err << "tlctl: firmware-reset asks first; give --yes when standard input is not a terminal\n";
+            return ExitUsage;
+        }
+        ctx.Err << Str(TStr::FirmwareConfirm).trimmed() << " (" << ctx.Global.Port << ") [y/N] ";
+        ctx.Err.flush();
+        QTextStream in(stdin);
+        const QString answer = in.readLine().trimmed().toLower();
+        if (answer != u"y"_s && answer != u"yes"_s && answer != u"д"_s && answer != u"да"_s) {
+            ctx.Err << "tlctl: firmware-reset cancelled, nothing was sent\n";
+            return ExitFailed;
+        }
+    }
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(false); rc != ExitOk)
         return rc;
@@ -300,10 +336,20 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
 
 int RunPorts(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {}, {u"all"_s, u"demo"_s});
-    if (BadArgs(ctx, args, "tlctl ports [--all] [--demo]") || !args.Positional.isEmpty())
+    TArgs args(argv, {}, {u"all"_s, u"demo"_s, u"json"_s});
+    if (BadArgs(ctx, args, "tlctl ports [--all] [--demo] [--json]") || !args.Positional.isEmpty())
         return ExitUsage;
     QStringList entries = ListComDevices(args.Has(u"all"_s), args.Has(u"demo"_s));
+    if (args.Has(u"json"_s)) {
+        // An empty array when there is none: no "не выбран" for scripts.
+        QJsonArray list;
+        for (const QString &e : std::as_const(entries)) {
+            const QString port = PortNameOf(e);
+            list.append(QJsonObject{{u"port"_s, port}, {u"description"_s, e.mid(port.size() + 1).trimmed()}});
+        }
+        PrintJson(ctx.Out, list);
+        return ExitOk;
+    }
     if (entries.isEmpty())
         entries << Str(TStr::PortNotSelected);
     for (const QString &e : entries)
@@ -311,11 +357,13 @@ int RunPorts(TContext &ctx, const QStringList &argv)
     return ExitOk;
 }
 
-const TRegistrar info({u"info"_s, u"--port P info        the reader's identity"_s, RunInfo});
+const TRegistrar info({u"info"_s, u"--port P info [--json]   the reader's identity"_s, RunInfo});
 const TRegistrar raw({u"raw"_s, u"--port P raw [--addr HH] CMD [DATA]   send one request, print its answer"_s, RunRaw});
-const TRegistrar firmware({u"firmware-reset"_s, u"--port P firmware-reset   switch the reader to its firmware disk"_s,
+const TRegistrar firmware({u"firmware-reset"_s,
+                           u"--port P firmware-reset [--yes]   switch the reader to its firmware disk (asks first)"_s,
                            RunFirmwareReset});
-const TRegistrar ports({u"ports"_s, u"ports [--all] [--demo]   the serial ports as the port list shows them"_s, RunPorts});
+const TRegistrar ports({u"ports"_s, u"ports [--all] [--demo] [--json]   the serial ports as the port list shows them"_s,
+                        RunPorts});
 
 } // namespace
 
@@ -341,15 +389,18 @@ int WriteAndFollow(TContext &ctx, TOnlineSession &session)
 
 int RunSettingsRead(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"o"_s, u"output"_s}, {});
-    if (BadArgs(ctx, args, "tlctl --port P settings read [-o FILE]") || !args.Positional.isEmpty())
+    TArgs args(argv, {u"o"_s, u"output"_s}, {u"json"_s});
+    if (BadArgs(ctx, args, "tlctl --port P settings read [-o FILE] [--json]") || !args.Positional.isEmpty())
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
     // Connect returned ExitOk: the options and every scenario were read without error.
-    PrintOptions(ctx.Out, c.Options());
+    if (args.Has(u"json"_s))
+        PrintJson(ctx.Out, SettingsJson(c.Options(), c.Scens()));
+    else
+        PrintOptions(ctx.Out, c.Options());
     const QString file = args.Value(u"o"_s, args.Value(u"output"_s));
     QString error;
     if (!file.isEmpty() && !WriteToXMLFile(file, c.Options(), c.Scens(), &error)) {
@@ -359,45 +410,109 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
     return ExitOk;
 }
 
+bool CheckWritePlan(const TWritePlan &plan, QString &error)
+{
+    if (!plan.SettingsFile.isEmpty()) {
+        if (!QFileInfo(plan.SettingsFile).isFile()) {
+            error = u"no such file "_s + plan.SettingsFile;
+            return false;
+        }
+        TOptionTable probeOptions;
+        TScenStore probeScens;
+        TSettingsFileReport report;
+        if (!ReadFromXMLFile(plan.SettingsFile, probeOptions, probeScens, &report)) {
+            error = u"the settings file could not be read completely: "_s + plan.SettingsFile;
+            if (const QString why = report.Text().trimmed(); !why.isEmpty())
+                error += u"\n"_s + why;
+            return false;
+        }
+    }
+    for (const TWritePlan::TScen &scen : plan.Scens) {
+        TScenStore probe;
+        QString why;
+        if (LoadScenFile(probe, scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, why) !=
+            TScenFileResult::Loaded) {
+            error = FileErrorText(scen.Path, (why.isEmpty() ? Str(TStr::BadScenFile) : why).trimmed());
+            return false;
+        }
+    }
+    return true;
+}
+
+int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan)
+{
+    TReaderController &c = session.Controller();
+    // As the window loads a settings file: into the model read from the reader, then every
+    // simple colour and the standard sound marked for the write; the scenario files go
+    // over it, each marked.
+    if (!plan.SettingsFile.isEmpty()) {
+        TSettingsFileReport report;
+        if (!ReadFromXMLFile(plan.SettingsFile, c.Options(), c.Scens(), &report)) {
+            ctx.Err << "tlctl: the settings file could not be read completely: " << plan.SettingsFile << "\n"
+                    << report.Text() << "\n";
+            return ExitFailed;
+        }
+        c.UpdateOptionsToForm();
+        c.LightScensChanged = true;
+        c.SoundScenChanged = true;
+    }
+    QList<QString> sent;
+    for (const TWritePlan::TScen &scen : plan.Scens) {
+        QString error;
+        if (LoadScenFile(c.Scens(), scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, error) !=
+            TScenFileResult::Loaded) {
+            ctx.Err << "tlctl: " << FileErrorText(scen.Path, error.trimmed()) << "\n";
+            return ExitFailed;
+        }
+        if (scen.Light)
+            c.MarkLight(scen.N);
+        else
+            c.MarkSound(scen.N);
+    }
+    // What each scenario file made of the scenario, after every file is in (a later file
+    // may replace an earlier one).
+    for (const TWritePlan::TScen &scen : plan.Scens)
+        sent << (scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true));
+    c.WriteSettingsAndScens();
+    if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
+        return rc;
+    for (int i = 0; i < plan.Scens.size(); ++i) {
+        const TWritePlan::TScen &scen = plan.Scens[i];
+        const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
+        if (back != sent[i]) {
+            ctx.Err << "tlctl: the reader holds another " << (scen.Light ? "light" : "sound") << " scenario " << scen.N
+                    << " than the one written:\n"
+                    << back << "\n";
+            return ExitFailed;
+        }
+    }
+    return ExitOk;
+}
+
 int RunSettingsWrite(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {});
     if (BadArgs(ctx, args, "tlctl --port P settings write FILE") || args.Positional.size() != 1)
         return ExitUsage;
-    const QString file = args.Positional.first();
-    if (!QFileInfo::exists(file)) {
-        ctx.Err << "tlctl: no such file " << file << "\n";
+    TWritePlan plan;
+    plan.SettingsFile = args.Positional.first();
+    if (!QFileInfo::exists(plan.SettingsFile)) {
+        ctx.Err << "tlctl: no such file " << plan.SettingsFile << "\n";
         return ExitUsage;
     }
-    {
-        // The file is checked whole before the reader is touched.
-        TOptionTable probeOptions;
-        TScenStore probeScens;
-        if (!ReadFromXMLFile(file, probeOptions, probeScens)) {
-            ctx.Err << "tlctl: the settings file could not be read completely: " << file << "\n";
-            return ExitFailed;
-        }
+    // The file is checked whole before the reader is touched.
+    if (QString error; !CheckWritePlan(plan, error)) {
+        ctx.Err << "tlctl: " << error << "\n";
+        return ExitFailed;
     }
     TOnlineSession session(ctx);
     // Nothing is written unless the reader was read whole first: the scenarios that are
     // not in the file go back as they were read.
     if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
-    TReaderController &c = session.Controller();
-    // As the window loads a settings file: into the model, then every simple colour and
-    // the standard sound marked for the next scenario write.
-    TSettingsFileReport report;
-    if (!ReadFromXMLFile(file, c.Options(), c.Scens(), &report)) {
-        ctx.Err << "tlctl: the settings file could not be read completely: " << file << "\n" << report.Text() << "\n";
-        return ExitFailed;
-    }
-    c.UpdateOptionsToForm();
-    c.LightScensChanged = true;
-    c.SoundScenChanged = true;
-    c.WriteSettingsAndScens();
-    if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
+    if (const int rc = WritePlan(ctx, session, plan); rc != ExitOk)
         return rc;
-    PrintOptions(ctx.Out, c.Options());
+    PrintOptions(ctx.Out, session.Controller().Options());
     return ExitOk;
 }
 
@@ -424,8 +539,8 @@ int RunScenRead(TContext &ctx, const QStringList &argv)
     TArgs args(argv, {u"light"_s, u"sound"_s, u"o"_s}, {});
     bool light = false;
     int n = 0;
-    if (BadArgs(ctx, args, "tlctl --port P scen read (--light N | --sound N) [-o FILE]") || !args.Positional.isEmpty()
-        || !ScenChoice(ctx, args, light, n))
+    if (BadArgs(ctx, args, "tlctl --port P scen read (--light N | --sound N) [-o FILE]") ||
+        !args.Positional.isEmpty() || !ScenChoice(ctx, args, light, n))
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(true); rc != ExitOk)
@@ -449,8 +564,8 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
     TArgs args(argv, {u"light"_s, u"sound"_s}, {});
     bool light = false;
     int n = 0;
-    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE") || args.Positional.size() != 1
-        || !ScenChoice(ctx, args, light, n))
+    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE") || args.Positional.size() != 1 ||
+        !ScenChoice(ctx, args, light, n))
         return ExitUsage;
     const QString file = args.Positional.first();
     const TScenKind kind = light ? TScenKind::Light : TScenKind::Sound;
@@ -504,8 +619,8 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
             return;
         const int width = 40;
         const int filled = bytes.isEmpty() ? width : int(qint64(count) * width / bytes.size());
-        ctx.Err << "\r[" << QString(filled, u'#') << QString(width - filled, u'.') << "] " << count << "/" << bytes.size()
-                << " @" << addr << "   ";
+        ctx.Err << "\r[" << QString(filled, u'#') << QString(width - filled, u'.') << "] " << count << "/"
+                << bytes.size() << " @" << addr << "   ";
         ctx.Err.flush();
     });
     QObject::connect(&c, &TReaderController::BlockFinished, &c, [&](bool ok) { finished = ok ? 1 : 0; });

@@ -71,6 +71,27 @@ private:
     QHash<quint32, TOutcome> Outcomes;
 };
 
+// What one write puts into a reader with a single restart: a settings file (its options,
+// simple colours and standard sound, as the window loads it) and scenario files.
+struct TWritePlan
+{
+    struct TScen
+    {
+        bool Light = true;
+        int N = 0;
+        QString Path;
+    };
+    QString SettingsFile;
+    QList<TScen> Scens;
+};
+// Reads every file of the plan as the write will; false with the reason in `error` when
+// one cannot be read whole.
+bool CheckWritePlan(const TWritePlan &plan, QString &error);
+// Writes the plan into a reader that was read whole (Connect(true) returned ExitOk),
+// follows its restart, reads it back and compares the scenarios written. ExitOk, or
+// ExitFailed after the reason has been printed.
+int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan);
+
 // The commands that need a reader (the offline commands of the same name hand over
 // to these for their online sub-commands).
 int RunSettingsRead(TContext &ctx, const QStringList &args);

@@ -1,8 +1,12 @@
 #include "optionprint.h"
 
+#include "indication/rgbhsv.h"
+#include "indication/scenstore.h"
 #include "settings/optiontable.h"
+#include "settings/settingsfile.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 #include <QStringList>
 
@@ -56,6 +60,39 @@ int PrintOptions(QTextStream &out, const TOptionTable &options)
         out << "\n";
     }
     return outOfRange;
+}
+
+QJsonObject SettingsJson(const TOptionTable &options, const TScenStore &store)
+{
+    QJsonArray items;
+    for (int i = 0; i < options.Count(); ++i) {
+        const TOptRecord &opt = options.At(i);
+        const qint32 value = opt.IntValue();
+        items.append(QJsonObject{{u"index"_s, i},
+                                 {u"key"_s, opt.Name},
+                                 {u"caption"_s, opt.Caption},
+                                 {u"value"_s, opt.Value},
+                                 {u"decimal"_s, value},
+                                 {u"meaning"_s, Meaning(opt.Name, value)},
+                                 {u"inRange"_s, opt.InRange()}});
+    }
+    QJsonObject colors;
+    for (const TSettingsFileColor &light : SettingsFileColors)
+        colors.insert(light.Id.toString(), ColorToRGBText(store.GetSimpleColor(light.Color)));
+    return {{u"options"_s, options.GetOptionsStr()},
+            {u"items"_s, items},
+            {u"colors"_s, colors},
+            {u"standardSound"_s, store.GetStandardSoundStr()}};
+}
+
+void PrintJson(QTextStream &out, const QJsonObject &object)
+{
+    out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+}
+
+void PrintJson(QTextStream &out, const QJsonArray &array)
+{
+    out << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
 } // namespace tl::cli
