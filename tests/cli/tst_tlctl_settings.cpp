@@ -3,6 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +59,79 @@ private Q_SLOTS:
         QVERIFY(shown.Out.contains(u"WG_RGColor #008000\n"_s));
         QVERIFY(shown.Out.contains(u"StandartSound 000000\n"_s));
         QVERIFY(!shown.Out.contains(u"OUT OF RANGE"_s));
+    }
+
+    void showJson()
+    {
+        const QString path = Dir.filePath(u"json.xml"_s);
+        QCOMPARE(Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, path}).Code, 0);
+        const TRun shown = Tlctl({u"settings"_s, u"show"_s, path, u"--json"_s});
+        QCOMPARE(shown.Code, 0);
+        QJsonParseError error;
+        const QJsonObject doc = QJsonDocument::fromJson(shown.RawOut, &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + shown.Out));
+        QCOMPARE(doc[u"options"_s].toString(), u"0001180001000201016464000001B80B"_s);
+        const QJsonObject volume = doc[u"items"_s].toArray().at(9).toObject();
+        QCOMPARE(volume[u"key"_s].toString(), u"Volume"_s);
+        QCOMPARE(volume[u"decimal"_s].toInt(), 100);
+        QCOMPARE(doc[u"colors"_s].toObject()[u"AcceptColor"_s].toString(), u"#008000"_s);
+        QCOMPARE(doc[u"standardSound"_s].toString(), u"000000"_s);
+    }
+
+    // Two files: the options, colours and sound that differ, each with both values.
+    void diffFiles()
+    {
+        const QString a = Dir.filePath(u"a.xml"_s), b = Dir.filePath(u"b.xml"_s);
+        QCOMPARE(Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, a}).Code, 0);
+        QFile f(a);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(f.readAll());
+        f.close();
+        QVERIFY(xml.contains(uR"(<Option ID="Volume">64</Option>)"_s));
+        xml.replace(uR"(<Option ID="Volume">64</Option>)"_s, uR"(<Option ID="Volume">32</Option>)"_s);
+        xml.replace(uR"(<Light ID="WaitColor">255</Light>)"_s, uR"(<Light ID="WaitColor">16711680</Light>)"_s);
+        xml.replace(uR"(<Sound ID="StandartSound">000000</Sound>)"_s, uR"(<Sound ID="StandartSound">0102</Sound>)"_s);
+        QFile g(b);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write(xml.toUtf8());
+        g.close();
+
+        TRun r = Tlctl({u"settings"_s, u"diff"_s, a, a});
+        QCOMPARE(r.Code, 0);
+        QCOMPARE(r.Out, QString());
+        r = Tlctl({u"settings"_s, u"diff"_s, a, b});
+        QCOMPARE(r.Code, 1);
+        QCOMPARE(r.Out.split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({u"9 Volume \"Громкость звука\"\t64 = 100\t32 = 50"_s, u"WaitColor\t#FF0000\t#0000FF"_s,
+                              u"StandartSound\t000000\t0102FFFFFFFF"_s}));
+    }
+
+    void diffErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("one side") << QStringList{u"settings"_s, u"diff"_s, u"A"_s} << 2;
+        QTest::newRow("missing file") << QStringList{u"settings"_s, u"diff"_s, u"A"_s, u"/nonexistent.xml"_s} << 2;
+        QTest::newRow("not a settings file") << QStringList{u"settings"_s, u"diff"_s, u"A"_s, u"BAD"_s} << 2;
+        QTest::newRow("reader without --port") << QStringList{u"settings"_s, u"diff"_s, u"reader"_s, u"A"_s} << 2;
+        QTest::newRow("reader not there")
+            << QStringList{u"--port"_s, u"/nonexistent/tty"_s, u"settings"_s, u"diff"_s, u"reader"_s, u"A"_s} << 3;
+    }
+    void diffErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        const QString a = Dir.filePath(u"e.xml"_s), bad = Dir.filePath(u"bad.xml"_s);
+        QCOMPARE(Tlctl({u"settings"_s, u"defaults"_s, u"-o"_s, a}).Code, 0);
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not xml");
+        f.close();
+        args.replaceInStrings(QRegularExpression(u"^A$"_s), a);
+        args.replaceInStrings(QRegularExpression(u"^BAD$"_s), bad);
+        const TRun r = Tlctl(args);
+        QVERIFY2(r.Code == code, qPrintable(QString::number(r.Code) + u" "_s + r.Err));
+        QVERIFY(!r.Err.isEmpty());
     }
 
     void defaultsToStdout()
