@@ -32,6 +32,7 @@ void PrintHelp(QTextStream &out)
            "line on stdout is the path of the port to open.\n\n"
            "  --link PATH                  make PATH a symbolic link to the port (removed at exit)\n"
            "  --trace FILE                 write every frame in and out to FILE (- for stderr)\n"
+           "  --comeback-link PATH         at the first restart, remove the --link and come back as PATH\n"
         << EmulatorOptionsHelp();
 }
 
@@ -47,7 +48,8 @@ int main(int argc, char *argv[])
     TEmulatorOptions options;
     QString linkPath;
     QString tracePath;
-    const QStringList valueOptions = EmulatorValueOptions() << u"link"_s << u"trace"_s;
+    QString comebackLink;
+    const QStringList valueOptions = EmulatorValueOptions() << u"link"_s << u"trace"_s << u"comeback-link"_s;
     const QStringList flagOptions = EmulatorFlagOptions();
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -82,6 +84,8 @@ int main(int argc, char *argv[])
             linkPath = value;
         else if (name == u"trace"_s)
             tracePath = value;
+        else if (name == u"comeback-link"_s)
+            comebackLink = value;
         else if (!ApplyEmulatorOption(options, name, value, error)) {
             err << "tlemu: " << error << "\n";
             return 2;
@@ -104,6 +108,8 @@ int main(int argc, char *argv[])
         err << "tlemu: " << error << "\n";
         return 1;
     }
+    if (!comebackLink.isEmpty())
+        server.MoveLinkAtRestart(comebackLink);
     out << server.SlavePath() << "\n";
     out.flush();
 

@@ -20,6 +20,7 @@ namespace {
 struct TReaderReport
 {
     QString Port;
+    QString PortAfter; // where the reader came back after its restart, when that moved
     QString Type, DeviceId, FirmwareVersion;
     bool Ok = false;
     QString Error;
@@ -75,6 +76,8 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         report.NotTaken = c.LastMismatches();
         if (!report.Ok)
             report.Error = FailureText(errText, session.Prompter().Errors);
+        if (const QString now = PortNameOf(c.SelectedPort()); !now.isEmpty() && now != port)
+            report.PortAfter = now;
         // The identity as the reader told it after its restart, when it came back.
         if (!c.DevName().isEmpty()) {
             report.Type = c.DevName();
@@ -173,13 +176,15 @@ int RunProvision(TContext &ctx, const QStringList &argv)
                                     {u"deviceId"_s, r.DeviceId},
                                     {u"firmwareVersion"_s, r.FirmwareVersion},
                                     {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
-                                    {u"seconds"_s, qRound(r.Seconds * 10) / 10.0}});
+                                    {u"seconds"_s, qRound(r.Seconds * 10) / 10.0},
+                                    {u"portAfter"_s, r.PortAfter}});
             continue;
         }
         auto field = [](const QString &text) { return text.isEmpty() ? u"-"_s : text.simplified(); };
-        ctx.Out << r.Port << "\t" << field(r.Type) << "\t" << field(r.DeviceId) << "\t" << field(r.FirmwareVersion)
-                << "\t" << (r.Ok ? u"ok"_s : u"failed: "_s + r.Error.simplified()) << "\t"
-                << field(r.NotTaken.join(u", "_s)) << "\t" << QString::number(r.Seconds, 'f', 1) << " s\n";
+        ctx.Out << r.Port << (r.PortAfter.isEmpty() ? QString() : u" -> "_s + r.PortAfter) << "\t" << field(r.Type)
+                << "\t" << field(r.DeviceId) << "\t" << field(r.FirmwareVersion) << "\t"
+                << (r.Ok ? u"ok"_s : u"failed: "_s + r.Error.simplified()) << "\t" << field(r.NotTaken.join(u", "_s))
+                << "\t" << QString::number(r.Seconds, 'f', 1) << " s\n";
     }
     if (args.Has(u"json"_s))
         PrintJson(ctx.Out, json);
@@ -188,9 +193,8 @@ int RunProvision(TContext &ctx, const QStringList &argv)
 
 const TRegistrar
     registrar({u"provision"_s,
-               u"provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--ports all|P1,P2,...] [--json]\n"
-               u"    the settings and scenarios into every reader found (or listed) at once, each read back; one line\n"
-               u"    per reader: port, type, device id, firmware version, result, options not taken, seconds"_s,
+               u"provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--ports all|P1,P2,...] "
+               u"[--json]   into every reader at once, each read back; one line per reader"_s,
                RunProvision});
 
 } // namespace

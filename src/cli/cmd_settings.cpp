@@ -196,8 +196,7 @@ const TRegistrar registrar(
     {u"settings"_s,
      u"settings defaults [--model MODEL] [-o FILE]   a settings file with the defaults\n"
      u"  settings show FILE [--json]   the option string, the options, colours and sound of a settings file\n"
-     u"  [--port P] settings diff A B   the options, colours and sound that differ between two settings\n"
-     u"    files or a file and the reader (the word reader); exit 0 equal, 1 different, 3 no reader\n"
+     u"  settings diff A B   what differs between two settings files, or a file and the reader on --port (reader)\n"
      u"  --port P settings read [-o FILE] [--json]   the reader's options (and all scenarios, into the file)\n"
      u"  --port P settings write FILE   a settings file into the reader, then read back and compared"_s,
      RunSettings});

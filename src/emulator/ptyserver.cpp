@@ -112,6 +112,24 @@ void TPtyServer::RemoveLink()
     Link.clear();
 }
 
+void TPtyServer::MoveLinkIfRestarting(qint64 nowNs)
+{
+    if (NextLink.isEmpty())
+        return;
+    const bool restarting = Emu->Mode(nowNs) == TReaderEmulator::TMode::Restarting;
+    if (restarting && !LinkHidden) {
+        RemoveLink();
+        LinkHidden = true;
+        Emu->Note(u"link removed while restarting"_s);
+    } else if (!restarting && LinkHidden) {
+        QString error;
+        const QString path = NextLink;
+        NextLink.clear();
+        LinkHidden = false;
+        Emu->Note(MakeLink(path, error) ? u"back as "_s + path : error);
+    }
+}
+
 void TPtyServer::Serve(const std::atomic<bool> &stop)
 {
     bool connected = false;
@@ -126,6 +144,7 @@ void TPtyServer::Serve(const std::atomic<bool> &stop)
     };
     while (!stop.load()) {
         qint64 now = Emu->NowNs();
+        MoveLinkIfRestarting(now);
         if (connected) {
             backlog += Emu->TakeArrived(now);
             if (!backlog.isEmpty()) {

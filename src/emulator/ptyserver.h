@@ -30,6 +30,9 @@ public:
     bool MakeLink(const QString &path, QString &error);
     // Removes the link, if it still points to this server's slave.
     void RemoveLink();
+    // The next restart moves the link: the old one goes when the reader starts restarting,
+    // `path` points to the port once it is back (as a USB port renumbered by the system).
+    void MoveLinkAtRestart(const QString &path) { NextLink = path; }
     // Serves until `stop` is set (checked at least every 50 ms).
     void Serve(const std::atomic<bool> &stop);
 
@@ -38,6 +41,10 @@ private:
     int Master = -1;
     QString Slave;
     QString Link;
+    QString NextLink;
+    bool LinkHidden = false;
+
+    void MoveLinkIfRestarting(qint64 nowNs);
 };
 
 } // namespace tl

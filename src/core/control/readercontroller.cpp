@@ -8,6 +8,8 @@
 #include "log/logging.h"
 #include "settings/settingsdefaults.h"
 
+#include <QFileInfo>
+
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -48,9 +50,7 @@ TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPort
     connect(&ReconnectTimer, &QTimer::timeout, this, &TReaderController::ReconnectTimerTimer);
     InfoTimer.setInterval(900);
     InfoTimer.setSingleShot(true);
-    connect(&InfoTimer, &QTimer::timeout, this, [this] {
-        Q_EMIT ErrorDotChanged(false);
-    });
+    connect(&InfoTimer, &QTimer::timeout, this, [this] { Q_EMIT ErrorDotChanged(false); });
     Store.Clear();
     ResetToDefaults();
     SetMode(ModeDisconnected);
@@ -131,6 +131,8 @@ void TReaderController::TurnCOM()
 void TReaderController::SetConnected()
 {
     IsConnected = true;
+    if (!IsReconnecting)
+        RememberOpenedPort();
     SetMode(ModeConnected);
     Q_EMIT ConnectedChanged(true);
 }
@@ -217,8 +219,10 @@ void TReaderController::ReconnectTimerTimer()
         ReconnectTimer.stop();
     }
     ++ReconnectCount;
-    if (!IsConnected)
+    if (!IsConnected) {
+        FollowReader();
         TurnCOM();
+    }
     if (!IsReconnecting) {
         Q_EMIT ReconnectEnded(IsConnected);
         // The reader came back early and its exchange already ended while the
@@ -226,6 +230,39 @@ void TReaderController::ReconnectTimerTimer()
         if (IsConnected && Mode == ModeExchange && Outstanding() == 0)
             SetMode(ModeIdle);
     }
+}
+
+void TReaderController::RememberOpenedPort()
+{
+    OpenedPort.reset();
+    const QString name = PortNameOf(Selected);
+    if (IsEmulatorPortName(name) || !PortInfoSource)
+        return;
+    if (std::optional<TPortInfo> port = PortInfoFor(PortInfoSource(), name); port && !port->SerialNumber.isEmpty())
+        OpenedPort = port;
+}
+
+void TReaderController::FollowReader()
+{
+    if (!OpenedPort || !PortInfoSource)
+        return;
+    const QString name = PortNameOf(Selected);
+    const QList<TPortInfo> ports = PortInfoSource();
+    // Still there under its old name (or as a path that still leads somewhere): nothing to follow.
+    if (PortInfoFor(ports, name) || (name.contains(u'/') && QFileInfo::exists(name)))
+        return;
+    const std::optional<TPortInfo> moved = FindSameAdapter(ports, *OpenedPort);
+    if (!moved)
+        return;
+    const QString entry = PortEntryFor(*moved);
+    Log(6, u"The reader on %1 came back as %2"_s.arg(name, moved->Name));
+    OpenedPort = moved;
+    Selected = entry;
+    QStringList entries = Ports;
+    entries.removeAll(Str(TStr::PortNotSelected));
+    if (!entries.contains(entry))
+        entries << entry;
+    RefreshPortList(entries);
 }
 
 int TReaderController::Outstanding() const
@@ -326,7 +363,8 @@ void TReaderController::SettleFlows()
     Q_EMIT LinkIdled(gaveUp);
     // Whatever ended the exchange, the window must not stay disabled; while a reconnect
     // still waits for its reader, it stays in the exchange mode.
-    if (Mode == ModeExchange && Thread->Request.load() == TReadPortThread::RequestNone && (!IsReconnecting || IsConnected))
+    if (Mode == ModeExchange && Thread->Request.load() == TReadPortThread::RequestNone &&
+        (!IsReconnecting || IsConnected))
         SetMode(IsConnected ? ModeIdle : ModeDisconnected);
 }
 
@@ -518,8 +556,8 @@ bool TReaderController::SendWriteCmd(int address, int length, const QString &dat
     // A refused piece does not stop the later ones; the result says whether all went.
     bool all = true;
     auto sendPiece = [&](int offset, int count) {
-        DataVal = u"03"_s + IntToHex(quint32(address + offset), 4) + IntToHex(quint32(count), 2)
-                  + data.mid(2 * offset, 2 * count);
+        DataVal = u"03"_s + IntToHex(quint32(address + offset), 4) + IntToHex(quint32(count), 2) +
+                  data.mid(2 * offset, 2 * count);
         all = SendCommand(KindNone, -1, FlowPlain) && all;
     };
     if (piece > 0 && piece < length) {
@@ -661,7 +699,8 @@ void TReaderController::ResetClick()
 
 bool TReaderController::DirectWriteBuf(quint32 address, const QByteArray &bytes)
 {
-    return Thread->DirectWriteBuf(address, reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size()), 2000);
+    return Thread->DirectWriteBuf(address, reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size()),
+                                  2000);
 }
 
 // ---------------------------------------------------------------- settings page, model side
@@ -814,8 +853,8 @@ void TReaderController::ProcessAnswer()
             const auto area = flow.AreaFrames.find(seq);
             if (area != flow.AreaFrames.end()) {
                 const bool opened = area->second.second == u"01"_s;
-                const bool good = !result.contains(Str(TStr::AnsFileOpenError))
-                                  && !result.contains(Str(TStr::AnsFileCloseError));
+                const bool good =
+                    !result.contains(Str(TStr::AnsFileOpenError)) && !result.contains(Str(TStr::AnsFileCloseError));
                 if (opened && good && !flow.OpenAreas.contains(area->second.first))
                     flow.OpenAreas << area->second.first;
                 if (!opened)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/prompter.h"
+#include "devices/devlist.h"
 #include "indication/scenstore.h"
 #include "link/commandqueue.h"
 #include "link/readportowner.h"
@@ -85,6 +86,11 @@ public:
     void SelectPort(const QString &entry);
     // turnCOMClick: connects to the selected port, or disconnects.
     void TurnCOM();
+
+    // Lists the serial ports with what identifies each adapter (tests put their own here).
+    // A reader that comes back from a restart under another port name while its old one
+    // has gone is looked up by the adapter it was opened on.
+    std::function<QList<TPortInfo>()> PortInfoSource = AvailablePortInfos;
 
     // The description of the connected reader.
     QString DevName() const { return DescName; }
@@ -211,9 +217,9 @@ private:
         bool EndShown = false;   // its end-of-flow message was shown
         bool EndOk = false;
         QString EndText;
-        bool RestartSeen = false;   // the reader confirmed the apply or the reset
+        bool RestartSeen = false; // the reader confirmed the apply or the reset
         bool RestartRefused = false;
-        bool ApplyLost = false;     // the apply went out and its answer never came
+        bool ApplyLost = false; // the apply went out and its answer never came
         quint64 ApplySeq = 0;
         QString LastAnswer;
         std::map<quint64, std::pair<QString, QString>> AreaFrames; // seq -> area, operation
@@ -231,6 +237,10 @@ private:
     bool IdentityPending() const;
     void StartReconnect();
     void ReconnectTimerTimer();
+    void RememberOpenedPort();
+    // Before a reconnect attempt: when the selected port has gone, selects the port of the
+    // same adapter, if there is one.
+    void FollowReader();
     void AddLogMemo(const QString &line);
     void ShowDeviceInfo();
     void CheckReadBack();
@@ -253,6 +263,7 @@ private:
     QTimer ReconnectTimer;
     QTimer InfoTimer;
     QString Selected;
+    std::optional<TPortInfo> OpenedPort; // the adapter of the port opened, when it has an identity
     QStringList Ports;
     QString DescName, DescUid, DescSwVer, DescHwVer;
     QStringList LogInfoLines, LogMemoLines;

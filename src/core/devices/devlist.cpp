@@ -3,6 +3,7 @@
 #include "link/serialport.h"
 #include "log/logging.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 
@@ -71,18 +72,59 @@ QStringList EmulatorModels()
 QStringList ListComDevices(bool showAll, bool withEmulators)
 {
     QStringList friendlyNames;
-    try {
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-            friendlyNames << info.description() + u" ("_s + info.portName() + u")"_s;
-    } catch (const std::exception &e) {
-        LogError(u"ListComDevices: "_s, e);
-    }
+    for (const TPortInfo &info : AvailablePortInfos())
+        friendlyNames << info.Description + u" ("_s + info.Name + u")"_s;
     QStringList entries = FilterDeviceNames(friendlyNames, showAll);
     if (withEmulators) {
         for (const QString &model : EmulatorModels())
             entries << u"emu:"_s + model + u": VERTO "_s + model + u" (emulator) "_s;
     }
     return entries;
+}
+
+QList<TPortInfo> AvailablePortInfos()
+{
+    QList<TPortInfo> ports;
+    try {
+        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+            ports.append({info.portName(), info.systemLocation(), info.description(), info.serialNumber(),
+                          info.hasVendorIdentifier() ? info.vendorIdentifier() : quint16(0),
+                          info.hasProductIdentifier() ? info.productIdentifier() : quint16(0)});
+    } catch (const std::exception &e) {
+        LogError(u"AvailablePortInfos: "_s, e);
+    }
+    return ports;
+}
+
+std::optional<TPortInfo> PortInfoFor(const QList<TPortInfo> &ports, const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString real = QFileInfo(name).canonicalFilePath();
+    for (const TPortInfo &port : ports) {
+        if (port.Name == name || port.SystemLocation == name)
+            return port;
+        if (!real.isEmpty() && QFileInfo(port.SystemLocation).canonicalFilePath() == real)
+            return port;
+    }
+    return std::nullopt;
+}
+
+std::optional<TPortInfo> FindSameAdapter(const QList<TPortInfo> &ports, const TPortInfo &known)
+{
+    if (known.SerialNumber.isEmpty())
+        return std::nullopt;
+    for (const TPortInfo &port : ports)
+        if (port.SerialNumber == known.SerialNumber && port.VendorId == known.VendorId &&
+            port.ProductId == known.ProductId)
+            return port;
+    return std::nullopt;
+}
+
+QString PortEntryFor(const TPortInfo &port)
+{
+    const QString entry = GetDeviceName(port.Description + u" ("_s + port.Name + u")"_s);
+    return entry.isEmpty() ? port.Name : entry;
 }
 
 QString PortNameOf(const QString &entry)

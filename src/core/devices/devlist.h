@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace tl {
 
@@ -25,6 +28,31 @@ QStringList FilterDeviceNames(const QStringList &friendlyNames, bool showAll);
 // The port to open for a list entry: the text before its first ":" (an emu: name keeps
 // its own colon).
 QString PortNameOf(const QString &entry);
+
+// A serial port as the system lists it, with what identifies a USB adapter apart from
+// the name it got this time: its serial number and vendor and product ids. Built-in
+// ports and pseudo-terminals have none of these.
+struct TPortInfo
+{
+    QString Name;           // ttyACM0, COM7
+    QString SystemLocation; // /dev/ttyACM0, \\.\COM7
+    QString Description;
+    QString SerialNumber;
+    quint16 VendorId = 0;
+    quint16 ProductId = 0;
+};
+
+// The serial ports present now.
+QList<TPortInfo> AvailablePortInfos();
+// The port of `ports` that a client opens as `name`: its name, its system location, or a
+// path (a symbolic link, too) that leads to it.
+std::optional<TPortInfo> PortInfoFor(const QList<TPortInfo> &ports, const QString &name);
+// The port of `ports` that is the same USB adapter as `known`, under whatever name; only
+// an adapter with a serial number can be told apart from its twins.
+std::optional<TPortInfo> FindSameAdapter(const QList<TPortInfo> &ports, const TPortInfo &known);
+// The port list entry for a port (as ListComDevices makes it), or its name when it has
+// no description the list could show.
+QString PortEntryFor(const TPortInfo &port);
 
 // The emulated reader models offered in demo mode.
 QStringList EmulatorModels();

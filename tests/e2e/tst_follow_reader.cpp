@@ -1,0 +1,97 @@
+// A reader that comes back from its restart under another port name is found again by
+// the adapter it was opened on: the controller over the real serial port code against a
+// tlemu that moves its link at the restart.
+#include "control/readercontroller.h"
+#include "devices/devlist.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+namespace {
+
+class TQuietPrompter : public TPrompter
+{
+public:
+    void Error(const QString &text) override { Errors << text; }
+    void Information(const QString &) override {}
+    bool Confirm(const QString &) override { return true; }
+    QStringList Errors;
+};
+
+} // namespace
+
+class TestFollowReader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void comesBackUnderNewName_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("adapter with a serial number") << u"A5012345"_s << true;
+        // Twins without a serial number cannot be told apart: no guessing.
+        QTest::newRow("adapter without one") << QString() << false;
+    }
+    void comesBackUnderNewName()
+    {
+        QFETCH(QString, serial);
+        QFETCH(bool, followed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString before = dir.filePath(u"ttyACM0"_s), after = dir.filePath(u"ttyACM1"_s);
+        QProcess emu;
+        emu.start(qEnvironmentVariable("TLEMU"), {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s,
+                                                  u"300"_s, u"--link"_s, before, u"--comeback-link"_s, after});
+        QVERIFY(emu.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(emu.canReadLine(), 10000);
+
+        TQuietPrompter prompter;
+        TReaderController c(prompter);
+        // The system's list: whichever of the two names exists, the same adapter behind
+        // it, and another reader's adapter beside it.
+        c.PortInfoSource = [&] {
+            QList<TPortInfo> ports{{u"ttyUSB7"_s, u"/dev/ttyUSB7"_s, u"VERTO TL-5310"_s, u"OTHER"_s, 0x0403, 0x6001}};
+            for (const QString &path : {before, after})
+                if (QFileInfo::exists(path))
+                    ports.append({path, path, u"VERTO TL-5410"_s, serial, 0x0403, 0x6001});
+            return ports;
+        };
+        int readsOk = 0, readsFailed = 0;
+        connect(&c, &TReaderController::ActionEnded, this, [&](quint32, int action, bool ok, const QString &) {
+            if (action == TReaderController::ActRead)
+                ++(ok ? readsOk : readsFailed);
+        });
+        bool gaveUp = false;
+        connect(&c, &TReaderController::ReconnectEnded, this, [&](bool connected) { gaveUp = !connected; });
+
+        c.SelectPort(before);
+        c.TurnCOM();
+        QTRY_COMPARE_WITH_TIMEOUT(readsOk, 1, 15000);
+        c.WriteSettingsAndScens();
+        if (followed) {
+            QTRY_COMPARE_WITH_TIMEOUT(readsOk, 2, 20000);
+            QCOMPARE(PortNameOf(c.SelectedPort()), after);
+            QVERIFY(c.PortItems().contains(c.SelectedPort()));
+            QVERIFY(c.Connected());
+            QCOMPARE(c.DevName(), u"TL-5410"_s);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(gaveUp, 20000);
+            QCOMPARE(PortNameOf(c.SelectedPort()), before);
+            QVERIFY(!c.Connected());
+            QCOMPARE(readsOk, 1);
+        }
+        QCOMPARE(readsFailed, 0);
+
+        emu.terminate();
+        if (!emu.waitForFinished(5000))
+            emu.kill();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFollowReader)
+#include "tst_follow_reader.moc"
