@@ -1,5 +1,7 @@
 #include "devices/devlist.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,38 @@ private Q_SLOTS:
         const QStringList all = ListComDevices(false, true);
         QVERIFY(all.contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
         QVERIFY(!ListComDevices(false, false).join(u'|').contains(u"emu:"_s));
+    }
+
+    // The port opened is found by its name, its system location or a link to it; the
+    // adapter is found again only by its serial number with the same vendor and product.
+    void portIdentity()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString device = dir.filePath(u"ttyACM0"_s), link = dir.filePath(u"by-id-reader"_s);
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(QFile::link(device, link));
+        const tl::TPortInfo reader{u"ttyACM0"_s, device, u"VERTO TL-5410"_s, u"A5012345"_s, 0x0403, 0x6001};
+        const tl::TPortInfo twin{u"ttyACM1"_s, u"/dev/ttyACM1"_s, u"VERTO TL-5410"_s, u"A5099999"_s, 0x0403, 0x6001};
+        const QList<tl::TPortInfo> ports{twin, reader};
+        for (const QString &name : {u"ttyACM0"_s, device, link})
+            QCOMPARE(tl::PortInfoFor(ports, name).value_or(tl::TPortInfo{}).SerialNumber, u"A5012345"_s);
+        QVERIFY(!tl::PortInfoFor(ports, dir.filePath(u"ttyACM9"_s)));
+        QVERIFY(!tl::PortInfoFor(ports, QString()));
+
+        const tl::TPortInfo renumbered{u"ttyACM4"_s, u"/dev/ttyACM4"_s, u"VERTO TL-5410"_s, u"A5012345"_s, 0x0403,
+                                       0x6001};
+        QCOMPARE(tl::FindSameAdapter({twin, renumbered}, reader).value_or(tl::TPortInfo{}).Name, u"ttyACM4"_s);
+        tl::TPortInfo otherMaker = renumbered;
+        otherMaker.VendorId = 0x10C4;
+        QVERIFY(!tl::FindSameAdapter({twin, otherMaker}, reader));
+        tl::TPortInfo noSerial = reader;
+        noSerial.SerialNumber.clear();
+        QVERIFY(!tl::FindSameAdapter({noSerial}, noSerial));
+        QCOMPARE(tl::PortEntryFor(renumbered), u"ttyACM4: VERTO TL-5410 "_s);
+        QCOMPARE(tl::PortEntryFor({link, link, QString(), QString(), 0, 0}), link);
     }
 };
 
