@@ -4,6 +4,7 @@
 //
 //   bench_idle_cpu [PORT] [--seconds S]     PORT: emu:TL-5410 (default) or a tlemu link
 #include "control/readercontroller.h"
+#include "quietprompter.h"
 #include "emulatorport.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::bench::TQuietPrompter;
 
 namespace {
-
-class TQuietPrompter : public TPrompter
-{
-public:
-    void Error(const QString &text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
-    void Information(const QString &) override {}
-    bool Confirm(const QString &) override { return true; }
-};
 
 double CpuSeconds()
 {

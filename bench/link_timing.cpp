@@ -5,6 +5,7 @@
 //
 //   bench_link_timing [--runs N]
 #include "control/readercontroller.h"
+#include "quietprompter.h"
 #include "emulatorport.h"
 #include "link/frame.h"
 #include "link/hexutil.h"
@@ -17,16 +18,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::bench::TQuietPrompter;
 
 namespace {
-
-class TQuietPrompter : public TPrompter
-{
-public:
-    void Error(const QString &text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
-    void Information(const QString &) override {}
-    bool Confirm(const QString &) override { return true; }
-};
 
 constexpr double ByteSeconds = 10.0 / 115200.0;
 
