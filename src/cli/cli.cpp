@@ -57,21 +57,6 @@ qint64 TArgs::Number(const QString &name, qint64 fallback, bool *ok) const
     return v;
 }
 
-bool ParseInteger(const QString &text, qint64 &value)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    if (t.startsWith(u'$'))
-        value = t.mid(1).toLongLong(&ok, 16);
-    else if (t.startsWith(u"0x"_s, Qt::CaseInsensitive))
-        value = t.mid(2).toLongLong(&ok, 16);
-    else if (t.startsWith(u'x', Qt::CaseInsensitive))
-        value = t.mid(1).toLongLong(&ok, 16);
-    else
-        value = t.toLongLong(&ok, 10);
-    return ok;
-}
-
 namespace {
 QList<TCommand> &Registry()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/hexutil.h" // ParseInteger
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -56,9 +58,6 @@ private:
     QSet<QString> Flags;
 };
 
-// Reads an integer as edit fields do: optional sign and decimal digits, or hex digits
-// after "$", "x" or "0x".
-bool ParseInteger(const QString &text, qint64 &value);
 
 // One tlctl command. The name is its first word; sub-commands are the command's own affair.
 struct TCommand

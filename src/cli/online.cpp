@@ -624,7 +624,7 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
         ctx.Err.flush();
     });
     QObject::connect(&c, &TReaderController::BlockFinished, &c, [&](bool ok) { finished = ok ? 1 : 0; });
-    ctx.Out << u"Запись %1 байт по адресу %2"_s.arg(bytes.size()).arg(IntToHex(quint32(address), 4)) << "\n";
+    ctx.Out << UploadLine(bytes.size(), address) << "\n";
     ctx.Out.flush();
     // The worker lets go of the identity frame just after its answer was handled.
     session.WaitFor([&] { return !c.Worker().QueueBusy.load(); }, 2000);

@@ -53,4 +53,25 @@ QString TDialogPrompter::ChooseFile(const QString &title, TFileUse use)
     return name;
 }
 
+QString TDialogPrompter::ChooseDataFile(const TFileChoice &choice)
+{
+    QFileDialog dialog(Parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(choice.Filter.split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(choice.DefaultSuffix);
+    const QFileInfo proposed(choice.Proposed);
+    if (!choice.Proposed.isEmpty()) {
+        dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    } else if (!LastDir.isEmpty()) {
+        dialog.setDirectory(LastDir);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString name = dialog.selectedFiles().first();
+    LastDir = QFileInfo(name).absolutePath();
+    return name;
+}
+
 } // namespace tl

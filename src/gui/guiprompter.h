@@ -2,6 +2,8 @@
 
 #include "control/prompter.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace tl {
@@ -19,6 +21,21 @@ public:
         Q_UNUSED(title);
         return Confirm(text);
     }
+
+    // An open dialog with a type filter ("wav files (*.wav);;all files (*)"), starting at
+    // `Proposed`; a name typed without an extension gets `DefaultSuffix`. With MustExist
+    // false a new name may be typed (the file is going to be written).
+    struct TFileChoice
+    {
+        QString Proposed;
+        QString Filter;
+        QString DefaultSuffix;
+        bool MustExist = true;
+    };
+    virtual QString ChooseDataFile(const TFileChoice &choice)
+    {
+        return ChooseFile(QString(), choice.MustExist ? OpenFile : SaveFile);
+    }
 };
 
 // Modal message boxes and file dialogs over a parent window.
@@ -33,6 +50,7 @@ public:
     bool Confirm(const QString &text) override;
     QString ChooseFile(const QString &title, TFileUse use) override;
     bool ConfirmOkCancel(const QString &title, const QString &text) override;
+    QString ChooseDataFile(const TFileChoice &choice) override;
 
 private:
     QWidget *Parent = nullptr;

@@ -2,6 +2,7 @@
 
 #include "control/readercontroller.h"
 #include "errordot.h"
+#include "firmwarepage.h"
 #include "guiprompter.h"
 #include "indicationpage.h"
 #include "lang/polyglotmanager.h"
@@ -10,6 +11,7 @@
 #include "optionbinding.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
+#include "soundpage.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -136,7 +138,7 @@ void TMainWindow::ShowStringTexts()
 // while it stops (the port closing) no longer reaches the window.
 TMainWindow::~TMainWindow()
 {
-    for (QObject *receiver : std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor})
+    for (QObject *receiver : std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor, pVoice, pFirmware})
         disconnect(Ctl.get(), nullptr, receiver, nullptr);
     Ctl.reset();
 }
@@ -226,10 +228,8 @@ void TMainWindow::CreateControls()
     Pages->setGeometry(PagesRect);
     pCommon = new TSettingsPage(Pages);
     pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
-    pVoice = new QWidget(Pages);
-    pVoice->setObjectName(u"pVoice"_s);
-    pFirmware = new QWidget(Pages);
-    pFirmware->setObjectName(u"pFirmware"_s);
+    pVoice = new TSoundPage(*Ctl, *Prompter, Pages);
+    pFirmware = new TFirmwarePage(*Ctl, Pages);
     Pages->addTab(pCommon, u"Настройки"_s);
     Pages->addTab(pColor, u"Индикация"_s);
     Pages->addTab(pVoice, u"Звук"_s);
@@ -313,6 +313,10 @@ void TMainWindow::BindController()
     connect(btnToFile, &QPushButton::clicked, this, &TMainWindow::btnToFileClick);
     connect(btnFromFile, &QPushButton::clicked, this, &TMainWindow::btnFromFileClick);
     connect(Pages, &QTabWidget::currentChanged, this, &TMainWindow::PagesChange);
+    connect(pVoice, &TSoundPage::UploadStatusChanged, this, [this](const QString &text) {
+        UploadStatus = text;
+        ShowStatus();
+    });
 
     connect(addr, &QLineEdit::textChanged, this, [c](const QString &text) { c->Addr = text; });
     connect(cmd, &QLineEdit::textChanged, this, [c](const QString &text) { c->Cmd = text; });
@@ -361,11 +365,17 @@ void TMainWindow::SetMode(int mode)
         turnCOM->setEnabled(true);
         btnUpdate->setEnabled(!linked);
     }
-    l_Mode->setText(text);
+    ModeText = text;
+    ShowStatus();
     QPalette palette = l_Mode->palette();
     palette.setColor(QPalette::WindowText, colour);
     l_Mode->setPalette(palette);
     centralWidget()->setEnabled(Ctl->WindowEnabled());
+}
+
+void TMainWindow::ShowStatus()
+{
+    l_Mode->setText(UploadStatus.isEmpty() ? ModeText : ModeText + u", "_s + UploadStatus);
 }
 
 void TMainWindow::ShowDescription()

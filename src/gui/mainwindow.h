@@ -22,7 +22,9 @@ class TErrorDot;
 class TGuiPrompter;
 class TIndicationPage;
 class TReaderController;
+class TFirmwarePage;
 class TSettingsPage;
+class TSoundPage;
 class TbsPolyglotTranslator;
 
 // The configurator's main window: the connection panel and the reader description on
@@ -68,6 +70,8 @@ private:
     void SetClientWidth(int width);
 
     void SetMode(int mode);
+    // The mode's text, and the sound upload's progress while one runs.
+    void ShowStatus();
     void ShowDescription();
     void FillPorts(const QStringList &entries);
     void ShowSelectedPort(const QString &entry);
@@ -109,13 +113,15 @@ private:
     QPushButton *btnReset = nullptr;
     // Status line.
     QLabel *l_Mode = nullptr;
+    QString ModeText;
+    QString UploadStatus;
     TErrorDot *ErrorDot = nullptr;
     // Pages.
     QTabWidget *Pages = nullptr;
     TSettingsPage *pCommon = nullptr;
     TIndicationPage *pColor = nullptr;
-    QWidget *pVoice = nullptr;
-    QWidget *pFirmware = nullptr;
+    TSoundPage *pVoice = nullptr;
+    TFirmwarePage *pFirmware = nullptr;
     // Raw command panel.
     QLineEdit *addr = nullptr;
     QLineEdit *cmd = nullptr;

@@ -1,4 +1,5 @@
 #include "tlctlrun.h"
+#include "wavmaker.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using tl::test::MakePythonWav;
 using tl::test::RunProgram;
 using tl::test::Tlctl;
 using tl::test::TRun;
@@ -35,17 +37,7 @@ class TestTlctlSound : public QObject
     QString PythonWav(const QString &name, const QList<int> &values)
     {
         const QString path = Dir.filePath(name);
-        QStringList v;
-        for (int x : values)
-            v << QString::number(x);
-        const QString script = u"import struct, sys, wave\n"
-                               "w = wave.open(sys.argv[1], 'wb')\n"
-                               "w.setnchannels(1); w.setsampwidth(2); w.setframerate(9000)\n"
-                               "w.writeframes(struct.pack('<%1h', %2))\n"
-                               "w.close()\n"_s.arg(values.size())
-                                   .arg(v.join(u','));
-        const TRun r = RunProgram(u"python3"_s, {u"-c"_s, script, path});
-        return r.Code == 0 ? path : QString();
+        return MakePythonWav(path, values) ? path : QString();
     }
 
 private Q_SLOTS:

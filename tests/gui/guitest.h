@@ -1,9 +1,16 @@
 #pragma once
 
+#include "control/readercontroller.h"
 #include "guiprompter.h"
+#include "mainwindow.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 // Helpers shared by the window's tests.
@@ -15,6 +22,7 @@ public:
     QStringList Errors, Infos, Questions, FileTitles;
     bool Answer = true;
     QString File; // what the next file dialog returns
+    QList<TFileChoice> Choices; // the data-file dialogs asked for
     void Error(const QString &text) override { Errors << text; }
     void Information(const QString &text) override { Infos << text; }
     bool Confirm(const QString &text) override
@@ -25,6 +33,11 @@ public:
     QString ChooseFile(const QString &title, TFileUse) override
     {
         FileTitles << title;
+        return File;
+    }
+    QString ChooseDataFile(const TFileChoice &choice) override
+    {
+        Choices << choice;
         return File;
     }
 };
@@ -43,4 +56,19 @@ inline void Shot(QWidget &widget, const QString &name)
     const QString dir = qEnvironmentVariable("TL_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Connects through the window's button and waits for the automatic read to end.
+inline void ConnectWindow(tl::TMainWindow &window, const QString &port)
+{
+    using namespace Qt::StringLiterals;
+    tl::TReaderController &c = window.Controller();
+    c.RefreshPortList({port});
+    QCOMPARE(Find<QComboBox>(window, u"ComPorts"_s)->currentText(), port);
+    QSignalSpy flows(&c, &tl::TReaderController::FlowEnded);
+    Find<QPushButton>(window, u"turnCOM"_s)->click();
+    QCOMPARE(Find<QLabel>(window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
+    QVERIFY(!window.centralWidget()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+    QCOMPARE(flows.first().at(0).toInt(), int(tl::FlowReadEnd));
 }

@@ -64,19 +64,7 @@ private:
     }
     TSettingsPage &Page() { return Window->SettingsPage(); }
 
-    // Connects through the window and waits for the automatic read to end.
-    void Connect()
-    {
-        TReaderController &c = Window->Controller();
-        c.RefreshPortList({EmuPort});
-        QCOMPARE(Find<QComboBox>(*Window, u"ComPorts"_s)->currentText(), EmuPort);
-        QSignalSpy flows(&c, &TReaderController::FlowEnded);
-        Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
-        QVERIFY(!Window->centralWidget()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
-        QCOMPARE(flows.first().at(0).toInt(), int(FlowReadEnd));
-    }
+    void Connect() { ConnectWindow(*Window, EmuPort); }
 
 private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }

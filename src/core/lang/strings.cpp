@@ -122,6 +122,12 @@ QString BuiltIn(TStr id)
         return u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до FFFF)"_s;
     case TStr::SoundSourceAmplitude: return u"( амплитуда в исходном файле: %1 .. %2 )"_s;
     case TStr::LngFileReadError: return u"Не удалось прочитать файл языка %1: %2"_s;
+    case TStr::SoundUploadNotConnected: return u"Запись не начата: считыватель не подключен"_s;
+    case TStr::SoundUploadExchanging: return u"Запись не начата: идёт обмен командами со считывателем"_s;
+    case TStr::SoundUploadRunning: return u"Запись не начата: предыдущая запись ещё не завершена"_s;
+    case TStr::SoundTextFileFailed: return u"Не удалось записать файл %1: %2"_s;
+    case TStr::SoundUploadStatus: return u"запись звука %1 %"_s;
+    case TStr::FirmwareNeedsConnection: return u"Считыватель не подключен: подключите его и нажмите кнопку ещё раз."_s;
     }
     return QString();
 }

@@ -118,8 +118,14 @@ enum class TStr : int {
     SoundZeroPeriod = 503,
     SoundUploadTooHigh = 504,   // %1 bytes, %2 address in hex
     SoundSourceAmplitude = 505, // %1 min, %2 max
+    SoundUploadNotConnected = 506,
+    SoundUploadExchanging = 507,
+    SoundUploadRunning = 508,
+    SoundTextFileFailed = 509, // %1 file, %2 reason
+    SoundUploadStatus = 510,   // %1 percent
 
     // 600..699: device discovery and firmware
+    FirmwareNeedsConnection = 600,
 
     // 900..999: language files
     LngFileReadError = 900, // %1 the file, %2 the reason

@@ -2,6 +2,8 @@
 
 #include "log/logging.h"
 
+#include <limits>
+
 namespace tl {
 
 int HexDigitValue(QChar c)
@@ -73,6 +75,29 @@ QString BytesToHex(const quint8 *bytes, int count)
 QString BytesToHex(const QByteArray &bytes)
 {
     return BytesToHex(reinterpret_cast<const quint8 *>(bytes.constData()), int(bytes.size()));
+}
+
+bool ParseInteger(const QString &text, qint64 &value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (t.startsWith(u'$'))
+        value = t.mid(1).toLongLong(&ok, 16);
+    else if (t.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        value = t.mid(2).toLongLong(&ok, 16);
+    else if (t.startsWith(u'x', Qt::CaseInsensitive))
+        value = t.mid(1).toLongLong(&ok, 16);
+    else
+        value = t.toLongLong(&ok, 10);
+    return ok;
+}
+
+int IntFieldValue(const QString &text, int fallback)
+{
+    qint64 v = 0;
+    if (!ParseInteger(text, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return fallback;
+    return int(v);
 }
 
 } // namespace tl

@@ -27,4 +27,10 @@ QByteArray HexToBytes(const QString &text);
 QString BytesToHex(const QByteArray &bytes);
 QString BytesToHex(const quint8 *bytes, int count);
 
+// Integer text as edit fields take it: an optional sign and decimal digits, or hex digits
+// after "$", "x" or "0x"; blanks around it are ignored. False for any other text.
+bool ParseInteger(const QString &text, qint64 &value);
+// The field's value, or `fallback` when the text is not an integer or leaves the int range.
+int IntFieldValue(const QString &text, int fallback);
+
 } // namespace tl

@@ -13,6 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
+
 int ClampSampleCount(qint64 n)
 {
     return int(std::clamp<qint64>(n, 0, MaxSampleCount));
@@ -91,6 +92,11 @@ bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error)
         return false;
     }
     return true;
+}
+
+QString UploadLine(qint64 byteCount, qint64 address)
+{
+    return u"Запись %1 байт по адресу %2"_s.arg(byteCount).arg(IntToHex(quint64(address), 4));
 }
 
 } // namespace tl

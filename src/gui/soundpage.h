@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace tl {
+
+class TGuiPrompter;
+class TReaderController;
+
+// The "Звук" page: a row of sound levels made from a WAV file or a sine, saved as a
+// text file and written into reader memory by the link's block writes. The fields are
+// read afresh at every press; the report memo only grows.
+class TSoundPage : public QWidget
+{
+    Q_OBJECT
+public:
+    TSoundPage(TReaderController &controller, TGuiPrompter &prompter, QWidget *parent = nullptr);
+
+    // The buttons' handlers.
+    void B_selectSNDfileClick();
+    void B_writeSNDfileClick();
+    void B_writeSNDsinClick();
+    void B_selectLogfileClick();
+
+    // True from an accepted upload until the link reports its end.
+    bool Uploading() const { return UploadRunning; }
+
+Q_SIGNALS:
+    // What the status line shows of the upload under way; empty when it has ended.
+    void UploadStatusChanged(const QString &text);
+
+private:
+    void CreateControls();
+    void Report(const QString &text);
+    // An error both in the report and in a box: nothing is sent after it.
+    void Fail(const QString &text);
+    // The text file and the upload, the same for both sources of levels.
+    void Output(const QList<quint16> &levels);
+    void ShowProgress(quint32 address, quint32 count);
+    void UploadFinished(bool ok);
+    void SetBarFailed(bool failed);
+
+    TReaderController &Ctl;
+    TGuiPrompter &Prompter;
+    bool UploadRunning = false;
+    qint64 UploadTotal = 0;
+
+    QLineEdit *E_SNDfile = nullptr;
+    QToolButton *B_selectSNDfile = nullptr;
+    QPlainTextEdit *M_SNDinfo = nullptr;
+    QPushButton *B_writeSNDfile = nullptr;
+    QLabel *L_slen = nullptr;
+    QLineEdit *E_snum = nullptr;
+    QLabel *L_sndwrsnum = nullptr;
+    QLineEdit *E_sndaddr = nullptr;
+    QLabel *L_sndwraddr = nullptr;
+    QLineEdit *E_snul = nullptr;
+    QLineEdit *E_smax = nullptr;
+    QLineEdit *E_sinperiod = nullptr;
+    QPushButton *B_writeSNDsin = nullptr;
+    QCheckBox *CB_sndlog = nullptr;
+    QCheckBox *CB_SNDnotwrite = nullptr;
+    QToolButton *B_selectLogfile = nullptr;
+    QLineEdit *E_SNDlogfile = nullptr;
+    QProgressBar *SndProgress = nullptr;
+};
+
+} // namespace tl

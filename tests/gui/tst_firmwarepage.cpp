@@ -1,0 +1,107 @@
+#include "emulatorport.h"
+#include "firmwarepage.h"
+#include "guitest.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+namespace {
+
+const QString EmuPort = u"emu:TL-5310?no-pacing"_s;
+const QString Confirmation = u"Перед выполнением данного действия необходимо ознакомиться с инструкцией для обновления "
+                             "прошивки.\r\nСбросить прошивку считывателя?"_s;
+
+} // namespace
+
+class TestFirmwarePage : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TScriptedPrompter> Prompter;
+    std::unique_ptr<TMainWindow> Window;
+
+    TFirmwarePage &Page() { return *Find<TFirmwarePage>(*Window, u"pFirmware"_s); }
+    QPushButton *Reset() { return Find<QPushButton>(Page(), u"Reset"_s); }
+    QLabel *Note() { return Find<QLabel>(Page(), u"NotConnectedNote"_s); }
+    QStringList LogInfo() const { return Window->Controller().LogInfo(); }
+
+private Q_SLOTS:
+    void initTestCase() { InstallEmulatorPorts(); }
+    void init()
+    {
+        ForgetEmulators();
+        Prompter = std::make_unique<TScriptedPrompter>();
+        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"/d"_s}, Prompter.get());
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Prompter.reset();
+    }
+
+    void controls()
+    {
+        QCOMPARE(Find<QGroupBox>(Page(), u"pInstruction"_s)->title(), u" Инструкция для обновления прошивки "_s);
+        QCOMPARE(Find<QLabel>(Page(), u"JvL1"_s)->text(), u"1. Нажмите на кнопку \"Обновить прошивку\";"_s);
+        QCOMPARE(Find<QLabel>(Page(), u"JvL6"_s)->text(),
+                 u"4. Переподключите питание USB для дальнейшей работы со считывателем."_s);
+        QCOMPARE(Reset()->text(), u"Обновить прошивку"_s);
+        QVERIFY(Reset()->isEnabled());
+        QVERIFY(Note()->isHidden());
+    }
+
+    // Without a reader, Yes sends nothing, and the page says a reader must be connected.
+    void notConnected()
+    {
+        const int before = LogInfo().size();
+        Reset()->click();
+        QCOMPARE(Prompter->Questions, QStringList{Confirmation});
+        QCOMPARE(LogInfo().size(), before);
+        QVERIFY(!Note()->isHidden());
+        QCOMPARE(Window->Controller().StatusMode(), int(TReaderController::ModeDisconnected));
+        Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentWidget(&Page());
+        Shot(*Window, u"firmware"_s);
+    }
+
+    // With a reader: No sends nothing; Yes queues the reset twice with the two lines, the
+    // reader turns into a disk, and the reconnect that follows ends with the port error.
+    void connected()
+    {
+        ConnectWindow(*Window, EmuPort);
+        Prompter->Infos.clear();
+        Find<QLineEdit>(*Window, u"addr"_s)->setText(u"07"_s);
+        const int before = LogInfo().size();
+        Prompter->Answer = false;
+        Reset()->click();
+        QCOMPARE(LogInfo().size(), before);
+
+        TReaderController &c = Window->Controller();
+        QSignalSpy reconnects(&c, &TReaderController::ReconnectEnded);
+        Prompter->Answer = true;
+        Reset()->click();
+        QVERIFY(Note()->isHidden());
+        const QStringList lines = LogInfo().mid(before);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].startsWith(u"Команда успешно отправлена: C002050105"_s));
+        QCOMPARE(lines[1], u"Начало обновления прошивки"_s);
+        QCOMPARE(lines[2], lines[0]);
+        QCOMPARE(lines[3], u"Конец обновления прошивки"_s);
+        QCOMPARE(Find<QLineEdit>(*Window, u"addr"_s)->text(), u"02"_s);
+        QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogInfo"_s)->toPlainText().split(u'\n').mid(before), lines);
+
+        QTRY_COMPARE_WITH_TIMEOUT(reconnects.size(), 1, 10000);
+        QCOMPARE(reconnects.first().first().toBool(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 5000);
+        QVERIFY(Prompter->Errors.first().startsWith(u"Невозможно подключиться к неактивному COM порту."_s));
+        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        QVERIFY(Window->centralWidget()->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestFirmwarePage)
+#include "tst_firmwarepage.moc"

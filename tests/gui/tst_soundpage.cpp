@@ -1,0 +1,370 @@
+#include "emulatorport.h"
+#include "guitest.h"
+#include "readeremulator.h"
+#include "soundpage.h"
+#include "wavmaker.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+using tl::test::MakePythonWav;
+
+namespace {
+
+const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// Levels as the text file holds them.
+QByteArray TextLines(const QList<int> &levels)
+{
+    QByteArray text;
+    for (int l : levels)
+        text += QByteArray::number(l) + "\r\n";
+    return text;
+}
+
+} // namespace
+
+class TestSoundPage : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir Dir;
+    std::unique_ptr<TScriptedPrompter> Prompter;
+    std::unique_ptr<TMainWindow> Window;
+    TSoundPage *Page = nullptr;
+
+    void Make()
+    {
+        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s}, Prompter.get());
+        Page = Find<TSoundPage>(*Window, u"pVoice"_s);
+    }
+    QLineEdit *Edit(const QString &name) { return Find<QLineEdit>(*Page, name); }
+    QCheckBox *Box(const QString &name) { return Find<QCheckBox>(*Page, name); }
+    void Press(const QString &name) { Find<QAbstractButton>(*Page, name)->click(); }
+    QString Text(const QString &name) { return Find<QLabel>(*Page, name)->text(); }
+    QStringList Report() { return Find<QPlainTextEdit>(*Page, u"M_SNDinfo"_s)->toPlainText().split(u'\n'); }
+    QProgressBar *Bar() { return Find<QProgressBar>(*Page, u"SndProgress"_s); }
+    // The fields for a sine of n levels written to the text file `log`.
+    void SineFields(const QString &count, const QString &log)
+    {
+        Edit(u"E_snum"_s)->setText(count);
+        Edit(u"E_SNDlogfile"_s)->setText(Dir.filePath(log));
+    }
+    void WaitForUploadEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Page->Uploading(), 15000); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(Dir.isValid());
+        InstallEmulatorPorts();
+    }
+    void init()
+    {
+        ForgetEmulators();
+        Prompter = std::make_unique<TScriptedPrompter>();
+        Make();
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Prompter.reset();
+    }
+
+    void initialState()
+    {
+        QCOMPARE(Edit(u"E_sndaddr"_s)->text(), u"4096"_s);
+        QCOMPARE(Edit(u"E_snul"_s)->text(), u"647"_s);
+        QCOMPARE(Edit(u"E_smax"_s)->text(), u"647"_s);
+        QCOMPARE(Edit(u"E_sinperiod"_s)->text(), u"9"_s);
+        QVERIFY(Edit(u"E_snum"_s)->text().isEmpty());
+        QVERIFY(Box(u"CB_sndlog"_s)->isChecked());
+        QVERIFY(!Box(u"CB_SNDnotwrite"_s)->isChecked());
+        QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
+        QCOMPARE(Find<QPushButton>(*Page, u"B_writeSNDsin"_s)->text(), u"Записать в считыватель sin"_s);
+        for (const QString &label : {u"L_slen"_s, u"L_sndwrsnum"_s, u"L_sndwraddr"_s})
+            QCOMPARE(Text(label), u"#"_s);
+    }
+
+    // Sines written to the text file only, and what the report says of them.
+    void sine_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("zero");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("initial settings") << u"9"_s << u"9"_s << u"647"_s
+                                          << QStringList{u"Генерация SIN"_s, u"всего точек: 9"_s,
+                                                         u"период: 9 (~1000 Гц)"_s, u"амплитуда: 0 .. 1294"_s}
+                                          << TextLines({647, 1063, 1284, 1207, 868, 426, 87, 10, 231});
+        QTest::newRow("period 7") << u"3"_s << u"7"_s << u"647"_s
+                                  << QStringList{u"всего точек: 3"_s, u"период: 7 (~1285 Гц)"_s}
+                                  << TextLines({647, 1153, 1278});
+        QTest::newRow("empty count") << QString() << u"9"_s << u"647"_s << QStringList{u"всего точек: 0"_s}
+                                     << QByteArray();
+        QTest::newRow("not a number") << u"many"_s << u"9"_s << u"647"_s << QStringList{u"всего точек: 0"_s}
+                                      << QByteArray();
+        // Levels below 0 are kept as their low 16 bits.
+        QTest::newRow("zero below amplitude") << u"9"_s << u"9"_s << u"0"_s << QStringList{u"амплитуда: -647 .. 647"_s}
+                                              << TextLines({0, 416, 637, 560, 221, 65315, 64976, 64899, 65120});
+        QTest::newRow("hex period") << u"2"_s << u"$4"_s << u"647"_s << QStringList{u"период: 4 (~2250 Гц)"_s}
+                                    << TextLines({647, 1294});
+    }
+    void sine()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, period);
+        QFETCH(QString, zero);
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, text);
+        const QString log = QString::fromUtf8(QTest::currentDataTag()) + u".txt"_s;
+        SineFields(count, log);
+        Edit(u"E_sinperiod"_s)->setText(period);
+        Edit(u"E_snul"_s)->setText(zero);
+        Box(u"CB_SNDnotwrite"_s)->setChecked(true);
+        Press(u"B_writeSNDsin"_s);
+        const QStringList report = Report();
+        for (const QString &line : lines)
+            QVERIFY2(report.contains(line), qPrintable(report.join(u" | "_s)));
+        QCOMPARE(report.last(), u"Запись в файл: "_s + Dir.filePath(log));
+        QCOMPARE(ReadFile(Dir.filePath(log)), text);
+        QVERIFY(Prompter->Errors.isEmpty());
+    }
+
+    void textOutputAndRefusals()
+    {
+        // Neither text nor writing: only the report lines.
+        SineFields(u"9"_s, u"none.txt"_s);
+        Box(u"CB_sndlog"_s)->setChecked(false);
+        Box(u"CB_SNDnotwrite"_s)->setChecked(true);
+        Press(u"B_writeSNDsin"_s);
+        QCOMPARE(Report().size(), 4);
+        QVERIFY(!QFile::exists(Dir.filePath(u"none.txt"_s)));
+
+        // No reader: the request line, then why nothing was written. A non-number
+        // address gives 1000.
+        Box(u"CB_SNDnotwrite"_s)->setChecked(false);
+        Edit(u"E_sndaddr"_s)->setText(u"abc"_s);
+        Press(u"B_writeSNDsin"_s);
+        QCOMPARE(Report().mid(Report().size() - 2),
+                 (QStringList{u"Запись 18 байт по адресу 03E8"_s, u"Запись не начата: считыватель не подключен"_s}));
+        QVERIFY(!Page->Uploading());
+
+        // A text file that cannot be written says so.
+        Box(u"CB_sndlog"_s)->setChecked(true);
+        Box(u"CB_SNDnotwrite"_s)->setChecked(true);
+        Edit(u"E_SNDlogfile"_s)->setText(Dir.filePath(u"no/such/dir/x.txt"_s));
+        Press(u"B_writeSNDsin"_s);
+        QVERIFY(Report().last().startsWith(u"Не удалось записать файл "_s));
+    }
+
+    // Settings that make no sense end in an error box, and nothing is written.
+    void errors_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("period 0") << u"9"_s << u"0"_s << u"4096"_s << u"Период sin не может быть равен 0"_s;
+        QTest::newRow("count above 32767 at 4096")
+            << u"40000"_s << u"9"_s << u"4096"_s << u"Запись 65534 байт по адресу 1000 выходит"_s;
+        QTest::newRow("last byte past the top") << u"1"_s << u"9"_s << u"$FFFF"_s << u"Запись 2 байт по адресу FFFF"_s;
+    }
+    void errors()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, period);
+        QFETCH(QString, address);
+        QFETCH(QString, error);
+        SineFields(count, u"errors.txt"_s);
+        Box(u"CB_sndlog"_s)->setChecked(false);
+        Edit(u"E_sinperiod"_s)->setText(period);
+        Edit(u"E_sndaddr"_s)->setText(address);
+        Press(u"B_writeSNDsin"_s);
+        QCOMPARE(Prompter->Errors.size(), 1);
+        QVERIFY2(Prompter->Errors.first().startsWith(error), qPrintable(Prompter->Errors.first()));
+        QCOMPARE(Report().last(), Prompter->Errors.first());
+        QVERIFY(Report().filter(u"Запись не начата"_s).isEmpty());
+    }
+
+    void countAboveMaximumIsCut()
+    {
+        SineFields(u"40000"_s, u"max.txt"_s);
+        Box(u"CB_SNDnotwrite"_s)->setChecked(true);
+        Press(u"B_writeSNDsin"_s);
+        QVERIFY(Report().contains(u"всего точек: 32767"_s));
+        QCOMPARE(ReadFile(Dir.filePath(u"max.txt"_s)).count('\n'), 32767);
+    }
+
+    void wavChoice()
+    {
+        // Cancelled: the button stays disabled and nothing is reported.
+        Press(u"B_selectSNDfile"_s);
+        QVERIFY(Report().join(QString()).isEmpty());
+        QCOMPARE(Prompter->Choices.size(), 1);
+        QCOMPARE(Prompter->Choices.first().DefaultSuffix, u"wav"_s);
+        QVERIFY(Prompter->Choices.first().Filter.startsWith(u"wav files (*.wav);;all files"_s));
+
+        // A file that is too short to hold a header.
+        const QString shortFile = Dir.filePath(u"short.wav"_s);
+        QFile f(shortFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("RIFF");
+        f.close();
+        Prompter->File = shortFile;
+        Press(u"B_selectSNDfile"_s);
+        QCOMPARE(Report().last(), u"Невозможно открыть файл"_s);
+        QCOMPARE(Edit(u"E_SNDlogfile"_s)->text(), Dir.filePath(u"short.log"_s));
+        QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
+
+        // A block size of 0: the header is described, then the choice is abandoned.
+        QByteArray header(44, '\0');
+        header.replace(0, 4, "RIFF");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(header + QByteArray(10, '\1'));
+        f.close();
+        Press(u"B_selectSNDfile"_s);
+        QCOMPARE(Prompter->Errors.size(), 1);
+        QCOMPARE(Report().last(), Prompter->Errors.first());
+        QVERIFY(Report().contains(u"Байт в сэмпле сумм: 0"_s));
+        QCOMPARE(Text(u"L_slen"_s), u"#"_s);
+        QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
+
+        // All values 0: no scale, nothing written.
+        const QString silent = Dir.filePath(u"silent.wav"_s);
+        if (!MakePythonWav(silent, {0, 0, 0}))
+            QSKIP("python3 could not write a WAV file");
+        Prompter->File = silent;
+        Press(u"B_selectSNDfile"_s);
+        QVERIFY(Report().contains(u"Всего 3 сэмплов"_s));
+        QCOMPARE(Edit(u"E_snum"_s)->text(), u"3"_s);
+        QCOMPARE(Text(u"L_slen"_s), u"6"_s);
+        QVERIFY(Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
+        Press(u"B_writeSNDfile"_s);
+        QCOMPARE(Prompter->Errors.size(), 2);
+        QCOMPARE(Report().mid(Report().size() - 2),
+                 (QStringList{u"( амплитуда в исходном файле: 0 .. 0 )"_s, Prompter->Errors.last()}));
+        QVERIFY(!QFile::exists(Dir.filePath(u"silent.log"_s)));
+    }
+
+    // A WAV file chosen and written into the emulated reader: the reader's memory holds
+    // the levels, the text file beside it too, and the progress ends at 100 %.
+    void wavIntoReader()
+    {
+        QList<int> values;
+        QList<int> levels;
+        for (int i = 0; i < 75; ++i) {
+            values << -32768 << -16384 << 0 << 16384;
+            levels << 0 << 323 << 647 << 971;
+        }
+        const QString path = Dir.filePath(u"tone.wav"_s);
+        if (!MakePythonWav(path, values))
+            QSKIP("python3 could not write a WAV file");
+        ConnectWindow(*Window, EmuPort);
+        Prompter->File = path;
+        Press(u"B_selectSNDfile"_s);
+        QVERIFY(Report().contains(u"Всего 300 сэмплов"_s));
+        QCOMPARE(Text(u"L_slen"_s), u"600"_s);
+        QSignalSpy status(Page, &TSoundPage::UploadStatusChanged);
+        Press(u"B_writeSNDfile"_s);
+        QVERIFY(Page->Uploading());
+        WaitForUploadEnd();
+        const QStringList report = Report();
+        QVERIFY(report.contains(u"Генерация из WAV"_s));
+        QVERIFY(report.contains(u"амплитуда: 0 .. 1294"_s));
+        QVERIFY(report.contains(u"( амплитуда в исходном файле: -32768 .. 16384 )"_s));
+        QVERIFY(report.contains(u"Запись 600 байт по адресу 1000"_s));
+        QCOMPARE(report.last(), u"Запись завершена успешно"_s);
+        QCOMPARE(ReadFile(Dir.filePath(u"tone.log"_s)), TextLines(levels));
+
+        QString error;
+        const auto reader = EmulatorFor(EmuPort, error);
+        QVERIFY2(reader, qPrintable(error));
+        QByteArray expected;
+        for (int l : levels)
+            expected += char(l & 0xFF) + QByteArray(1, char(l >> 8));
+        QCOMPARE(reader->Memory(4096, 600), expected);
+
+        // Five pieces of at most 128 bytes; the labels show the last one's start.
+        QCOMPARE(Text(u"L_sndwraddr"_s), u"4608"_s);
+        QCOMPARE(Text(u"L_sndwrsnum"_s), u"512"_s);
+        QCOMPARE(Bar()->value(), Bar()->maximum());
+        QVERIFY(Bar()->text().startsWith(u"600 из 600"_s));
+        // The status line showed the figure while the upload ran, and no longer does.
+        QVERIFY(status.size() >= 2);
+        QVERIFY(status.first().first().toString().endsWith(u"%"_s));
+        QVERIFY(status.last().first().toString().isEmpty());
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
+        pages->setTabVisible(2, true);
+        pages->setCurrentWidget(Page);
+        Shot(*Window, u"sound"_s);
+    }
+
+    // With a reader: an empty count still ends in success; a request while commands are
+    // queued or while a transfer runs is refused with its reason.
+    void uploadsWithReader()
+    {
+        ConnectWindow(*Window, EmuPort);
+        Box(u"CB_sndlog"_s)->setChecked(false);
+        Press(u"B_writeSNDsin"_s);
+        WaitForUploadEnd();
+        QCOMPARE(Report().mid(Report().size() - 2),
+                 (QStringList{u"Запись 0 байт по адресу 1000"_s, u"Запись завершена успешно"_s}));
+        QCOMPARE(Bar()->value(), Bar()->maximum());
+
+        TReaderController &c = Window->Controller();
+        // The window is disabled while commands are exchanged; the handler is not.
+        c.SendReadCmd(27, 16, KindNone, -1, FlowPlain);
+        Edit(u"E_snum"_s)->setText(u"9"_s);
+        Page->B_writeSNDsinClick();
+        QCOMPARE(Report().last(), u"Запись не начата: идёт обмен командами со считывателем"_s);
+        QVERIFY(!Page->Uploading());
+        QTRY_VERIFY_WITH_TIMEOUT(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
+
+        Edit(u"E_snum"_s)->setText(u"2000"_s);
+        Press(u"B_writeSNDsin"_s);
+        QVERIFY(Page->Uploading());
+        Press(u"B_writeSNDsin"_s);
+        QCOMPARE(Report().last(), u"Запись не начата: предыдущая запись ещё не завершена"_s);
+        WaitForUploadEnd();
+        QCOMPARE(Report().last(), u"Запись завершена успешно"_s);
+        QVERIFY(Prompter->Errors.isEmpty());
+    }
+
+    // A piece the reader refuses stops the transfer and shows the bar's failure state.
+    void failedPiece()
+    {
+        ConnectWindow(*Window, EmuPort);
+        QString error;
+        const auto reader = EmulatorFor(EmuPort, error);
+        QVERIFY2(reader, qPrintable(error));
+        TEmulatorFaults faults;
+        faults.ErrorCodes.insert(0x03, 0x83);
+        reader->SetFaults(faults);
+        Box(u"CB_sndlog"_s)->setChecked(false);
+        Edit(u"E_snum"_s)->setText(u"200"_s);
+        Press(u"B_writeSNDsin"_s);
+        WaitForUploadEnd();
+        QCOMPARE(Report().last(), u"Ошибка при записи в считыватель"_s);
+        QVERIFY(Bar()->value() < Bar()->maximum());
+        QVERIFY(Bar()->text().startsWith(u"Ошибка при записи в считыватель"_s));
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+    }
+};
+
+QTEST_MAIN(TestSoundPage)
+#include "tst_soundpage.moc"
