@@ -21,7 +21,7 @@ class TScriptedPrompter : public tl::TGuiPrompter
 public:
     QStringList Errors, Infos, Questions, FileTitles;
     bool Answer = true;
-    QString File; // what the next file dialog returns
+    QString File;               // what the next file dialog returns
     QList<TFileChoice> Choices; // the data-file dialogs asked for
     void Error(const QString &text) override { Errors << text; }
     void Information(const QString &text) override { Infos << text; }
