@@ -7,6 +7,7 @@
 #include "indicationpage.h"
 #include "lang/polyglotmanager.h"
 #include "lang/strings.h"
+#include "memo.h"
 #include "lngwidgets.h"
 #include "optionbinding.h"
 #include "settings/settingsfile.h"
@@ -69,7 +70,9 @@ QPlainTextEdit *Memo(const QString &objectName, const QRect &rect, QWidget *pare
     auto *memo = new QPlainTextEdit(parent);
     memo->setObjectName(objectName);
     memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // frames are long hex words
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setMaximumBlockCount(MaxLogLines);
     memo->setGeometry(rect);
@@ -288,10 +291,10 @@ void TMainWindow::BindController()
     connect(c, &TReaderController::PortListChanged, this, &TMainWindow::FillPorts);
     connect(c, &TReaderController::PortSelected, this, &TMainWindow::ShowSelectedPort);
     connect(c, &TReaderController::LogInfoAdded, this, [this](const QString &line) {
-        LogInfo->appendPlainText(line);
+        AppendLine(LogInfo, line);
         ShowRawTexts();
     });
-    connect(c, &TReaderController::LogMemoAdded, LogMemo, &QPlainTextEdit::appendPlainText);
+    connect(c, &TReaderController::LogMemoAdded, LogMemo, [this](const QString &line) { AppendLine(LogMemo, line); });
     connect(c, &TReaderController::OptionsToForm, this, &TMainWindow::UpdateOptionsToForm, Qt::DirectConnection);
     // The write flow takes the option string right after asking for it.
     connect(c, &TReaderController::FormToOptions, this, &TMainWindow::UpdateFormToOptions, Qt::DirectConnection);
@@ -323,11 +326,23 @@ void TMainWindow::BindController()
     connect(DataVal, &QLineEdit::textChanged, this, [c](const QString &text) { c->DataVal = text; });
     connect(DataLen, &QSpinBox::valueChanged, this, [c](int value) { c->DataLen = value; });
     connect(SendCMD1, &QPushButton::clicked, c, &TReaderController::SendCMD1Click);
+    // Enter in any of the three fields sends, as the button does (and only when it may).
+    for (QLineEdit *edit : {addr, cmd, DataVal})
+        connect(edit, &QLineEdit::returnPressed, SendCMD1, &QPushButton::click);
 }
 
 void TMainWindow::SetClientWidth(int width)
 {
     setFixedSize(width, ClientHeight);
+    // Widening must not push the window off the screen: move it left as far as needed.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int over = frame.right() - available.right();
+    if (over > 0)
+        move(qMax(available.left(), x() - over), y());
 }
 
 void TMainWindow::SetMode(int mode)
@@ -389,10 +404,8 @@ void TMainWindow::ShowDescription()
 void TMainWindow::FillPorts(const QStringList &entries)
 {
     const QSignalBlocker blocker(ComPorts);
-    QStringList sorted = entries;
-    sorted.sort();
     ComPorts->clear();
-    ComPorts->addItems(sorted);
+    ComPorts->addItems(entries);
 }
 
 void TMainWindow::ShowSelectedPort(const QString &entry)

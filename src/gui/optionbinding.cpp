@@ -64,9 +64,10 @@ void ControlsToOptions(QWidget &root, TOptionTable &options)
         ForEachOptionControl(root, options, [&](QWidget &control, int n) {
             TOptRecord &option = options.At(n);
             const int digits = 2 * option.Size;
-            if (auto *spin = qobject_cast<QSpinBox *>(&control))
+            if (auto *spin = qobject_cast<QSpinBox *>(&control)) {
+                spin->interpretText(); // a number still being typed counts, clamped to the range
                 option.Value = ReverseIntToHex(spin->value(), digits);
-            else if (auto *group = qobject_cast<TRadioGroup *>(&control)) {
+            } else if (auto *group = qobject_cast<TRadioGroup *>(&control)) {
                 // A group with no item chosen has no value to give; a negative number
                 // would widen the option and shift every later one in the block.
                 if (group->ItemIndex() >= 0)

@@ -1,5 +1,6 @@
 #include "settingspage.h"
 
+#include "clampspinbox.h"
 #include "radiogroup.h"
 #include "settings/modelsetup.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QSpinBox *SpinBox(const QString &objectName, int min, int max, QWidget *parent)
 {
-    auto *spin = new QSpinBox(parent);
+    auto *spin = new TClampSpinBox(parent);
     spin->setObjectName(objectName);
     spin->setRange(min, max);
     return spin;

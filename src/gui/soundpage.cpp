@@ -4,6 +4,7 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "link/hexutil.h"
+#include "memo.h"
 #include "sound/samples.h"
 #include "sound/wavfile.h"
 
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -147,9 +147,7 @@ void TSoundPage::Report(const QString &text)
     lines.replace(u"\r\n"_s, u"\n"_s);
     if (lines.endsWith(u'\n'))
         lines.chop(1);
-    M_SNDinfo->appendPlainText(lines);
-    // The newest line stays in sight, wherever the user had scrolled to.
-    M_SNDinfo->verticalScrollBar()->setValue(M_SNDinfo->verticalScrollBar()->maximum());
+    AppendLine(M_SNDinfo, lines);
 }
 
 void TSoundPage::Fail(const QString &text)

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -119,6 +121,9 @@ private Q_SLOTS:
         auto *combo = Find<QComboBox>(w, u"ComPorts"_s);
         QCOMPARE(combo->count(), ports.size());
         QCOMPARE(combo->currentText(), ports.first());
+        // The selection is the first entry as the list shows it.
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(w.Controller().SelectedPort(), combo->itemText(0));
         QCOMPARE(Find<QLabel>(w, u"l_Mode"_s)->text(), u"Не подключен"_s);
         QCOMPARE(Find<QPushButton>(w, u"turnCOM"_s)->text(), u"Подключить"_s);
         QVERIFY(!Find<QPushButton>(w, u"btnLoad"_s)->isEnabled());
@@ -157,6 +162,60 @@ private Q_SLOTS:
         AltKey(*update, Qt::Key_X);
         AltKey(*update, Qt::Key_X);
         QCOMPARE(w2.width(), 1245);
+    }
+
+    // Widening moves the window left as far as it takes to stay on the screen.
+    void wideningStaysOnScreen()
+    {
+        TMainWindow &w = Make();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect available = w.screen()->availableGeometry();
+        w.move(available.right() - w.frameGeometry().width() + 1, available.top());
+        AltKey(w, Qt::Key_X);
+        AltKey(w, Qt::Key_X);
+        QCOMPARE(w.width(), 1245);
+        const QRect frame = w.frameGeometry();
+        QVERIFY2(frame.left() >= available.left(), qPrintable(u"left %1"_s.arg(frame.left())));
+        // A screen narrower than the window keeps its left edge in sight.
+        QVERIFY(frame.right() <= available.right() || frame.left() == available.left());
+    }
+
+    // A typed value beyond a field's range is clamped, not refused keystroke by keystroke.
+    void typedValuesClamped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("value");
+        QTest::newRow("auto repeat 70000") << u"Opt14"_s << u"70000"_s << 65535;
+        QTest::newRow("length 99") << u"Opt2"_s << u"99"_s << 64;
+        QTest::newRow("volume 250") << u"Opt9"_s << u"250"_s << 100;
+        QTest::newRow("in range") << u"Opt14"_s << u"1234"_s << 1234;
+    }
+    void typedValuesClamped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, value);
+        TMainWindow &w = Make();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *spin = Find<QSpinBox>(w, field);
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        // Read while the field still has the focus: the write takes the clamped value.
+        w.Controller().UpdateFormToOptions();
+        QCOMPARE(spin->value(), value);
+        const int n = field.mid(3).toInt();
+        QCOMPARE(w.Controller().Options().At(n).IntValue(), value);
+        // Leaving the field shows the clamped value.
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        Find<QPushButton>(w, u"btnReset"_s)->setFocus();
+        QVERIFY(!spin->hasFocus());
+        QCOMPARE(spin->text(), QString::number(value));
     }
 
     void settingsControls()
@@ -473,6 +532,20 @@ private Q_SLOTS:
         QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
         QVERIFY(Window->centralWidget()->isEnabled());
         QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+
+        // Enter in DATA sends as the button does.
+        dataVal->setText(u"04001B10"_s);
+        QTest::keyClick(dataVal, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 5000);
+        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Команда успешно отправлена: C0020404"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(Window->centralWidget()->isEnabled(), 5000);
+        // Many lines later the newest one is still in sight, and long lines wrap.
+        for (int i = 0; i < 40; ++i)
+            Window->Controller().AddLogInfo(u"line %1 "_s.arg(i) + QString(120, u'A'));
+        QCOMPARE(logInfo->verticalScrollBar()->value(), logInfo->verticalScrollBar()->maximum());
+        QVERIFY(logInfo->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!logInfo->horizontalScrollBar()->isVisible());
+        QCOMPARE(logInfo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         Shot(*Window, u"raw-panel"_s);
     }
 };

@@ -95,6 +95,8 @@ void TReaderController::btnUpdateClick()
 void TReaderController::RefreshPortList(QStringList entries)
 {
     const QString remembered = Selected;
+    // The list is shown sorted: "the first entry" is the first one the user sees.
+    entries.sort();
     if (entries.isEmpty())
         entries << Str(TStr::PortNotSelected);
     if (entries != Ports) {
