@@ -298,6 +298,12 @@ std::unique_ptr<QObject> TWidgetPropertyAccess::Facade(QObject *object) const
     return nullptr;
 }
 
+bool TWidgetPropertyAccess::SeparateForm(QObject *child) const
+{
+    auto *widget = qobject_cast<QWidget *>(child);
+    return widget && widget->isWindow();
+}
+
 const TWidgetPropertyAccess &WidgetPropertyAccess()
 {
     static const TWidgetPropertyAccess access;

@@ -15,6 +15,8 @@ class TWidgetPropertyAccess : public TLngPropertyAccess
 {
 public:
     std::unique_ptr<QObject> Facade(QObject *object) const override;
+    // A window of its own (a dialog) is a separate form.
+    bool SeparateForm(QObject *child) const override;
 };
 
 // The one the forms' translators use.

@@ -246,6 +246,11 @@ void TstLanguage::WidgetVocabulary()
     QCOMPARE(grid->item(0, 0)->text(), u"row"_s);
     QCOMPARE(tree->topLevelItem(0)->text(0), u"root"_s);
     QCOMPARE(root->child(0)->text(0), u"лист"_s);
+
+    // A dialog the form holds keeps its controls to itself; a panel does not.
+    auto *dialog = new QDialog(&form);
+    QVERIFY(WidgetPropertyAccess().SeparateForm(dialog));
+    QVERIFY(!WidgetPropertyAccess().SeparateForm(group));
 }
 
 void TstLanguage::RadioGroupItems()

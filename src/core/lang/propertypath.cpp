@@ -29,18 +29,19 @@ int FindProperty(const QObject *holder, const QString &name, bool facade)
 }
 
 // A descendant named `name`: the object's own children first, then theirs, as a form
-// finds the components it owns.
-QObject *FindComponent(QObject *object, const QString &name)
+// finds the components it owns; other forms it holds keep theirs.
+QObject *FindComponent(QObject *object, const QString &name, const TLngPropertyAccess &access)
 {
     if (name.isEmpty())
         return nullptr;
-    const QObjectList &children = object->children();
+    QObjectList children = object->children();
+    children.removeIf([&](QObject *child) { return access.SeparateForm(child); });
     for (QObject *child : children) {
         if (Same(child->objectName(), name))
             return child;
     }
     for (QObject *child : children) {
-        if (QObject *found = FindComponent(child, name))
+        if (QObject *found = FindComponent(child, name, access))
             return found;
     }
     return nullptr;
@@ -127,6 +128,11 @@ std::unique_ptr<QObject> TLngPropertyAccess::Facade(QObject *) const
     return nullptr;
 }
 
+bool TLngPropertyAccess::SeparateForm(QObject *) const
+{
+    return false;
+}
+
 void ApplyPropertyPath(QObject *object, const QString &path, const QString &value, const TLngPropertyAccess &access)
 {
     const QString name = TextBefore(u'.', path).trimmed();
@@ -143,7 +149,7 @@ void ApplyPropertyPath(QObject *object, const QString &path, const QString &valu
             return;
         }
     }
-    if (QObject *component = FindComponent(object, name))
+    if (QObject *component = FindComponent(object, name, access))
         ApplyPropertyPath(component, rest, value, access);
 }
 

@@ -19,6 +19,9 @@ public:
     virtual ~TLngPropertyAccess() = default;
     // The facade for `object`, or null to use its own properties only.
     virtual std::unique_ptr<QObject> Facade(QObject *object) const;
+    // Whether `child` is a form of its own (a dialog a window holds): its components are
+    // its own, so a path from its parent neither names it nor reaches into it.
+    virtual bool SeparateForm(QObject *child) const;
 };
 
 // Sets what `path` names, starting at `object`, to `value` (as written in the file).

@@ -107,6 +107,8 @@ public:
 class TTitleAccess : public TLngPropertyAccess
 {
 public:
+    // Objects named "Dialog..." are forms of their own.
+    bool SeparateForm(QObject *child) const override { return child->objectName().startsWith(u"Dialog"_s); }
     std::unique_ptr<QObject> Facade(QObject *object) const override
     {
         if (auto *c = qobject_cast<TControl *>(object))
@@ -230,6 +232,15 @@ void TstPolyglot::FacadeFirst()
     // The facade's own object name is not the control's.
     ApplyPropertyPath(&form, u"Label1.objectName"_s, u"'Renamed'"_s, access);
     QCOMPARE(form.Label1->objectName(), u"Renamed"_s);
+    // Another form's components are its own, even when its name comes first.
+    auto *dialog = new TControl(u"Dialog1"_s, form.Label1->parent());
+    auto *dialogLabel = new TControl(u"Label7"_s, dialog);
+    auto *ownLabel = new TControl(u"Label7"_s, form.Grid);
+    ApplyPropertyPath(&form, u"Label7.Caption"_s, u"'mine'"_s, access);
+    ApplyPropertyPath(&form, u"Dialog1.Caption"_s, u"'not reached'"_s, access);
+    QCOMPARE(ownLabel->Caption, u"mine"_s);
+    QCOMPARE(dialogLabel->Caption, QString());
+    QCOMPARE(dialog->Caption, QString());
     QCOMPARE(LngClassName(&form), u"TMainForm"_s);
     QCOMPARE(LngClassName(form.Label1), u"TControl"_s);
 }
