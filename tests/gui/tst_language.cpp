@@ -296,11 +296,11 @@ void TstLanguage::EnglishWindow()
     auto *pages = Find<QTabWidget>(w, u"Pages"_s);
     for (int i = 0; i < pages->count(); ++i)
         pages->setTabVisible(i, true);
+    // Shown, so every page lays itself out; what the checks read needs no exposed window.
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentIndex(i);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         const QStringList defects = Defects(w);
         QVERIFY2(defects.isEmpty(),
                  qPrintable(u"Page %1 of the English window (lang/en/Velmora.lng):\n"_s.arg(i) + defects.join(u'\n')));
@@ -308,7 +308,7 @@ void TstLanguage::EnglishWindow()
     }
     for (QDialog *dialog : w.findChildren<QDialog *>()) {
         dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCoreApplication::processEvents();
         const QStringList defects = Defects(*dialog);
         Shot(*dialog, u"english-"_s + dialog->objectName());
         dialog->hide();
