@@ -898,7 +898,7 @@ void TReaderController::ProcessAnswer()
             Q_EMIT FlowEnded(notice, ok, message);
         }
     } catch (const std::exception &e) {
-        Log(2, u"ProcessAnswer: "_s + QString::fromUtf8(e.what()));
+        LogError(u"ProcessAnswer: "_s, e);
     }
     AddLogMemo(result);
     Log(5, result);
