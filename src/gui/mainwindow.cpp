@@ -7,8 +7,8 @@
 #include "indicationpage.h"
 #include "lang/polyglotmanager.h"
 #include "lang/strings.h"
-#include "memo.h"
 #include "lngwidgets.h"
+#include "memo.h"
 #include "optionbinding.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -141,7 +142,8 @@ void TMainWindow::ShowStringTexts()
 // while it stops (the port closing) no longer reaches the window.
 TMainWindow::~TMainWindow()
 {
-    for (QObject *receiver : std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor, pVoice, pFirmware})
+    for (QObject *receiver :
+         std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor, pVoice, pFirmware})
         disconnect(Ctl.get(), nullptr, receiver, nullptr);
     Ctl.reset();
 }
@@ -520,6 +522,18 @@ void TMainWindow::FormKeyUp(QKeyEvent *event)
     // The release of Alt itself may still carry the Alt modifier.
     if (event->key() == Qt::Key_Alt || !event->modifiers().testFlag(Qt::AltModifier))
         KeyArmed = false;
+}
+
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    // Stopping the link cuts an exchange off where it stands: a settings write between
+    // its open and close, or a sound half uploaded. Closing then asks first.
+    const bool busy = Ctl->Outstanding() > 0 || Ctl->Worker().BlockPending.load();
+    if (busy && !Prompter->Confirm(Str(TStr::CloseDuringExchange))) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainWindow::keyPressEvent(QKeyEvent *event)

@@ -345,6 +345,26 @@ private Q_SLOTS:
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
+    // Closing the window while an upload runs asks first; No keeps it open.
+    void closeDuringUpload()
+    {
+        ConnectWindow(*Window, EmuPort);
+        Window->show();
+        Box(u"CB_sndlog"_s)->setChecked(false);
+        Edit(u"E_snum"_s)->setText(u"4000"_s);
+        Press(u"B_writeSNDsin"_s);
+        QVERIFY(Page->Uploading());
+        Prompter->Answer = false;
+        QVERIFY(!Window->close());
+        QCOMPARE(Prompter->Questions.size(), 1);
+        QVERIFY(Prompter->Questions.first().startsWith(u"Идёт обмен данными со считывателем"_s));
+        QVERIFY(Window->isVisible());
+        WaitForUploadEnd();
+        // Nothing under way: no question.
+        QVERIFY(Window->close());
+        QCOMPARE(Prompter->Questions.size(), 1);
+    }
+
     // A piece the reader refuses stops the transfer and shows the bar's failure state.
     void failedPiece()
     {

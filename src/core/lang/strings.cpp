@@ -44,6 +44,8 @@ QString BuiltIn(TStr id)
     case TStr::PortAccessDenied:
         return u"Нет прав на открытие порта %1: он доступен только группе %2.\r\nДобавьте пользователя в эту группу командой\r\n\r\n    sudo usermod -aG %2 $USER\r\n\r\nи войдите в систему заново."_s;
     // A request the link gave up on without any answer from the reader.
+    case TStr::CloseDuringExchange:
+        return u"Идёт обмен данными со считывателем: запись, прерванная на середине, может оставить в нём только часть новых данных.\r\nЗакрыть окно, не дожидаясь окончания?"_s;
     case TStr::NoAnswer: return u"Считыватель не ответил на запрос"_s;
     case TStr::AnsBadCrcOrLength: return u"CRC или длина ответной команды считывателя некорректное "_s;
     case TStr::AnsFileOpened: return u"Открыт файл "_s;

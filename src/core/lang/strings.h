@@ -37,6 +37,7 @@ enum class TStr : int {
     ExtendedModeSuffix = 119,
     PortAccessDenied = 120, // %1 the port, %2 the group that owns it
     NoAnswer = 121,
+    CloseDuringExchange = 122,
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
