@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -47,6 +49,26 @@ constexpr QRect LogMemoRect(880, 176, 345, 257);
 constexpr int MaxLogLines = 3000;
 
 enum TPage { PageCommon = 0, PageColor = 1, PageVoice = 2, PageFirmware = 3 };
+
+// The port list's closed box shows an entry too long for the narrow column with its
+// middle left out, so the port name and the model both stay in sight.
+class TElidedComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, text.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 QLabel *BoldValue(QWidget *parent, const QString &objectName)
 {
@@ -162,7 +184,7 @@ void TMainWindow::CreateControls()
     auto *readerLabel = new QLabel(u"Считыватель"_s, portPanel);
     readerLabel->setObjectName(u"lblReader"_s);
     portLayout->addWidget(readerLabel);
-    ComPorts = new QComboBox(portPanel);
+    ComPorts = new TElidedComboBox(portPanel);
     ComPorts->setObjectName(u"ComPorts"_s);
     ComPorts->addItem(u"Не выбран"_s);
     // Entries carry the port's description and are longer than the column is wide.
@@ -183,8 +205,11 @@ void TMainWindow::CreateControls()
     description->setObjectName(u"gbDescription"_s);
     description->setGeometry(7, 160, 233, 158);
     auto *descriptionLayout = new QFormLayout(description);
-    // A long device ID goes below its caption rather than being cut off.
-    descriptionLayout->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // A 16-character device ID does not fit beside its caption in this column: every
+    // value stands under its caption, so all four line up.
+    descriptionLayout->setContentsMargins(8, 4, 4, 4);
+    descriptionLayout->setVerticalSpacing(1);
+    descriptionLayout->setRowWrapPolicy(QFormLayout::WrapAllRows);
     name = BoldValue(description, u"name"_s);
     uid = BoldValue(description, u"uid"_s);
     sw_ver = BoldValue(description, u"sw_ver"_s);

@@ -83,10 +83,8 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     Opt4 = CheckBox(u"Opt4"_s, u"Паритет (+2bit)"_s, Weigard);
     wiegandLayout->addRow(Opt4);
     Opt5 = RadioGroup(u"Opt5"_s, u"Трансляция кода HID"_s, {u"3+0"_s, u"0+3"_s, u"00+2"_s}, 1, interfaceGroup);
-    Opt5->setAutoFillBackground(true); // covers the Wiegand group while both are shown
     sharedPlace->addWidget(Weigard, 0, 0);
     sharedPlace->addWidget(Opt5, 0, 0);
-    interfaceLayout->addStretch();
 
     // Card.
     auto *cardGroup = new QGroupBox(u"Карта"_s, this);
@@ -106,7 +104,6 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     cardLayout->addWidget(Opt6);
     Opt7 = CheckBox(u"Opt7"_s, u"Хеширование MIFARE 7B UID"_s, cardGroup);
     cardLayout->addWidget(Opt7);
-    cardLayout->addStretch();
 
     auto *sensorGroup = new QGroupBox(u"Датчик поднесения карты"_s, this);
     sensorGroup->setObjectName(u"gbSensor"_s);
@@ -135,8 +132,10 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     autoLayout->addWidget(Opt12);
 
     auto *left = new QVBoxLayout;
-    left->addWidget(interfaceGroup, 1);
-    left->addWidget(cardGroup, 2);
+    // Groups keep their own height; what a model hides closes up instead of leaving a hole.
+    left->addWidget(interfaceGroup);
+    left->addWidget(cardGroup);
+    left->addStretch();
     auto *right = new QVBoxLayout;
     right->addWidget(sensorGroup);
     right->addWidget(lightGroup);
@@ -160,6 +159,12 @@ void TSettingsPage::ApplyModelSetup(const TModelSetup &setup)
 {
     Apply(Opt5, setup.Opt5);
     Apply(Weigard, setup.Weigard);
+    // The two share one place: never both at once (the interface choice decides).
+    if (Opt5->isVisibleTo(this) && Weigard->isVisibleTo(this)) {
+        const bool verto = Opt0->ItemIndex() == 0;
+        Opt5->setVisible(verto);
+        Weigard->setVisible(!verto);
+    }
     Apply(Opt6, setup.Opt6);
     Apply(Opt7, setup.Opt7);
     if (setup.DisableOpt0)
