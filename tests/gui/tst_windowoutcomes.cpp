@@ -1,0 +1,319 @@
+#include "control/readercontroller.h"
+#include "emulatorport.h"
+#include "guitest.h"
+#include "lang/strings.h"
+#include "mainwindow.h"
+#include "readeremulator.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace tl;
+
+// What the window shows after each action the user starts against a reader that
+// misbehaves: one box (or, for a raw request the panel refuses, its line in the
+// panel's log), the status line, the description, and a window that takes the next
+// click.
+
+namespace {
+
+const QString Port = u"emu:TL-5410: VERTO TL-5410 (emulator) "_s;
+
+// The frames the reader received ("C0 ADDR CMD COUNT SUB ... CRC" in hex), kept from
+// the reader's own trace.
+class TReaderLog
+{
+public:
+    void Attach(TReaderEmulator &reader)
+    {
+        reader.SetTrace([this](const QString &line) {
+            const qsizetype in = line.indexOf(u" IN    "_s);
+            if (in < 0 || line.contains(u"ignored"_s))
+                return;
+            QMutexLocker lock(&Mutex);
+            Lines << line.mid(in + 7).trimmed();
+        });
+    }
+    QStringList Frames() const
+    {
+        QMutexLocker lock(&Mutex);
+        return Lines;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&Mutex);
+        Lines.clear();
+    }
+
+private:
+    mutable QMutex Mutex;
+    QStringList Lines;
+};
+
+// Command and sub-command of a frame: "05 02" closes an area, "05 07" applies the
+// settings, "05 05" is the firmware reset, "04 06" asks for the identity.
+QString Request(const QString &frame)
+{
+    const QStringList bytes = frame.split(u' ');
+    return bytes.size() > 4 ? bytes[2] + u' ' + bytes[4] : QString();
+}
+
+int CountFrames(const QStringList &frames, const QString &request)
+{
+    int n = 0;
+    for (const QString &f : frames)
+        n += Request(f) == request ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestWindowOutcomes : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TScriptedPrompter> Prompter;
+    std::unique_ptr<TMainWindow> Window;
+    std::shared_ptr<TReaderEmulator> Reader;
+    TReaderLog ReaderLog;
+
+    void MakeReader(const TEmulatorFaults &faults = {})
+    {
+        TEmulatorOptions o;
+        o.Pacing = false;
+        o.RestartMs = 300;
+        o.Faults = faults;
+        Reader = std::make_shared<TReaderEmulator>(o);
+        ReaderLog.Clear();
+        ReaderLog.Attach(*Reader);
+        RegisterEmulator(u"emu:TL-5410"_s, Reader);
+    }
+    TMainWindow &Make(const QStringList &parameters)
+    {
+        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
+        Window->show();
+        Window->Controller().RefreshPortList({Port});
+        return *Window;
+    }
+    TReaderController &Ctl() { return Window->Controller(); }
+    QString Status() { return Find<QLabel>(*Window, u"l_Mode"_s)->text(); }
+    QPushButton *Button(const QString &name) { return Find<QPushButton>(*Window, name); }
+    int Boxes() const { return int(Prompter->Errors.size() + Prompter->Infos.size()); }
+
+    // Connects through the window and waits for the automatic read's message.
+    void Connect()
+    {
+        QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
+        Button(u"turnCOM"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
+        QVERIFY(Prompter->Errors.isEmpty());
+        QTRY_COMPARE(Status(), Str(TStr::ModeConnectedText));
+        QVERIFY(Window->centralWidget()->isEnabled());
+    }
+
+    // Waits until nothing is under way any more and the status line reads `status`,
+    // then a while longer, so a second box or a late change would be seen.
+    void Settle(const QString &status, int boxes)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() &&
+                                     Status() == status && Window->centralWidget()->isEnabled(),
+                                 20000);
+        QTest::qWait(400);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { InstallEmulatorPorts(); }
+    void init()
+    {
+        ForgetEmulators();
+        Prompter = std::make_unique<TScriptedPrompter>();
+    }
+    void cleanup()
+    {
+        Window.reset();
+        Prompter.reset();
+        Reader.reset();
+    }
+
+    void oneOutcome_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QStringList>("infos");
+        QTest::addColumn<bool>("connected"); // afterwards
+
+        using L = QStringList;
+        const QString noId = Str(TStr::DevInfoReadFailed), readErr = Str(TStr::AnsReadError),
+                      writeErr = Str(TStr::AnsWriteError);
+        QTest::newRow("connect, reader never answers") << u"connect"_s << u"silent"_s << L{noId} << L{} << false;
+        QTest::newRow("connect, answers corrupt") << u"connect"_s << u"corrupt"_s << L{noId} << L{} << false;
+        QTest::newRow("connect, identity refused") << u"connect"_s << u"error:06:86"_s << L{noId} << L{} << false;
+        QTest::newRow("write, refused by the reader") << u"write"_s << u"error:03:83"_s << L{writeErr} << L{} << true;
+        QTest::newRow("write, reader falls silent") << u"write"_s << u"silent"_s << L{writeErr} << L{} << true;
+        // The reader refuses the area but takes the apply: it restarts with what it has,
+        // and the read after its restart reports on its own.
+        QTest::newRow("write, area not opened")
+            << u"write"_s << u"error:01:81"_s << L{writeErr} << L{Str(TStr::DataReadDone)} << true;
+        QTest::newRow("read, reader falls silent") << u"read"_s << u"silent"_s << L{readErr} << L{} << true;
+        QTest::newRow("read, address cut short") << u"read"_s << u"address"_s << L{readErr} << L{} << true;
+        QTest::newRow("write, address cut short") << u"write"_s << u"address"_s << L{writeErr} << L{} << true;
+        // The panel's own log says what was wrong with the request; nothing went out.
+        QTest::newRow("raw, data not whole bytes") << u"raw"_s << u"data"_s << L{} << L{} << true;
+        QTest::newRow("raw, address cut short") << u"raw"_s << u"address"_s << L{} << L{} << true;
+        QTest::newRow("raw, reader falls silent") << u"raw"_s << u"silent"_s << L{Str(TStr::NoAnswer)} << L{} << true;
+    }
+    void oneOutcome()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QStringList, errors);
+        QFETCH(QStringList, infos);
+        QFETCH(bool, connected);
+
+        TEmulatorFaults faults;
+        if (fault == u"silent"_s)
+            faults.Drop.Every = 1;
+        else if (fault == u"corrupt"_s)
+            faults.Corrupt.Every = 1;
+        else if (fault.startsWith(u"error:"_s))
+            faults.ErrorCodes.insert(fault.section(u':', 1, 1).toInt(nullptr, 16),
+                                     fault.section(u':', 2, 2).toInt(nullptr, 16));
+        MakeReader();
+        Make({u"/d"_s});
+        auto *logInfo = Find<QPlainTextEdit>(*Window, u"LogInfo"_s);
+        if (action == u"connect"_s) {
+            Reader->SetFaults(faults);
+            Button(u"turnCOM"_s)->click();
+        } else {
+            Connect();
+            Prompter->Infos.clear();
+            Reader->SetFaults(faults);
+            ReaderLog.Clear();
+            // What the user types into the raw panel stays there for the next request.
+            if (fault == u"address"_s)
+                Find<QLineEdit>(*Window, u"addr"_s)->setText(u"2"_s);
+            if (action == u"read"_s) {
+                Button(u"btnLoad"_s)->click();
+            } else if (action == u"write"_s) {
+                Button(u"btnSave"_s)->click();
+            } else {
+                Find<QLineEdit>(*Window, u"cmd"_s)->setText(u"04"_s);
+                Find<QLineEdit>(*Window, u"DataVal"_s)->setText(fault == u"data"_s ? u"061"_s : u"06"_s);
+                Button(u"SendCMD1"_s)->click();
+            }
+        }
+        const QString status = Str(connected ? TStr::ModeConnectedText : TStr::NotConnected);
+        Settle(status, int(errors.size() + infos.size()));
+        QCOMPARE(Prompter->Errors, errors);
+        QCOMPARE(Prompter->Infos, infos);
+        QCOMPARE(Status(), status);
+        QVERIFY(Window->centralWidget()->isEnabled());
+        QVERIFY(Button(u"turnCOM"_s)->isEnabled());
+        QCOMPARE(Button(u"turnCOM"_s)->text(), Str(connected ? TStr::Disconnect : TStr::Connect));
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text().isEmpty(), !connected);
+        QCOMPARE(Ctl().Queue().Count(), 0);
+
+        const QStringList frames = ReaderLog.Frames();
+        if (fault == u"address"_s || fault == u"data"_s) {
+            // A request the composer refuses leaves nothing half sent.
+            QVERIFY2(frames.isEmpty(), qPrintable(frames.join(u'\n')));
+            if (action == u"raw"_s)
+                QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
+            Find<QLineEdit>(*Window, u"addr"_s)->setText(u"02"_s);
+        }
+        if (fault == u"error:03:83"_s) {
+            // The area the refused write opened was closed again, and nothing was applied.
+            QCOMPARE(CountFrames(frames, u"05 02"_s), 1);
+            QCOMPARE(Request(frames.last()), u"05 02"_s);
+            QCOMPARE(frames.last().split(u' ').value(5), u"01"_s);
+            QCOMPARE(CountFrames(frames, u"05 07"_s), 0);
+        }
+
+        // The one button the user always has left does its job, silently.
+        Reader->SetFaults({});
+        Prompter->Errors.clear();
+        Prompter->Infos.clear();
+        const QString other = Str(connected ? TStr::NotConnected : TStr::ModeConnectedText);
+        Button(u"turnCOM"_s)->click();
+        if (connected) {
+            Settle(other, 0);
+            QCOMPARE(Boxes(), 0);
+            QVERIFY(Find<QLabel>(*Window, u"name"_s)->text().isEmpty());
+        } else {
+            // A clean connection after a failed one reads the reader with one message.
+            Settle(other, 1);
+            QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
+            QCOMPARE(Prompter->Errors, QStringList{});
+            QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+        }
+    }
+
+    // A reader that does not come back after a settings write: the last attempt's box,
+    // and no description of a reader that is no longer there.
+    void failedReconnectClearsDescription()
+    {
+        TEmulatorFaults faults;
+        faults.NoComeback = true;
+        MakeReader(faults);
+        Make({});
+        Connect();
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+        Prompter->Infos.clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::NotConnected), 1);
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortOpenError)});
+        QCOMPARE(Prompter->Infos, QStringList{});
+        for (const QString &field : {u"name"_s, u"uid"_s, u"sw_ver"_s, u"hw_ver"_s})
+            QVERIFY2(Find<QLabel>(*Window, field)->text().isEmpty(), qPrintable(field));
+        QCOMPARE(Button(u"turnCOM"_s)->text(), Str(TStr::Connect));
+        QVERIFY(Button(u"btnUpdate"_s)->isEnabled());
+        QVERIFY(!Button(u"btnLoad"_s)->isEnabled());
+    }
+
+    // The reset is sent twice; the reader leaves for its disk after the first. Once the
+    // port has closed, nothing of it is left to go out when the reflashed reader is
+    // connected again.
+    void firmwareResetLeavesNothingQueued()
+    {
+        MakeReader();
+        Make({u"/x"_s});
+        Connect();
+        Prompter->Infos.clear();
+        Prompter->Answer = true;
+        ReaderLog.Clear();
+        Ctl().ResetClick();
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::FirmwareConfirm)});
+        Settle(Str(TStr::NotConnected), 1);
+        QCOMPARE(CountFrames(ReaderLog.Frames(), u"05 05"_s), 1);
+        QCOMPARE(Ctl().Queue().Count(), 0);
+        QCOMPARE(Status(), Str(TStr::NotConnected));
+        QVERIFY(Find<QLabel>(*Window, u"name"_s)->text().isEmpty());
+        QVERIFY(Prompter->Infos.isEmpty());
+        // The reader is in its disk now: the reconnect's last attempt says so, once.
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortOpenError)});
+
+        // The reader, reflashed, is back: the connection starts with its identity and reads.
+        MakeReader();
+        Prompter->Errors.clear();
+        Connect();
+        QTest::qWait(400);
+        const QStringList frames = ReaderLog.Frames();
+        QCOMPARE(CountFrames(frames, u"05 05"_s), 0);
+        QCOMPARE(CountFrames(frames, u"04 06"_s), 1);
+        QCOMPARE(Request(frames.first()), u"04 06"_s);
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
+        QCOMPARE(Prompter->Errors, QStringList{});
+    }
+};
+
+QTEST_MAIN(TestWindowOutcomes)
+#include "tst_windowoutcomes.moc"
