@@ -408,8 +408,13 @@ void TIndicationPage::ColorsFromStore(bool showOnly)
 {
     const bool was = ShowingStore;
     ShowingStore = showOnly;
-    for (const TColorRow &row : Rows)
-        row.Button->SetColor(Store.GetSimpleColor(row.Binding));
+    for (const TColorRow &row : Rows) {
+        const TColor color = Store.GetSimpleColor(row.Binding);
+        row.Button->SetColor(color);
+        // A button that already had the colour reports no change: its edits would stay
+        // empty (or show a colour typed before) beside it.
+        TColorEdits::ShowColor(row.Rgb, row.Hsv, color);
+    }
     ShowingStore = was;
 }
 

@@ -117,14 +117,14 @@ private Q_SLOTS:
         Prompter.reset();
     }
 
-    // The reset at start gives the visible buttons the colours they already have, so only
-    // the hidden WIEGAND row, whose button changes from yellow, shows its texts.
+    // The reset at start gives the visible buttons the colours they already have; their
+    // edits show those colours all the same, as does the hidden WIEGAND row's.
     void startState()
     {
         TIndicationPage &p = Page();
-        for (QLineEdit *e : {p.AcceptColor1, p.AcceptColor_HSV, p.NotAcceptColor1, p.NotAcceptColor_HSV, p.WaitColor1,
-                             p.WaitColor_HSV})
-            QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+        QCOMPARE(p.AcceptColor1->text(), u"#008000"_s);
+        QCOMPARE(p.NotAcceptColor1->text(), u"#FF0000"_s);
+        QCOMPARE(p.WaitColor_HSV->text(), u"0,100,100"_s);
         QCOMPARE(p.W_RGColor1->text(), u"#008000"_s);
         QCOMPARE(p.W_RGColor_HSV->text(), u"120,100,50"_s);
         QVERIFY(p.W_RGColor->isHidden());
@@ -273,8 +273,9 @@ private Q_SLOTS:
         QCOMPARE(p.AcceptColor_HSV->text(), u"240,100,100"_s);
         QVERIFY(!IsOrange(p.AcceptColor_HSV));
 
-        // An edit that was empty when entered has nothing to go back to: the error is
-        // shown and the button keeps its colour.
+        // An edit that was empty when entered (the page always fills them; emptied here)
+        // has nothing to go back to: the error is shown and the button keeps its colour.
+        p.WaitColor1->clear();
         FocusTo(p.WaitColor1);
         QTest::keyClicks(p.WaitColor1, u"zz"_s);
         FocusTo(p.ScenTree);
@@ -379,8 +380,9 @@ private Q_SLOTS:
         Prompter->File = folder;
         p.SaveLSScen->click(); // confirmed: the name exists
         QCOMPARE(Prompter->Errors.size(), 1);
-        QVERIFY2(Prompter->Errors.last().startsWith(u"Не удалось сохранить файл "_s + QFileInfo(folder).absoluteFilePath()),
-                 qPrintable(Prompter->Errors.last()));
+        QVERIFY2(
+            Prompter->Errors.last().startsWith(u"Не удалось сохранить файл "_s + QFileInfo(folder).absoluteFilePath()),
+            qPrintable(Prompter->Errors.last()));
         QVERIFY(QFileInfo(folder).isDir());
 
         const QString before = Store().GetLightStr(8);
@@ -459,9 +461,9 @@ private Q_SLOTS:
         QTest::addColumn<TColor>("refusal");
         QTest::addColumn<TColor>("waiting");
         QTest::addColumn<QStringList>("hsv");
-        // The refusal button is red already: it does not change, nor do its edits.
+        // The refusal button is red already: it does not change, and its edits show red.
         QTest::newRow("classic + blue") << 2 << Green << Red << TColor(0xCC0000)
-                                        << QStringList{u"120,100,100"_s, QString(), u"240,100,80"_s};
+                                        << QStringList{u"120,100,100"_s, u"0,100,100"_s, u"240,100,80"_s};
         QTest::newRow("Схема 1") << 3 << TColor(0x1EB200) << TColor(0x0013E6) << TColor(0x660055)
                                  << QStringList{u"130,100,70"_s, u"5,100,90"_s, u"290,100,40"_s};
     }
