@@ -387,14 +387,20 @@ QString TFormScenEditor::Cell(int r, int column) const
 
 void TFormScenEditor::SetCell(int r, int column, const QString &text)
 {
-    if (QTableWidgetItem *item = LScenStrGrid->item(r - 1, column)) {
+    QTableWidgetItem *item = LScenStrGrid->item(r - 1, column);
+    if (item) {
         item->setText(text);
-        return;
+    } else {
+        item = new QTableWidgetItem(text);
+        if (column == ColNumber || column == ColDuration)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        LScenStrGrid->setItem(r - 1, column, item);
     }
-    auto *item = new QTableWidgetItem(text);
-    if (column == ColNumber || column == ColDuration)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LScenStrGrid->setItem(r - 1, column, item);
+    // The swatch is drawn from the colour text: a screen reader reads that text for it.
+    if (column == ColColor) {
+        if (QTableWidgetItem *swatch = LScenStrGrid->item(r - 1, ColSwatch))
+            swatch->setData(Qt::AccessibleTextRole, text);
+    }
 }
 
 void TFormScenEditor::ShowStepCount()

@@ -119,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(E().LColorHSV->text(), u"0,100,100"_s);
         QCOMPARE(Cell(2, 2), u"%0,0,0"_s);
         QCOMPARE(Cell(2, 3), u"270"_s);
+        // A screen reader reads the swatch as its colour.
+        QCOMPARE(E().LScenStrGrid->item(1, 1)->data(Qt::AccessibleTextRole).toString(), u"%0,0,0"_s);
         QVERIFY(E().B_insertscenstep->isEnabled());
         QVERIFY(E().B_clonescenstep->isEnabled());
         QVERIFY(E().B_removescenstep->isEnabled());
