@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -290,7 +291,8 @@ private Q_SLOTS:
         Prompter->Infos.clear();
         Prompter->Answer = true;
         ReaderLog.Clear();
-        Ctl().ResetClick();
+        Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(3);
+        Button(u"Reset"_s)->click();
         QCOMPARE(Prompter->Questions, QStringList{Str(TStr::FirmwareConfirm)});
         Settle(Str(TStr::NotConnected), 1);
         QCOMPARE(CountFrames(ReaderLog.Frames(), u"05 05"_s), 1);
