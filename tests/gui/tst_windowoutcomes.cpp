@@ -108,12 +108,10 @@ private:
     QPushButton *Button(const QString &name) { return Find<QPushButton>(*Window, name); }
     int Boxes() const { return int(Prompter->Errors.size() + Prompter->Infos.size()); }
 
-    // Connects through the window and waits for the automatic read's message.
+    // Connects through the window; the automatic read ends with its one message.
     void Connect()
     {
-        QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
-        Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        ConnectWindow(*Window, Port);
         QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
         QTRY_COMPARE(Status(), Str(TStr::ModeConnectedText));
@@ -155,22 +153,23 @@ private Q_SLOTS:
         using L = QStringList;
         const QString noId = Str(TStr::DevInfoReadFailed), readErr = Str(TStr::AnsReadError),
                       writeErr = Str(TStr::AnsWriteError);
-        QTest::newRow("connect, reader never answers") << u"connect"_s << u"silent"_s << L{noId} << L{} << false;
-        QTest::newRow("connect, answers corrupt") << u"connect"_s << u"corrupt"_s << L{noId} << L{} << false;
-        QTest::newRow("connect, identity refused") << u"connect"_s << u"error:06:86"_s << L{noId} << L{} << false;
-        QTest::newRow("write, refused by the reader") << u"write"_s << u"error:03:83"_s << L{writeErr} << L{} << true;
-        QTest::newRow("write, reader falls silent") << u"write"_s << u"silent"_s << L{writeErr} << L{} << true;
+        QTest::newRow("connect, reader never answers") << u"connect"_s << u"drop-every=1"_s << L{noId} << L{} << false;
+        QTest::newRow("connect, answers corrupt") << u"connect"_s << u"corrupt-every=1"_s << L{noId} << L{} << false;
+        QTest::newRow("connect, identity refused") << u"connect"_s << u"error=06:86"_s << L{noId} << L{} << false;
+        QTest::newRow("write, refused by the reader") << u"write"_s << u"error=03:83"_s << L{writeErr} << L{} << true;
+        QTest::newRow("write, reader falls silent") << u"write"_s << u"drop-every=1"_s << L{writeErr} << L{} << true;
         // The reader refuses the area but takes the apply: it restarts with what it has,
         // and the read after its restart reports on its own.
         QTest::newRow("write, area not opened")
-            << u"write"_s << u"error:01:81"_s << L{writeErr} << L{Str(TStr::DataReadDone)} << true;
-        QTest::newRow("read, reader falls silent") << u"read"_s << u"silent"_s << L{readErr} << L{} << true;
+            << u"write"_s << u"error=01:81"_s << L{writeErr} << L{Str(TStr::DataReadDone)} << true;
+        QTest::newRow("read, reader falls silent") << u"read"_s << u"drop-every=1"_s << L{readErr} << L{} << true;
         QTest::newRow("read, address cut short") << u"read"_s << u"address"_s << L{readErr} << L{} << true;
         QTest::newRow("write, address cut short") << u"write"_s << u"address"_s << L{writeErr} << L{} << true;
         // The panel's own log says what was wrong with the request; nothing went out.
         QTest::newRow("raw, data not whole bytes") << u"raw"_s << u"data"_s << L{} << L{} << true;
         QTest::newRow("raw, address cut short") << u"raw"_s << u"address"_s << L{} << L{} << true;
-        QTest::newRow("raw, reader falls silent") << u"raw"_s << u"silent"_s << L{Str(TStr::NoAnswer)} << L{} << true;
+        QTest::newRow("raw, reader falls silent")
+            << u"raw"_s << u"drop-every=1"_s << L{Str(TStr::NoAnswer)} << L{} << true;
     }
     void oneOutcome()
     {
@@ -180,14 +179,14 @@ private Q_SLOTS:
         QFETCH(QStringList, infos);
         QFETCH(bool, connected);
 
-        TEmulatorFaults faults;
-        if (fault == u"silent"_s)
-            faults.Drop.Every = 1;
-        else if (fault == u"corrupt"_s)
-            faults.Corrupt.Every = 1;
-        else if (fault.startsWith(u"error:"_s))
-            faults.ErrorCodes.insert(fault.section(u':', 1, 1).toInt(nullptr, 16),
-                                     fault.section(u':', 2, 2).toInt(nullptr, 16));
+        // Faults are written as the emulator's own options; the rest is typed into the panel.
+        TEmulatorOptions options;
+        if (fault.contains(u'=')) {
+            QString error;
+            QVERIFY2(ApplyEmulatorOption(options, fault.section(u'=', 0, 0), fault.section(u'=', 1), error),
+                     qPrintable(error));
+        }
+        const TEmulatorFaults faults = options.Faults;
         MakeReader();
         Make({u"/d"_s});
         auto *logInfo = Find<QPlainTextEdit>(*Window, u"LogInfo"_s);
@@ -231,7 +230,7 @@ private Q_SLOTS:
                 QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
             Find<QLineEdit>(*Window, u"addr"_s)->setText(u"02"_s);
         }
-        if (fault == u"error:03:83"_s) {
+        if (fault == u"error=03:83"_s) {
             // The area the refused write opened was closed again, and nothing was applied.
             QCOMPARE(CountFrames(frames, u"05 02"_s), 1);
             QCOMPARE(Request(frames.last()), u"05 02"_s);
