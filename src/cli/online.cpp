@@ -473,7 +473,13 @@ int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan)
     // may replace an earlier one).
     for (const TWritePlan::TScen &scen : plan.Scens)
         sent << (scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true));
-    c.WriteSettingsAndScens();
+    // Scenarios alone leave the option block as the reader has it.
+    if (plan.SettingsFile.isEmpty()) {
+        c.SetMode(TReaderController::ModeExchange);
+        c.SaveScens();
+    } else {
+        c.WriteSettingsAndScens();
+    }
     if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
         return rc;
     for (int i = 0; i < plan.Scens.size(); ++i) {
@@ -567,37 +573,18 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
     if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE") || args.Positional.size() != 1 ||
         !ScenChoice(ctx, args, light, n))
         return ExitUsage;
-    const QString file = args.Positional.first();
-    const TScenKind kind = light ? TScenKind::Light : TScenKind::Sound;
+    TWritePlan plan;
+    plan.Scens.append({light, n, args.Positional.first()});
     // The file is checked before the reader is bothered.
-    TScenStore probe;
-    QString error;
-    if (LoadScenFile(probe, kind, n, file, error) != TScenFileResult::Loaded) {
-        ctx.Err << "tlctl: " << FileErrorText(file, (error.isEmpty() ? Str(TStr::BadScenFile) : error).trimmed())
-                << "\n";
+    if (QString error; !CheckWritePlan(plan, error)) {
+        ctx.Err << "tlctl: " << error << "\n";
         return ExitFailed;
     }
     TOnlineSession session(ctx);
+    // The connection's read flow filled the store; the file goes over it, as in the window.
     if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
-    TReaderController &c = session.Controller();
-    // The connection's read flow filled the store; the file goes over it, as in the window.
-    LoadScenFile(c.Scens(), kind, n, file, error);
-    const QString sent = light ? c.Scens().GetLightStr(n) : c.Scens().GetSoundStr(n, true);
-    if (light)
-        c.MarkLight(n);
-    else
-        c.MarkSound(n);
-    c.SetMode(TReaderController::ModeExchange);
-    c.SaveScens();
-    if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
-        return rc;
-    const QString back = light ? c.Scens().GetLightStr(n) : c.Scens().GetSoundStr(n, true);
-    if (back != sent) {
-        ctx.Err << "tlctl: the reader holds another scenario than the one written:\n" << back << "\n";
-        return ExitFailed;
-    }
-    return ExitOk;
+    return WritePlan(ctx, session, plan);
 }
 
 int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)

@@ -88,7 +88,8 @@ struct TWritePlan
 // one cannot be read whole.
 bool CheckWritePlan(const TWritePlan &plan, QString &error);
 // Writes the plan into a reader that was read whole (Connect(true) returned ExitOk),
-// follows its restart, reads it back and compares the scenarios written. ExitOk, or
+// options and scenarios with one restart (scenarios alone when the plan has no settings
+// file), follows the restart, reads it back and compares the scenarios written. ExitOk, or
 // ExitFailed after the reason has been printed.
 int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan);
 
