@@ -417,7 +417,9 @@ void TReaderController::EndFlow(quint32 id, TFlowRecord &flow)
             message = flow.EndText;
         }
         if (flow.ApplyLost) {
-            // Whether the reader restarted is decided by the reconnect and the read after it.
+            // Whether the reader restarted is decided by the reconnect and the read after it;
+            // the lost answer alone does not fail the write.
+            ok = flow.EndShown ? flow.EndOk : !(flow.Refused || flow.ErrorSeen);
             if (!IsReconnecting)
                 StartReconnect();
         } else if (failed && !flow.EndShown) {

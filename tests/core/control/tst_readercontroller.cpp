@@ -298,6 +298,13 @@ private Q_SLOTS:
         QCOMPARE(Ctl->DevName().isEmpty(), mode == TReaderController::ModeDisconnected);
         if (fault == u"refused"_s) // nothing reached the queue
             QCOMPARE(CountSent(Ctl->LogInfo()), CountSent(sentBefore));
+        if (fault == u"drop-apply"_s) { // the write itself went well; the reconnect settled the rest
+            bool writeOk = false;
+            for (const QList<QVariant> &e : ended)
+                if (e.at(1).toInt() == TReaderController::ActSettingsWrite)
+                    writeOk = e.at(2).toBool();
+            QVERIFY(writeOk);
+        }
         if (fault == u"error:03:83"_s) // the area the failed write opened is closed again
             QVERIFY(Ctl->LogInfo().last().contains(u"0201"_s));
 
