@@ -363,13 +363,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("volume"); // Opt9 afterwards, from 5
         QTest::newRow("save over a folder") << QByteArray() << u"Не удалось сохранить файл "_s << QString() << 5;
-        QTest::newRow("not XML") << QByteArray("volume=50\n") << u"Не удалось загрузить файл "_s << u"line 1"_s << 5;
+        QTest::newRow("not XML") << QByteArray("volume=50\n") << u"Не удалось загрузить файл "_s << u"строка 1"_s << 5;
         QTest::newRow("nested without end") << QByteArray("<Config><Option ID=\"Volume\">") +
                                                    QByteArray(100000, '\0').replace('\0', "<a>") + "</Option></Config>"
-                                            << u"Не удалось загрузить файл "_s << u"nested deeper"_s << 5;
+                                            << u"Не удалось загрузить файл "_s << u"вложены глубже"_s << 5;
         QTest::newRow("a value skipped")
             << QByteArray("<Config><Option ID=\"Volume\">2A</Option><Option ID=\"Brightness\">1</Option></Config>")
-            << u"загружен не полностью"_s << u"Option \"Brightness\""_s << 42;
+            << u"загружен не полностью"_s << u"Option \"Brightness\" (строка 1): нужны 2 шестнадцатеричные цифры"_s
+            << 42;
     }
     void settingsFileFailures()
     {

@@ -279,9 +279,9 @@ private Q_SLOTS:
         QVERIFY(!Button(u"btnLoad"_s)->isEnabled());
     }
 
-    // The reset is sent twice; the reader leaves for its disk after the first. Once the
-    // port has closed, nothing of it is left to go out when the reflashed reader is
-    // connected again.
+    // The reset is sent twice; the reader leaves for its disk after the first, and the
+    // window says what to do next. Once the port has closed, nothing of it is left to go
+    // out when the reflashed reader is connected again.
     void firmwareResetLeavesNothingQueued()
     {
         MakeReader();
@@ -298,13 +298,14 @@ private Q_SLOTS:
         QCOMPARE(Ctl().Queue().Count(), 0);
         QCOMPARE(Status(), Str(TStr::NotConnected));
         QVERIFY(Find<QLabel>(*Window, u"name"_s)->text().isEmpty());
-        QVERIFY(Prompter->Infos.isEmpty());
-        // The reader is in its disk now: the reconnect's last attempt says so, once.
-        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortOpenError)});
+        // The reader is in its disk now, as expected: the window says so and what comes
+        // next, once, and no error box.
+        QCOMPARE(Prompter->Errors, QStringList{});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::FirmwareDiskMode)});
 
         // The reader, reflashed, is back: the connection starts with its identity and reads.
         MakeReader();
-        Prompter->Errors.clear();
+        Prompter->Infos.clear();
         Connect();
         QTest::qWait(400);
         const QStringList frames = ReaderLog.Frames();

@@ -103,10 +103,14 @@ void TReaderController::RefreshPortList(QStringList entries)
         Ports = entries;
         Q_EMIT PortListChanged(Ports);
     }
-    // The selection stays on the same port when it is still there, else the first.
+    // The selection stays on the same port when it is still there (a typed one always),
+    // else the first.
     Selected = Ports.first();
     if (remembered != Str(TStr::PortNotSelected) && Ports.contains(remembered))
         Selected = remembered;
+    else if (SelectedTyped && !remembered.isEmpty())
+        Selected = remembered;
+    SelectedTyped = SelectedTyped && Selected == remembered && !Ports.contains(Selected);
     Q_EMIT PortSelected(Selected);
 }
 
@@ -114,8 +118,25 @@ void TReaderController::SelectPort(const QString &entry)
 {
     const bool changed = entry != Selected;
     Selected = entry;
+    SelectedTyped = !entry.isEmpty() && !Ports.contains(entry);
     if (changed && IsConnected)
         TurnCOM();
+}
+
+void TReaderController::PortsChanged()
+{
+    if (IsConnected || IsReconnecting || Thread->Request.load() != TReadPortThread::RequestNone) {
+        PortsStale = true;
+        return;
+    }
+    PortsStale = false;
+    btnUpdateClick();
+}
+
+bool TReaderController::FlowOutstanding() const
+{
+    return Outstanding() > 0 || IsReconnecting || Thread->BlockPending.load() ||
+           Thread->Request.load() == TReadPortThread::RequestOpenPort;
 }
 
 void TReaderController::TurnCOM()
@@ -133,6 +154,8 @@ void TReaderController::TurnCOM()
 void TReaderController::SetConnected()
 {
     IsConnected = true;
+    // A reader that answers again after a firmware reset did not go to its disk.
+    FirmwareReconnect = false;
     if (!IsReconnecting)
         RememberOpenedPort();
     SetMode(ModeConnected);
@@ -145,6 +168,8 @@ void TReaderController::SetDisconnected()
     if (!IsReconnecting) {
         SetMode(ModeDisconnected);
         WrittenOptions.clear();
+        if (PortsStale)
+            QTimer::singleShot(0, this, &TReaderController::PortsChanged);
         // No reader, no description (a reconnect that failed at last ends here too).
         if (!DescName.isEmpty() || !DescUid.isEmpty() || !DescSwVer.isEmpty() || !DescHwVer.isEmpty()) {
             DescName.clear();
@@ -173,7 +198,12 @@ void TReaderController::ShowPortError()
     if (IsReconnecting)
         return;
     Q_EMIT PortOpenFailed();
-    if (const std::optional<QString> group = Thread->OpenDeniedGroup) {
+    if (FirmwareReconnect) {
+        // The expected end of a firmware update: the reader left its serial port for the
+        // firmware disk. Say what comes next rather than that the port is dead.
+        FirmwareReconnect = false;
+        Prompter.Information(Str(TStr::FirmwareDiskMode));
+    } else if (const std::optional<QString> group = Thread->OpenDeniedGroup) {
         // Serial devices on Debian and its kin belong to "dialout".
         const QString owner = group->isEmpty() ? u"dialout"_s : *group;
         Prompter.Error(Str(TStr::PortAccessDenied).arg(PortNameOf(Thread->PortName()), owner));
@@ -192,6 +222,8 @@ void TReaderController::ShowErrorDot()
 
 void TReaderController::StartReconnect()
 {
+    if (const TFlowRecord *flow = FlowOf(CtxFlowId); flow && flow->Action == ActFirmware)
+        FirmwareReconnect = true;
     IsReconnecting = true;
     Q_EMIT ReconnectStarted();
     if (IsConnected)
@@ -734,6 +766,10 @@ void TReaderController::ApplyModelSetup(const QString &deviceType)
     const TModelSetup *setup = FindModelSetup(deviceType, &error);
     if (!setup) {
         Prompter.Error(error);
+        // The page and the defaults another reader set up do not belong to this one: it
+        // gets them as on a fresh start.
+        Q_EMIT ModelSetupApplied(TModelSetup{});
+        OptionTable.SetDefaultOptions(TOptionTable().GetDefaultsStr());
         return;
     }
     Q_EMIT ModelSetupApplied(*setup);

@@ -72,6 +72,9 @@ public:
     quint32 LastFlowId() const { return LastFlow; }
     // Frames queued or being exchanged, over every flow.
     int Outstanding() const;
+    // Something the user started has not reached its end: frames outstanding, a block
+    // write, a port being opened, or the restart after a write with its read still to come.
+    bool FlowOutstanding() const;
 
     // The port list: entries "port: description ", or the single "не выбран".
     bool ShowAllPorts = false; // every serial port, not only the readers
@@ -82,8 +85,13 @@ public:
     void RefreshPortList(QStringList entries);
     // The selected entry of the port list.
     QString SelectedPort() const { return Selected; }
-    // ComPortsChange: a change of port while connected disconnects.
+    // ComPortsChange: a change of port while connected disconnects. An entry that is not
+    // in the list was typed (a path, a port name, emu:<model>?options): it is opened as it
+    // is and stays selected when the list is refreshed.
     void SelectPort(const QString &entry);
+    // Ports came or went: the list is refreshed now when no connection holds a port,
+    // else when the connection ends (the connected port's entry must stay as it is).
+    void PortsChanged();
     // turnCOMClick: connects to the selected port, or disconnects.
     void TurnCOM();
 
@@ -263,6 +271,9 @@ private:
     QTimer ReconnectTimer;
     QTimer InfoTimer;
     QString Selected;
+    bool SelectedTyped = false;          // Selected was typed, not picked from the list
+    bool PortsStale = false;             // ports changed while a connection held the list
+    bool FirmwareReconnect = false;      // the reconnect follows a confirmed firmware reset
     std::optional<TPortInfo> OpenedPort; // the adapter of the port opened, when it has an identity
     QStringList Ports;
     QString DescName, DescUid, DescSwVer, DescHwVer;

@@ -1,5 +1,6 @@
 #include "devices/devlist.h"
 
+#include "devices/portfolders.h"
 #include "link/serialport.h"
 #include "log/logging.h"
 
@@ -75,6 +76,8 @@ QStringList ListComDevices(bool showAll, bool withEmulators)
     for (const TPortInfo &info : AvailablePortInfos())
         friendlyNames << info.Description + u" ("_s + info.Name + u")"_s;
     QStringList entries = FilterDeviceNames(friendlyNames, showAll);
+    // Whatever stands in a port folder was put there as a reader.
+    entries << PortFolderEntries(PortFolders());
     if (withEmulators) {
         for (const QString &model : EmulatorModels())
             entries << u"emu:"_s + model + u": VERTO "_s + model + u" (emulator) "_s;
@@ -130,6 +133,12 @@ QString PortEntryFor(const TPortInfo &port)
 QString PortNameOf(const QString &entry)
 {
     const QString text = entry.trimmed();
+    if (text.startsWith(u'/')) {
+        // A path may hold colons of its own (/dev/serial/by-path/pci-0000:00:14.0-...):
+        // its description starts only at ": ".
+        const qsizetype separator = text.indexOf(u": "_s);
+        return separator < 0 ? text : text.left(separator);
+    }
     if (!IsEmulatorPortName(text)) {
         const qsizetype colon = text.indexOf(u':');
         return colon < 0 ? text : text.left(colon);
