@@ -192,6 +192,7 @@ void TMainWindow::CreateControls()
     ComPorts->setEditable(true);
     ComPorts->setInsertPolicy(QComboBox::NoInsert);
     ComPorts->lineEdit()->setObjectName(u"ComPortsEdit"_s);
+    ComPorts->lineEdit()->installEventFilter(this);
     ComPorts->addItem(u"Не выбран"_s);
     readerLabel->setBuddy(ComPorts);
     // Entries carry the port's description and are longer than the column is wide.
@@ -611,11 +612,16 @@ void TMainWindow::keyReleaseEvent(QKeyEvent *event)
 
 bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == btnUpdate) {
-        if (event->type() == QEvent::KeyPress)
-            return FormKeyDown(static_cast<QKeyEvent *>(event));
-        if (event->type() == QEvent::KeyRelease)
-            FormKeyUp(static_cast<QKeyEvent *>(event));
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((watched == btnUpdate || watched == ComPorts->lineEdit()) && (press || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!press) {
+            FormKeyUp(key);
+        } else if (watched == btnUpdate || key->modifiers().testFlag(Qt::AltModifier)) {
+            // The port list takes typing; Alt held with a letter is still the window's, so
+            // the key sequence works from there as it did before the list could be typed into.
+            return FormKeyDown(key);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -83,6 +83,7 @@ void TSoundPage::CreateControls()
 
     M_SNDinfo = Named<QPlainTextEdit>(u"M_SNDinfo"_s);
     M_SNDinfo->setReadOnly(true);
+    M_SNDinfo->setAccessibleName(u"Отчёт"_s);
     M_SNDinfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     M_SNDinfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     grid->addWidget(M_SNDinfo, 1, 0, 1, 4);
