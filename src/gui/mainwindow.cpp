@@ -443,8 +443,38 @@ void TMainWindow::ShowDescription()
     hw_ver->setText(Ctl->DevHwVer());
 }
 
+namespace {
+
+// A reader plugged in while the user types a port must not take the typing away: what
+// is typed is put back after the list or its selection changed.
+class TKeepTyping
+{
+public:
+    explicit TKeepTyping(QLineEdit *edit)
+        : Edit(edit), Typing(edit->hasFocus() && edit->isModified()), Text(edit->text()), Cursor(edit->cursorPosition())
+    {
+    }
+    ~TKeepTyping()
+    {
+        if (!Typing)
+            return;
+        Edit->setText(Text);
+        Edit->setCursorPosition(Cursor);
+        Edit->setModified(true);
+    }
+
+private:
+    QLineEdit *Edit;
+    bool Typing;
+    QString Text;
+    int Cursor;
+};
+
+} // namespace
+
 void TMainWindow::FillPorts(const QStringList &entries)
 {
+    const TKeepTyping typing(ComPorts->lineEdit());
     const QSignalBlocker blocker(ComPorts);
     ComPorts->clear();
     ComPorts->addItems(entries);
@@ -452,6 +482,7 @@ void TMainWindow::FillPorts(const QStringList &entries)
 
 void TMainWindow::ShowSelectedPort(const QString &entry)
 {
+    const TKeepTyping typing(ComPorts->lineEdit());
     const QSignalBlocker blocker(ComPorts);
     const int index = ComPorts->findText(entry, Qt::MatchExactly);
     ComPorts->setCurrentIndex(qMax(0, index));

@@ -219,6 +219,20 @@ private Q_SLOTS:
         Disconnect();
         QFile::remove(QDir(PortFolder()).filePath(u"dangling"_s));
         QFile::remove(QDir(PortFolder()).filePath(u"notes.txt"_s));
+
+        // A reader plugged in while a port is being typed leaves the typing alone.
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        QLineEdit *edit = Ports()->lineEdit();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(edit, u"/dev/pts/9"_s);
+        const QString c = QDir(PortFolder()).filePath(u"console"_s);
+        QVERIFY(QFile::link(u"/dev/null"_s, c));
+        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(c + u": console "_s), 2000);
+        QCOMPARE(edit->text(), u"/dev/pts/9"_s);
+        QFile::remove(c);
     }
 
     // A port the list does not offer is typed: a pseudo-terminal's path, an emulated
