@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString *field :
          {&info.Prefix, &info.Name, &info.HwVer, &info.SwVer, &info.Uid, &info.Extra1, &info.Extra2})
         FieldText(*field);
-    decoder.DecodeReadAnswer(QString::fromLatin1(answer));
+    // The text of any answer value, however odd its parts, is made without a fault.
+    TAnswer odd = decoded;
+    odd.Hex = QString::fromLatin1(answer);
+    odd.Read = TReadResult(repair % 3);
+    odd.ErrorOf = quint8(repair >> 2);
+    fuzz::Check(!AnswerText(odd).isEmpty(), "every answer value has a text");
     return 0;
 }

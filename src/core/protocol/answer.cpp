@@ -15,7 +15,7 @@ QString ReadText(const TAnswer &a)
     if (a.Read == TReadResult::NoPayload)
         return QString();
     const bool taken = a.Read == TReadResult::Taken;
-    const QString frame = a.Hex.chopped(4);
+    const QString frame = a.Hex.left(qMax<qsizetype>(a.Hex.size() - 4, 0)); // without the CRC
     const QString index = QString::number(a.Index);
     const QString head = Str(taken ? TStr::AnsDataRead : TStr::AnsBadDataRead);
     switch (a.RequestKind) {
