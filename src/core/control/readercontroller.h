@@ -71,8 +71,6 @@ public:
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
     void SetMode(int mode);
-    // The last answer the handler ran for (or runs for), as the decoder read it.
-    const TAnswer &LastAnswer() const { return CtxAnswer; }
     // The flow the last request or flow procedure started (0 when none).
     quint32 LastFlowId() const { return LastFlow; }
     // Frames queued or being exchanged, over every flow.
@@ -307,7 +305,7 @@ private:
     // The frame being answered: written on the worker thread before the handler runs.
     quint32 CtxFlowId = 0;
     quint64 CtxSeq = 0;
-    TAnswer CtxAnswer;
+    TAnswer CtxAnswer; // the worker's decoding of it, read by the handler it waits for
 };
 
 } // namespace tl
