@@ -92,8 +92,8 @@ bool TOnlineSession::WaitFor(const std::function<bool()> &done, int timeoutMs)
 {
     if (done())
         return true;
-    // Sleeps in the event loop: every change of the controller's state wakes it to look
-    // again; a slow timer covers state that changes without a signal.
+    // Sleeps in the event loop: every change of the controller's state that a wait here
+    // looks at comes with a signal, which wakes it to look again.
     QEventLoop loop;
     auto check = [&] {
         if (done())
@@ -103,9 +103,6 @@ bool TOnlineSession::WaitFor(const std::function<bool()> &done, int timeoutMs)
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs < 0 ? TimeoutMs() : timeoutMs);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    poll.start(100);
     TReaderController *c = Ctl.get();
     const QList<QMetaObject::Connection> links{
         QObject::connect(c, &TReaderController::ModeChanged, &loop, check),
@@ -116,6 +113,7 @@ bool TOnlineSession::WaitFor(const std::function<bool()> &done, int timeoutMs)
         QObject::connect(c, &TReaderController::PortOpenFailed, &loop, check),
         QObject::connect(c, &TReaderController::BlockFinished, &loop, check),
         QObject::connect(c, &TReaderController::LinkIdled, &loop, check, Qt::QueuedConnection),
+        QObject::connect(c, &TReaderController::QueueDrained, &loop, check),
     };
     loop.exec();
     for (const auto &link : links)

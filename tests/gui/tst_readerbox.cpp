@@ -308,7 +308,9 @@ private Q_SLOTS:
     void closeDuringRestart()
     {
         Make();
-        ConnectTyped(u"emu:TL-5410?restart-ms=1500"_s);
+        // The reader is back between the first and the second reconnect attempt.
+        const int restartMs = Ctl().Worker().Timings().ReconnectIntervalMs * 3 / 2;
+        ConnectTyped(u"emu:TL-5410?restart-ms=%1"_s.arg(restartMs));
         Prompter->Answer = false;
         Button(u"btnSave"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(Ctl().Reconnecting(), 10000);

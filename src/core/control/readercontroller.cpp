@@ -30,14 +30,15 @@ void AppendCapped(QStringList &lines, const QString &line)
 
 } // namespace
 
-TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker, QObject *parent)
+TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker, QObject *parent,
+                                     TLinkTimings timings)
     : QObject(parent), Prompter(prompter)
 {
     Decoder = std::make_unique<TAnswerDecoder>(RequestContext, OptionTable.OptionBlockSize());
-    Thread = std::make_unique<TReadPortThread>(CommandQueue, *this, this, std::move(portMaker));
-    ReconnectTimer.setInterval(1000);
+    Thread = std::make_unique<TReadPortThread>(CommandQueue, *this, this, std::move(portMaker), timings);
+    ReconnectTimer.setInterval(timings.ReconnectIntervalMs);
     connect(&ReconnectTimer, &QTimer::timeout, this, &TReaderController::ReconnectTimerTimer);
-    InfoTimer.setInterval(900);
+    InfoTimer.setInterval(timings.ErrorDotMs);
     InfoTimer.setSingleShot(true);
     connect(&InfoTimer, &QTimer::timeout, this, [this] { Q_EMIT ErrorDotChanged(false); });
     Store.Clear();
@@ -204,7 +205,7 @@ void TReaderController::ShowPortError()
 
 void TReaderController::ShowErrorDot()
 {
-    // The dot stays until 900 ms after the last failure.
+    // The dot stays until the error-dot time after the last failure.
     InfoTimer.start();
     Q_EMIT ErrorDotChanged(true);
 }
@@ -237,7 +238,7 @@ void TReaderController::ReconnectTimerTimer()
     // tells whether the reader is back.
     if (Thread->Request.load() != TReadPortThread::RequestNone || (IsConnected && IdentityPending()))
         return;
-    if (ReconnectCount >= 2) {
+    if (ReconnectCount >= Thread->Timings().ReconnectAttempts - 1) {
         IsReconnecting = false;
         ReconnectTimer.stop();
     }

@@ -52,8 +52,9 @@ public:
         ActCleanup = 7,       // closing a memory area a failed write left open
     };
 
+    // The link's waits are the reader's own unless TL_LINK_TIMINGS says otherwise.
     explicit TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker = {},
-                               QObject *parent = nullptr);
+                               QObject *parent = nullptr, TLinkTimings timings = TLinkTimings::FromEnvironment());
     ~TReaderController() override;
 
     // The model.
@@ -181,6 +182,7 @@ public:
     void BlockFailed() override;
     void BlockDone() override;
     void FramesDropped(const QList<TCmdBuffer> &frames) override;
+    void QueueEmptied() override { Q_EMIT QueueDrained(); }
     // TReadPortOwner, worker thread.
     void SetRequestContext(const TCmdBuffer &frame) override;
     bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override;
@@ -217,6 +219,8 @@ Q_SIGNALS:
     // Nothing is queued or being exchanged any more; gaveUp when frames were dropped
     // since the last time.
     void LinkIdled(bool gaveUp);
+    // The worker took the last answered frame off the queue: a block write is taken now.
+    void QueueDrained();
     void PortOpenFailed();
     void PortListChanged(const QStringList &entries);
     void PortSelected(const QString &entry);

@@ -35,6 +35,8 @@ public:
     // Frames taken off the queue unanswered: the worker gave up on the head frame and
     // dropped it with the rest, or the port closed with frames still queued.
     virtual void FramesDropped(const QList<TCmdBuffer> &frames) { Q_UNUSED(frames); }
+    // The last queued frame was answered and taken off: the link takes a block write now.
+    virtual void QueueEmptied() {}
 
     // Worker thread.
     // Records kind, index and flow of the frame about to be written.

@@ -8,8 +8,9 @@
 #include "log/logging.h"
 #include "util/hexutil.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -21,8 +22,8 @@ constexpr int BlockPieceSize = 128;
 } // namespace
 
 TReadPortThread::TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext,
-                                 TPortMaker portMaker)
-    : Queue(queue), Owner(owner), OwnerContext(ownerContext), PortMaker(std::move(portMaker))
+                                 TPortMaker portMaker, TLinkTimings timings)
+    : Queue(queue), Owner(owner), OwnerContext(ownerContext), PortMaker(std::move(portMaker)), LinkTimings(timings)
 {
     if (!PortMaker)
         PortMaker = [](const QString &name) { return CreatePortFor(name); };
@@ -30,13 +31,10 @@ TReadPortThread::TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QO
 
 TReadPortThread::~TReadPortThread()
 {
-    if (isRunning()) {
-        StopWorker(true);
-        // The worker ends once its current port wait expires (two seconds at most);
-        // keep running its calls into this thread until then.
-        while (!wait(20))
-            QCoreApplication::processEvents();
-    }
+    // A running thread must not be destroyed: past the stop wait, keep running the
+    // worker's calls into this thread until its current port wait expires.
+    if (isRunning() && !StopWorker(true))
+        WaitEnded(-1, true);
 }
 
 QString TReadPortThread::PortName() const
@@ -85,16 +83,31 @@ bool TReadPortThread::StopWorker(bool processMessages)
         TerminatedFlag.store(true);
         Wake();
     }
-    if (!isRunning())
-        return true;
-    for (int i = 0; i < 101; ++i) {
-        if (Finished.load())
-            break;
-        QThread::msleep(20);
-        if (processMessages)
-            QCoreApplication::processEvents();
+    return WaitEnded(LinkTimings.StopWaitMs, processMessages);
+}
+
+bool TReadPortThread::WaitEnded(int ms, bool processMessages)
+{
+    const QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
+    if (!processMessages || !OwnerContext || QThread::currentThread() != OwnerContext->thread())
+        return wait(deadline);
+    // The worker may be inside a blocking call into this thread (closing the port tells
+    // the owner): an event loop runs those calls and ends the moment the thread does.
+    QEventLoop loop;
+    connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::DirectConnection);
+    // A thread that ended before the loop started has already said so: look once the
+    // loop runs.
+    QMetaObject::invokeMethod(&loop, [this, &loop] { if (Finished.load()) loop.quit(); }, Qt::QueuedConnection);
+    QTimer limit;
+    limit.setSingleShot(true);
+    if (ms >= 0) {
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(ms);
     }
-    return Finished.load();
+    if (isRunning())
+        loop.exec();
+    // Past Execute the thread only returns from run(): that wait is short.
+    return Finished.load() ? wait() : wait(QDeadlineTimer(0));
 }
 
 bool TReadPortThread::DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs)
@@ -193,7 +206,7 @@ void TReadPortThread::ErrorTrap(const QString &message)
         ClosePort();
     }
     // A port whose reads fail at once would otherwise spin here.
-    Pause(100, false);
+    Pause(LinkTimings.RetryPauseMs, false);
 }
 
 void TReadPortThread::Cycle()
@@ -250,7 +263,7 @@ void TReadPortThread::Cycle()
     if (frame.Len > MaxStuffedFrameBytes || frame.Len > frame.Buf.size() || frame.Len < 0)
         throw TLinkError(u"Internal Error #3"_s);
     Owner.SetRequestContext(frame);
-    SetTimeouts(TPortTimeouts::Exchange());
+    SetTimeouts(TPortTimeouts::Exchange(quint32(LinkTimings.DrainReadMs)));
     QElapsedTimer sendClock;
     sendClock.start();
     int written = 0;
@@ -260,25 +273,25 @@ void TReadPortThread::Cycle()
         throw TLinkError(u"Write error #2: wrote %1 of %2 bytes"_s.arg(written).arg(frame.Len));
     Log(7, u"Send buffer ok, time=%1"_s.arg(sendClock.elapsed()));
 
-    AnswerLen = ReadStaff(*Port, Answer, 4, 1000);
+    AnswerLen = ReadStaff(*Port, Answer, 4, LinkTimings.AnswerTimeoutMs);
     if (AnswerLen < 4) {
         if (CountError(3, u"read header"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
-        Pause(100, false);
+        Pause(LinkTimings.RetryPauseMs, false);
         return;
     }
     if (Answer[0] != FEND) {
         if (CountError(3, u"read header"_s))
             throw TLinkError(u"Read error: no header"_s);
-        Pause(100, false);
+        Pause(LinkTimings.RetryPauseMs, false);
         return;
     }
     const int count = Answer[3] + 2;
-    AnswerLen = ReadStaff(*Port, Answer + 4, count, 1000);
+    AnswerLen = ReadStaff(*Port, Answer + 4, count, LinkTimings.AnswerTimeoutMs);
     if (AnswerLen < count) {
         if (CountError(2, u"read body"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(count));
-        Pause(100, false);
+        Pause(LinkTimings.RetryPauseMs, false);
         return;
     }
 
@@ -289,22 +302,24 @@ void TReadPortThread::Cycle()
     if (accepted) {
         CallOwner([this] { Owner.ProcessAnswer(); });
         ErrChainValue.store(0);
-        Queue.Locked([this](QList<TCmdBuffer> &frames) {
+        const bool emptied = Queue.Locked([this](QList<TCmdBuffer> &frames) {
             if (!frames.isEmpty())
                 frames.removeFirst();
             if (frames.isEmpty())
                 QueueBusy.store(false);
-            return 0;
+            return frames.isEmpty();
         });
+        if (emptied)
+            CallOwner([this] { Owner.QueueEmptied(); });
         SetTimeouts(TPortTimeouts::Idle());
-        Pause(20, false);
+        Pause(LinkTimings.AnswerPauseMs, false);
         return;
     }
     if (CountError(2, u"decode packet, reason="_s + result)) {
         CallOwner([this] { Owner.ProcessAnswer(); });
         throw TLinkError(u"Read error #5: buffer %1 bytes ok not accepted, reason= %2"_s.arg(total).arg(result));
     }
-    Pause(100, false);
+    Pause(LinkTimings.RetryPauseMs, false);
 }
 
 bool TReadPortThread::CountError(int limit, const QString &what)
@@ -361,7 +376,7 @@ void TReadPortThread::OpenPort()
     static const quint8 binMode[] = {'#', 'B', 'I', 'N', '\r'};
     int written = 0;
     Port->Write(binMode, sizeof binMode, written);
-    QThread::msleep(50);
+    Pause(LinkTimings.BinModePauseMs, false);
     PortOpen.store(true);
     CallOwner([this] { Owner.SetConnected(); });
     CallOwner([this] { Owner.RequestDeviceInfo(); });
@@ -407,7 +422,7 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
             return false;
         }
         done += piece;
-        Pause(20, false);
+        Pause(LinkTimings.AnswerPauseMs, false);
     }
     Log(7, u"WriteLongBuf2Addr::OK"_s);
     ProgressAddr.store(address + quint32(done));
@@ -456,27 +471,27 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
         return false;
     }
 
-    SetTimeouts(TPortTimeouts::Block());
+    SetTimeouts(TPortTimeouts::Block(quint32(LinkTimings.BlockReadMs)));
     // Header, data and CRC go out in one write: the reader sees one unbroken frame and
     // the piece costs one system call instead of three.
     QByteArray piece(reinterpret_cast<const char *>(header), 8);
     piece.append(reinterpret_cast<const char *>(bytes), length);
     const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()));
     piece.append(char(crc >> 8)).append(char(crc & 0xFF));
-    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true, 1000))
+    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true, LinkTimings.BlockAnswerTimeoutMs))
         return false;
 
     QThread::yieldCurrentThread();
     quint8 answer[MaxFrameBytes];
     int n = 0;
-    if (ReadPkt(*Port, answer, StrayReadSize, 1000, n)) {
+    if (ReadPkt(*Port, answer, StrayReadSize, LinkTimings.BlockAnswerTimeoutMs, n)) {
         LogDump(8, u"WriteBuf2Addr::ReadPkt"_s, answer, n);
         if ((answer[3] == 2 && answer[4] == 0x03) || answer[5] == 0) {
             Log(7, u"WriteBuf2Addr::OK"_s);
             return true;
         }
     }
-    Pause(500, false);
+    Pause(LinkTimings.BlockFailPauseMs, false);
     SetTimeouts(saved);
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/commandqueue.h"
+#include "link/linktimings.h"
 #include "link/serialport.h"
 
 #include <QMutex>
@@ -30,7 +31,8 @@ public:
 
     // `ownerContext` is a QObject living on the owner's thread; the owner's procedures
     // run there. The thread is not started until the first RequestOpen.
-    TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext, TPortMaker portMaker = {});
+    TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext, TPortMaker portMaker = {},
+                    TLinkTimings timings = {});
     ~TReadPortThread() override;
 
     // User-interface side.
@@ -38,9 +40,11 @@ public:
     void RequestClose();
     // Tells the worker that frames were appended to the queue.
     void NotifyQueued();
-    // Ends the worker: waits up to about two seconds, letting the calling thread run
-    // the worker's calls into it when `processMessages` is set. True when it ended.
+    // Ends the worker: wakes it and waits until it has ended or the stop wait of the
+    // timings has passed, letting the calling thread run the worker's calls into it
+    // when `processMessages` is set. True when it ended.
     bool StopWorker(bool processMessages);
+    const TLinkTimings &Timings() const { return LinkTimings; }
     // Hands a long block to the worker; refused while the port is closed, frames are
     // queued or another block is pending. The bytes are copied.
     bool DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs);
@@ -94,6 +98,8 @@ private:
     // sleep early, while `idle` is false only a stop does.
     void Pause(int ms, bool idle);
     void Wake();
+    // Waits for the thread to end, at most `ms` (< 0: without limit); see StopWorker.
+    bool WaitEnded(int ms, bool processMessages);
     void CallOwner(const std::function<void()> &fn);
     bool Terminated() const { return TerminatedFlag.load(); }
 
@@ -101,6 +107,7 @@ private:
     TReadPortOwner &Owner;
     QObject *OwnerContext;
     TPortMaker PortMaker;
+    const TLinkTimings LinkTimings;
     std::unique_ptr<SerialPort> Port;
     TPortTimeouts ActiveTimeouts = TPortTimeouts::Idle();
 

@@ -23,10 +23,10 @@ struct TPortTimeouts
     static constexpr quint32 MAXDWORD = 0xFFFFFFFFu;
     // After opening and after each good answer: reads do not wait.
     static constexpr TPortTimeouts Idle() { return {MAXDWORD, 0, 0, 5, 500}; }
-    // Around a queued frame: each read waits up to one second.
-    static constexpr TPortTimeouts Exchange() { return {0, 0, 1000, 5, 500}; }
-    // Block writes into reader memory.
-    static constexpr TPortTimeouts Block() { return {0, 0, 2000, 5, 1000}; }
+    // Around a queued frame: each read waits up to `readMs` (one second for the reader).
+    static constexpr TPortTimeouts Exchange(quint32 readMs = 1000) { return {0, 0, readMs, 5, 500}; }
+    // Block writes into reader memory: each read waits up to `readMs`.
+    static constexpr TPortTimeouts Block(quint32 readMs = 2000) { return {0, 0, readMs, 5, 1000}; }
 
     // How long a read of `count` bytes may wait: 0 = not at all, -1 = without limit.
     qint64 ReadWaitMs(int count) const;

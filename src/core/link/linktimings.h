@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace tl {
+
+// Every wait of the link in one place: what the reader sees by default, and what a
+// test (or a slow line) may shorten or stretch. The counts of attempts live with the
+// algorithms that use them; only the reconnect attempts are here, since the
+// controller's timer counts them.
+struct TLinkTimings
+{
+    // How long the header and then the body of an answer may take to arrive.
+    int AnswerTimeoutMs = 1000;
+    // Each port read of an exchange waits up to this; it is also how long the stray-byte
+    // read right after a failed attempt waits (the exchange time-outs are still set).
+    int DrainReadMs = 1000;
+    // Sleep after a failed attempt that will be retried.
+    int RetryPauseMs = 100;
+    // Sleep after each accepted answer and between the pieces of a block write.
+    int AnswerPauseMs = 20;
+    // Sleep after "#BIN\r", while the reader switches to binary mode.
+    int BinModePauseMs = 50;
+    // Block writes: each port read waits up to BlockReadMs, the piece's answer may take
+    // BlockAnswerTimeoutMs, and a failed piece is followed by BlockFailPauseMs.
+    int BlockReadMs = 2000;
+    int BlockAnswerTimeoutMs = 1000;
+    int BlockFailPauseMs = 500;
+    // A reader that restarts is looked for every ReconnectIntervalMs, at most
+    // ReconnectAttempts times.
+    int ReconnectIntervalMs = 1000;
+    int ReconnectAttempts = 3;
+    // The error dot stays this long after the last failed attempt.
+    int ErrorDotMs = 900;
+    // How long stopping the worker may wait for it to end.
+    int StopWaitMs = 2000;
+
+    // Reads "key=ms,key=ms" over the defaults (keys: answer, drain, retry, pause, bin,
+    // block-read, block-answer, block-fail, reconnect, attempts, dot, stop); nullopt
+    // when a key or a value is not understood.
+    static std::optional<TLinkTimings> FromText(const QString &text);
+    // The defaults, changed by the environment variable TL_LINK_TIMINGS when it is set
+    // and well formed.
+    static TLinkTimings FromEnvironment();
+
+    friend bool operator==(const TLinkTimings &, const TLinkTimings &) = default;
+};
+
+} // namespace tl
