@@ -61,7 +61,8 @@ private Q_SLOTS:
         Port = std::make_unique<TFakePort>();
         Owner = std::make_unique<TOwner>();
         Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get(),
-                                                   [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); });
+                                                   [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); },
+                                                   TLinkTimings::FromEnvironment());
         Owner->Worker = Worker.get();
     }
     void cleanup()
