@@ -170,10 +170,16 @@ void TReaderController::ClearDeviceInfo()
 
 void TReaderController::ShowPortError()
 {
+    // During a reconnect the next attempt tries again; what stood in the way is said when
+    // none succeeds (the last attempt ends here with its box).
+    if (Thread->OpenBusy.load())
+        ReconnectBusy = true;
     if (IsReconnecting)
         return;
     Q_EMIT PortOpenFailed();
-    if (const std::optional<QString> group = Thread->OpenDeniedGroup) {
+    if (Thread->OpenBusy.load()) {
+        Prompter.Error(Str(TStr::PortBusy).arg(PortNameOf(Thread->PortName())));
+    } else if (const std::optional<QString> group = Thread->OpenDeniedGroup) {
         // Serial devices on Debian and its kin belong to "dialout".
         const QString owner = group->isEmpty() ? u"dialout"_s : *group;
         Prompter.Error(Str(TStr::PortAccessDenied).arg(PortNameOf(Thread->PortName()), owner));
@@ -193,6 +199,7 @@ void TReaderController::ShowErrorDot()
 void TReaderController::StartReconnect()
 {
     IsReconnecting = true;
+    ReconnectBusy = false;
     Q_EMIT ReconnectStarted();
     if (IsConnected)
         TurnCOM();
@@ -289,6 +296,7 @@ bool TReaderController::BeginFlow(int action)
     TFlowRecord &flow = Flows[BatchFlow];
     flow.Action = action;
     Batch.clear();
+    BatchBlocks.clear();
     return true;
 }
 
@@ -302,9 +310,12 @@ void TReaderController::CommitFlow()
     TFlowRecord &flow = Flows[id];
     QList<TCmdBuffer> frames;
     frames.swap(Batch);
+    QStringList blocks;
+    blocks.swap(BatchBlocks);
     Q_EMIT FlowStarted(id, flow.Action);
     if (!flow.Refused) {
-        for (TCmdBuffer &frame : frames) {
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            TCmdBuffer &frame = frames[i];
             frame.FlowId = id;
             frame.Seq = NextSeq++;
             // Remember the area requests and the apply by sequence, so their answers (or
@@ -317,6 +328,14 @@ void TReaderController::CommitFlow()
                 else if (count == 2 && (sub == 0x01 || sub == 0x02) && raw.size() >= 8)
                     flow.AreaFrames[frame.Seq] = {IntToHex(quint8(raw[5]), 2), IntToHex(sub, 2)};
             }
+            if (i < blocks.size() && !blocks[i].isEmpty()) {
+                flow.BlockFrames[frame.Seq] = blocks[i];
+                ++flow.PiecesLeft[blocks[i]];
+            }
+        }
+        // The journal knows of the write before its first block goes out.
+        JournalWrite(flow, blocks);
+        for (TCmdBuffer &frame : frames) {
             ++flow.Outstanding;
             CommandQueue.Append(frame);
         }
@@ -470,6 +489,8 @@ void TReaderController::EndFlow(quint32 id, TFlowRecord &flow)
     }
     if (ok && message.isEmpty())
         message = flow.EndText;
+    if (IsWriteAction(flow.Action) && ok && !flow.JournalId.isEmpty())
+        WriteJournal.Finish(flow.JournalId);
     Q_EMIT ActionEnded(id, flow.Action, ok, message);
 }
 
@@ -519,6 +540,7 @@ bool TReaderController::ComposeIntoBatch(quint8 kind, int index, quint8 flow)
     buffer.Index = index;
     buffer.Flow = flow;
     Batch.append(std::move(buffer));
+    BatchBlocks.append(ComposingBlock);
     return true;
 }
 
@@ -557,6 +579,7 @@ bool TReaderController::SendWriteCmd(int address, int length, const QString &dat
 {
     Cmd = u"05"_s;
     const int piece = DataLen;
+    ComposingBlock = BlockNameAt(address);
     // A refused piece does not stop the later ones; the result says whether all went.
     bool all = true;
     auto sendPiece = [&](int offset, int count) {
@@ -573,6 +596,7 @@ bool TReaderController::SendWriteCmd(int address, int length, const QString &dat
     } else {
         sendPiece(0, length);
     }
+    ComposingBlock.clear();
     return all;
 }
 
@@ -771,6 +795,7 @@ void TReaderController::SetRequestContext(const TCmdBuffer &frame)
 
 bool TReaderController::DecodeAnswer(quint8 *answer, int count, QString &resultText)
 {
+    CtxCode = count > 4 ? answer[4] : 0;
     CtxAccepted = Decoder->ReadCMDBuffer(std::span<quint8>(answer, AnswerBufferSize), count, resultText);
     return CtxAccepted;
 }
@@ -816,6 +841,14 @@ void TReaderController::ProcessAnswer()
     try {
         if (result.contains(Str(TStr::AnsDevInfoRead))) {
             ShowDeviceInfo();
+            // A reader coming back from our own write's restart is not a new connection.
+            if (!IsReconnecting) {
+                FoundUnfinished = WriteJournal.Unfinished(DescUid);
+                if (FoundUnfinished) {
+                    Prompter.Information(UnfinishedWriteText(*FoundUnfinished));
+                    Q_EMIT UnfinishedWriteFound(*FoundUnfinished);
+                }
+            }
             if (!DebugMode)
                 ApplyModelSetup(DescName);
             if (BtnLoadEnabled && AutoRead)
@@ -851,6 +884,9 @@ void TReaderController::ProcessAnswer()
         // given up on the frame: a flow ending with it has failed, not succeeded.
         if (result.contains(Str(TStr::AnsBadCrcOrLength)) || result.contains(Str(TStr::AnsUnknownCommand)))
             flow.ErrorSeen = true;
+
+        if (accepted && CtxCode == 0x03)
+            NoteTakenPiece(flowId, flow, seq);
 
         // Area bookkeeping: which memory areas this flow holds open on the reader.
         if (accepted) {
@@ -930,6 +966,67 @@ void TReaderController::BlockFailed()
 void TReaderController::BlockDone()
 {
     Q_EMIT BlockFinished(true);
+}
+
+// ---------------------------------------------------------------- write journal
+
+bool TReaderController::IsWriteAction(int action)
+{
+    return action == ActSettingsWrite || action == ActScenWrite || action == ActWriteAll;
+}
+
+QString TReaderController::BlockNameAt(int address) const
+{
+    if (address == OptionBlockAddress)
+        return u"options"_s;
+    for (int n = 1; n <= ScenCount; ++n) {
+        if (address == SoundScenAddress(n))
+            return u"sound %1"_s.arg(n);
+        if (address == LightScenAddress(n))
+            return u"light %1"_s.arg(n);
+    }
+    return u"memory %1"_s.arg(address);
+}
+
+void TReaderController::JournalWrite(TFlowRecord &flow, const QStringList &blocks)
+{
+    if (!IsWriteAction(flow.Action) || flow.BlockFrames.empty())
+        return;
+    LastTaken.clear();
+    QStringList planned;
+    for (const QString &block : blocks)
+        if (!block.isEmpty() && !planned.contains(block))
+            planned << block;
+    // A reader that has not told its identity cannot be told apart from another: its
+    // write goes unjournalled rather than into some other reader's record.
+    if (DescUid.trimmed().isEmpty())
+        return;
+    flow.JournalId = DescUid;
+    const QString source = WriteSource.isEmpty() ? Str(TStr::WriteSourceWindow) : WriteSource;
+    WriteJournal.Begin(flow.JournalId, source, planned);
+}
+
+void TReaderController::NoteTakenPiece(quint32 flowId, TFlowRecord &flow, quint64 seq)
+{
+    const auto it = flow.BlockFrames.find(seq);
+    if (it == flow.BlockFrames.end())
+        return;
+    const QString block = it->second;
+    flow.BlockFrames.erase(it);
+    if (--flow.PiecesLeft[block] > 0)
+        return;
+    LastTaken << block;
+    if (!flow.JournalId.isEmpty())
+        WriteJournal.Took(flow.JournalId, block);
+    Q_EMIT BlockTaken(flowId, block);
+}
+
+QString TReaderController::UnfinishedWriteText(const TWriteRecord &record)
+{
+    const QString taken = record.Taken.isEmpty() ? Str(TStr::WriteTookNothing) : BlockListText(record.Taken);
+    return Str(TStr::UnfinishedWrite)
+        .arg(record.Started.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), record.Source, taken,
+             BlockListText(record.Planned));
 }
 
 } // namespace tl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/prompter.h"
+#include "control/writejournal.h"
 #include "devices/devlist.h"
 #include "indication/scenstore.h"
 #include "link/commandqueue.h"
@@ -11,6 +12,7 @@
 #include "settings/optiontable.h"
 #include "settings/requestcontext.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -18,6 +20,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tl {
 
@@ -65,6 +68,8 @@ public:
     bool Connected() const { return IsConnected; }
     int StatusMode() const { return Mode; }
     bool Reconnecting() const { return IsReconnecting; }
+    // The last reconnect found the port held by another program (and kept trying).
+    bool ReconnectFoundPortBusy() const { return ReconnectBusy; }
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
     void SetMode(int mode);
@@ -155,6 +160,19 @@ public:
     // Options whose value read back differs from the one written; empty when all match.
     QStringList LastMismatches() const { return Mismatches; }
 
+    // What a write is remembered by: every write flow records in the journal, under the
+    // reader's device identifier, what it set out to write (from WriteSource) and each
+    // block the reader accepted, so a write cut off half way is known at the next
+    // connection to that reader.
+    TWriteJournal &Journal() { return WriteJournal; }
+    QString WriteSource; // the files a write comes from; empty: the window's own values
+    // The blocks ("options", "light 3", "sound 1") the reader accepted in the last write.
+    QStringList LastWriteTaken() const { return LastTaken; }
+    // The reader's last write when it did not finish, as found at the connection.
+    std::optional<TWriteRecord> UnfinishedWrite() const { return FoundUnfinished; }
+    // The text that tells about it, with how to finish it.
+    static QString UnfinishedWriteText(const TWriteRecord &record);
+
     // TReadPortOwner, owner's thread.
     void SetConnected() override;
     void RequestDeviceInfo() override;
@@ -191,6 +209,10 @@ Q_SIGNALS:
     void ReconnectEnded(bool connected);
     void BlockProgressed(quint32 address, quint32 count);
     void BlockFinished(bool ok);
+    // The reader accepted every piece of one block of a write flow.
+    void BlockTaken(quint32 flowId, const QString &block);
+    // The reader just connected did not finish its last write.
+    void UnfinishedWriteFound(const tl::TWriteRecord &record);
     // Every answer after the handler has run, with its result text.
     void AnswerProcessed(const QString &resultText);
     // A flow was queued (id, TAction), and a flow reached its one outcome: ok, or the
@@ -224,6 +246,11 @@ private:
         QString LastAnswer;
         std::map<quint64, std::pair<QString, QString>> AreaFrames; // seq -> area, operation
         QStringList OpenAreas;
+        // The memory writes by sequence, each with the block it belongs to, and how many
+        // pieces of each block are still unanswered.
+        std::map<quint64, QString> BlockFrames;
+        QMap<QString, int> PiecesLeft;
+        QString JournalId; // the device identifier the write is journalled under
     };
     // Flow procedures compose into a batch that is queued whole at the end, or not at
     // all when a frame cannot be composed; nested procedures join the outer batch.
@@ -244,6 +271,11 @@ private:
     void AddLogMemo(const QString &line);
     void ShowDeviceInfo();
     void CheckReadBack();
+    static bool IsWriteAction(int action);
+    // The name of the block a memory write at `address` belongs to.
+    QString BlockNameAt(int address) const;
+    void JournalWrite(TFlowRecord &flow, const QStringList &blocks);
+    void NoteTakenPiece(quint32 flowId, TFlowRecord &flow, quint64 seq);
 
     TPrompter &Prompter;
     TOptionTable OptionTable;
@@ -256,6 +288,7 @@ private:
 
     bool IsConnected = false;
     bool IsReconnecting = false;
+    bool ReconnectBusy = false;
     bool IsWindowEnabled = true;
     bool BtnLoadEnabled = false;
     int Mode = ModeDisconnected;
@@ -279,11 +312,17 @@ private:
     quint32 BatchFlow = 0;
     int BatchDepth = 0;
     QList<TCmdBuffer> Batch;
+    QStringList BatchBlocks; // beside Batch: the block each frame writes, or empty
+    QString ComposingBlock;  // the block SendWriteCmd is composing
+    TWriteJournal WriteJournal;
+    QStringList LastTaken;
+    std::optional<TWriteRecord> FoundUnfinished;
     bool DroppedSinceIdle = false;
     // The frame being answered: written on the worker thread before the handler runs.
     quint32 CtxFlowId = 0;
     quint64 CtxSeq = 0;
     bool CtxAccepted = false;
+    quint8 CtxCode = 0; // the answer code of the frame being answered
 };
 
 } // namespace tl

@@ -38,6 +38,11 @@ enum class TStr : int {
     PortAccessDenied = 120, // %1 the port, %2 the group that owns it
     NoAnswer = 121,
     CloseDuringExchange = 122,
+    NotHexDigit = 123, // %1 the character, %2 its position (from 1)
+    UnfinishedWrite = 124, // %1 when it started, %2 what it wrote from, %3 what the reader took, %4 the whole write
+    WriteTookNothing = 125,
+    WriteSourceWindow = 126,
+    PortBusy = 127, // %1 the port
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
@@ -154,5 +159,9 @@ void SetStringRedirect(TStringRedirect redirect);
 // The entries' names ("AppCaption"), in the order they are declared, and the number of a name.
 QStringList StringNames();
 std::optional<int> StringNumber(const QString &name);
+
+// The reason hex text cannot become bytes for the reader (NotHexDigit for its first
+// character that is not a hex digit); empty when every character is one.
+QString NotHexDigitText(QStringView text);
 
 } // namespace tl

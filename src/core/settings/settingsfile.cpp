@@ -51,7 +51,8 @@ struct TSkips
 };
 
 // Decimal as written; "$" + hex is accepted as well. Anything else fails.
-bool ParseColor(const QString &text, TColor &color)
+// `inRange` tells whether the number is a colour (0..$FFFFFF).
+bool ParseColor(const QString &text, TColor &color, bool &inRange)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -59,6 +60,7 @@ bool ParseColor(const QString &text, TColor &color)
     if (!ok || v < -2147483648LL || v > 0xFFFFFFFFLL)
         return false;
     color = TColor(quint32(v));
+    inRange = v >= 0 && v <= 0xFFFFFF;
     return true;
 }
 
@@ -230,6 +232,11 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
             // reader is compared with the one it gives back.
             opt.Value = value.toUpper();
             report.Applied = true;
+            if (!opt.InRange())
+                report.OutOfRange << u"%1 (%2) = %3, range %4..%5"_s.arg(opt.Name, opt.Caption)
+                                         .arg(opt.IntValue())
+                                         .arg(opt.IntMin())
+                                         .arg(opt.IntMax());
         } else if (el.Tag == u"Light"_s) {
             const TSettingsFileColor *light = nullptr;
             for (const TSettingsFileColor &c : SettingsFileColors) {
@@ -241,13 +248,17 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
                 continue;
             }
             TColor color = 0;
-            if (!ParseColor(el.Text, color)) {
+            bool inRange = true;
+            if (!ParseColor(el.Text, color, inRange)) {
                 report.Error = u"\"%1\" is not a valid integer value (%2); the rest of the file was not read"_s.arg(
                     el.Text.left(64), Described(el));
                 break;
             }
             store.SetSimpleColor(light->Color, color);
             report.Applied = true;
+            if (!inRange)
+                report.OutOfRange << u"%1 = %2, range 0..16777215 ($FFFFFF)"_s.arg(light->Id.toString(),
+                                                                                   el.Text.trimmed().left(64));
         } else if (el.Tag == u"Sound"_s && el.HasId && el.Id == u"StandartSound"_s) {
             // SetStandardSoundStr, with its answer: the standard sound is sound scenario 1.
             if (!store.SetSoundStr(1, el.Text.trimmed(), false)) {
