@@ -1,7 +1,7 @@
 #include "online.h"
 #include "optionprint.h"
 
-#include "control/requestframe.h"
+#include "protocol/requestframe.h"
 #include "devices/devlist.h"
 #include "emulatoroptions.h"
 #include "indication/scenfile.h"
