@@ -1,3 +1,4 @@
+#include "lang/strings.h"
 #include "link/frame.h"
 #include "tlctlrun.h"
 
@@ -235,7 +236,8 @@ private Q_SLOTS:
         f.close();
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
-        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": elements nested deeper than 32 levels"_s),
+        // The reason is the string table's, as in the window.
+        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": "_s + tl::Str(tl::TStr::SetFileTooDeep).arg(32).arg(1)),
                  qPrintable(r.Err));
         QVERIFY(r.Out.isEmpty());
     }

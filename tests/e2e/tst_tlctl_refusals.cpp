@@ -137,9 +137,9 @@ private Q_SLOTS:
         const QStringList write{u"settings"_s, u"write"_s};
         QTest::newRow("3 settings write, option out of range")
             << none << write + QStringList{u"IN.interface7.xml"_s} << 1
-            << u"InterfaceType (Тип интерфейса связи) = 7, range 0..1"_s << QString() << 0;
+            << u"InterfaceType (Тип интерфейса связи) = 7, допустимо 0..1"_s << QString() << 0;
         QTest::newRow("3 settings write, colour out of range")
-            << none << write + QStringList{u"IN.colour-5.xml"_s} << 1 << u"AcceptColor = -5, range 0..16777215"_s
+            << none << write + QStringList{u"IN.colour-5.xml"_s} << 1 << u"AcceptColor = -5, допустимо 0..16777215"_s
             << QString() << 0;
         QTest::newRow("2 settings write, standard sound not hex")
             << none << write + QStringList{u"IN.soundGGXX.xml"_s} << 1 << u"StandartSound"_s << QString() << 0;
