@@ -225,18 +225,32 @@ private Q_SLOTS:
         QCOMPARE(r.RawOut, f.readAll());
     }
 
-    // A file nested without end is refused with its reason, not a crash.
-    void showDeepFile()
+    // Files made to cost memory or time are refused with their reason, not a crash or a
+    // long wait.
+    void showRefusedFile_data()
     {
-        const QString path = Dir.filePath(u"deep.xml"_s);
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nested without end")
+            << "<Config><a>" + QByteArray("<a>").repeated(100000) << u"elements nested deeper than 32 levels"_s;
+        QByteArray crowded = "<Config>\n<Option ID=\"Volume\"";
+        for (int i = 0; i < 100000; ++i)
+            crowded += " a" + QByteArray::number(i) + "=''";
+        QTest::newRow("100 000 attributes")
+            << crowded + ">32</Option></Config>" << u"an element with more than 32 attributes (line 2)"_s;
+    }
+    void showRefusedFile()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(QString, reason);
+        const QString path = Dir.filePath(u"refused.xml"_s);
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<Config><a>" + QByteArray("<a>").repeated(100000));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(doc);
         f.close();
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
-        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": elements nested deeper than 32 levels"_s),
-                 qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": "_s + reason), qPrintable(r.Err));
         QVERIFY(r.Out.isEmpty());
     }
 
