@@ -276,7 +276,13 @@ private Q_SLOTS:
         QTest::newRow("unknown model") << QStringList{u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-9"_s} << 1
                                        << u"Настройка подключенного устройства не поддерживается программой"_s;
         QTest::newRow("no such file") << QStringList{u"settings"_s, u"show"_s, u"/nonexistent/x.xml"_s} << 1
-                                      << u"no such file"_s;
+                                      << u"cannot read /nonexistent/x.xml: no such file"_s;
+        QTest::newRow("a folder") << QStringList{u"settings"_s, u"show"_s, Dir.path()} << 1
+                                  << u"cannot read "_s + Dir.path() + u": a folder, not a file"_s;
+        QTest::newRow("a device") << QStringList{u"settings"_s, u"show"_s, u"/dev/zero"_s} << 1
+                                  << u"cannot read /dev/zero: not a regular file"_s;
+        QTest::newRow("diff with a folder") << QStringList{u"settings"_s, u"diff"_s, Dir.path(), u"/dev/zero"_s} << 2
+                                            << u"cannot read "_s + Dir.path() + u": a folder, not a file"_s;
         QTest::newRow("unwritable output")
             << QStringList{u"settings"_s, u"defaults"_s, u"-o"_s, u"/nonexistent/dir/x.xml"_s} << 1
             << u"cannot write /nonexistent/dir/x.xml: "_s;
