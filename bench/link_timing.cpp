@@ -5,10 +5,10 @@
 //
 //   bench_link_timing [--runs N]
 #include "control/readercontroller.h"
-#include "quietprompter.h"
 #include "emulatorport.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
+#include "quietprompter.h"
+#include "util/hexutil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

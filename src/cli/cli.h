@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/hexutil.h" // ParseInteger
+#include "util/hexutil.h" // ParseInteger
 
 #include <QHash>
 #include <QList>

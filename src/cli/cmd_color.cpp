@@ -2,7 +2,7 @@
 #include "cli.h"
 
 #include "indication/rgbhsv.h"
-#include "link/hexutil.h"
+#include "util/hexutil.h"
 
 using namespace Qt::StringLiterals;
 

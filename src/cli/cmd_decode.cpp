@@ -2,11 +2,11 @@
 #include "cli.h"
 
 #include "indication/scenstore.h"
-#include "link/answerdecoder.h"
-#include "link/hexutil.h"
+#include "protocol/answerdecoder.h"
+#include "protocol/requestcontext.h"
 #include "settings/deviceinfo.h"
 #include "settings/optiontable.h"
-#include "settings/requestcontext.h"
+#include "util/hexutil.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 // tlctl frame: the stuffed request frame that the raw command panel would queue.
 #include "cli.h"
 
-#include "control/requestframe.h"
+#include "protocol/requestframe.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include "indication/scenfile.h"
 #include "indication/scenstore.h"
 #include "lang/strings.h"
-#include "link/hexutil.h"
+#include "util/hexutil.h"
 
 #include <QDir>
 #include <QFileInfo>

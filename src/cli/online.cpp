@@ -5,10 +5,10 @@
 #include "emulatoroptions.h"
 #include "indication/scenfile.h"
 #include "lang/strings.h"
-#include "link/hexutil.h"
 #include "link/serialport.h"
 #include "settings/settingsfile.h"
 #include "sound/samples.h"
+#include "util/hexutil.h"
 #include "util/savefile.h"
 
 #include <unistd.h>

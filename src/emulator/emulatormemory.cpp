@@ -1,9 +1,9 @@
 #include "emulatormemory.h"
 
 #include "indication/scenstore.h"
-#include "link/hexutil.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
+#include "util/hexutil.h"
 
 using namespace Qt::StringLiterals;
 

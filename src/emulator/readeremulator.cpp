@@ -2,9 +2,9 @@
 
 #include "emulatormemory.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
 #include "settings/deviceinfo.h"
 #include "util/cp1251.h"
+#include "util/hexutil.h"
 
 #include <QRegularExpression>
 

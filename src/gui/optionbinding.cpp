@@ -1,9 +1,9 @@
 #include "optionbinding.h"
 
-#include "link/hexutil.h"
 #include "log/logging.h"
 #include "radiogroup.h"
 #include "settings/optiontable.h"
+#include "util/hexutil.h"
 
 #include <QCheckBox>
 #include <QSpinBox>

@@ -3,10 +3,10 @@
 #include "control/readercontroller.h"
 #include "guiprompter.h"
 #include "lang/strings.h"
-#include "link/hexutil.h"
 #include "memo.h"
 #include "sound/samples.h"
 #include "sound/wavfile.h"
+#include "util/hexutil.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 // (as a window and a test harness do).
 #include "emulatorport.h"
 #include "frames.h"
-#include "link/hexutil.h"
 #include "link/readportthread.h"
 #include "readeremulator.h"
 #include "recordingowner.h"
+#include "util/hexutil.h"
 
 #include <QMutex>
 #include <QTest>

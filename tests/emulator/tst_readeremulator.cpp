@@ -4,9 +4,9 @@
 #include "frames.h"
 #include "link/frame.h"
 #include "link/framelink.h"
-#include "link/hexutil.h"
 #include "readeremulator.h"
 #include "settings/deviceinfo.h"
+#include "util/hexutil.h"
 
 #include <QRandomGenerator>
 #include <QTest>

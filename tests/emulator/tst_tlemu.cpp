@@ -2,9 +2,9 @@
 #include "frames.h"
 #include "link/frame.h"
 #include "link/framelink.h"
-#include "link/hexutil.h"
 #include "link/qtserialport.h"
 #include "settings/deviceinfo.h"
+#include "util/hexutil.h"
 
 #include <QFile>
 #include <QFileInfo>

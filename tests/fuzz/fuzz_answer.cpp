@@ -4,12 +4,12 @@
 #include "fuzzinput.h"
 
 #include "indication/scenstore.h"
-#include "link/answerdecoder.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
+#include "protocol/answerdecoder.h"
+#include "protocol/requestcontext.h"
 #include "settings/deviceinfo.h"
 #include "settings/optiontable.h"
-#include "settings/requestcontext.h"
+#include "util/hexutil.h"
 
 #include <algorithm>
 #include <array>

@@ -4,9 +4,9 @@
 
 #include "link/frame.h"
 #include "link/framelink.h"
-#include "link/hexutil.h"
 #include "link/linkerror.h"
 #include "link/serialport.h"
+#include "util/hexutil.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "frames.h"
 
 #include "link/frame.h"
-#include "link/hexutil.h"
+#include "util/hexutil.h"
 
 namespace tl::test {
 

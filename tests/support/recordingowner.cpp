@@ -2,8 +2,8 @@
 
 #include "frames.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
 #include "link/readportthread.h"
+#include "util/hexutil.h"
 
 #include <QThread>
 

@@ -1,12 +1,12 @@
 #include "control/readercontroller.h"
 
-#include "control/requestframe.h"
 #include "devices/devlist.h"
 #include "lang/strings.h"
-#include "link/answerdecoder.h"
-#include "link/hexutil.h"
 #include "log/logging.h"
+#include "protocol/answerdecoder.h"
+#include "protocol/requestframe.h"
 #include "settings/settingsdefaults.h"
+#include "util/hexutil.h"
 
 #include <QFileInfo>
 

@@ -6,10 +6,10 @@
 #include "link/commandqueue.h"
 #include "link/readportowner.h"
 #include "link/readportthread.h"
+#include "protocol/requestcontext.h"
 #include "settings/deviceinfo.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
-#include "settings/requestcontext.h"
 
 #include <QObject>
 #include <QStringList>

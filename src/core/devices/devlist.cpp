@@ -127,23 +127,4 @@ QString PortEntryFor(const TPortInfo &port)
     return entry.isEmpty() ? port.Name : entry;
 }
 
-QString PortNameOf(const QString &entry)
-{
-    const QString text = entry.trimmed();
-    if (!IsEmulatorPortName(text)) {
-        const qsizetype colon = text.indexOf(u':');
-        return colon < 0 ? text : text.left(colon);
-    }
-    // An emulated reader's name may carry options after "?", whose values hold colons
-    // of their own (error=03:83); there the description starts only at ": ".
-    const qsizetype query = text.indexOf(u'?');
-    for (qsizetype i = 4; i < text.size(); ++i) {
-        if (text[i] != u':')
-            continue;
-        if (query < 0 || i < query || i + 1 == text.size() || text[i + 1] == u' ')
-            return text.left(i);
-    }
-    return text;
-}
-
 } // namespace tl

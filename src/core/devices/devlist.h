@@ -25,10 +25,6 @@ QStringList ListComDevices(bool showAll, bool withEmulators = false);
 // for platforms that report names another way).
 QStringList FilterDeviceNames(const QStringList &friendlyNames, bool showAll);
 
-// The port to open for a list entry: the text before its first ":" (an emu: name keeps
-// its own colon).
-QString PortNameOf(const QString &entry);
-
 // A serial port as the system lists it, with what identifies a USB adapter apart from
 // the name it got this time: its serial number and vendor and product ids. Built-in
 // ports and pseudo-terminals have none of these.

@@ -1,6 +1,7 @@
 #include "indication/rgbhsv.h"
 
-#include "link/hexutil.h"
+#include "util/hexutil.h"
+#include "util/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,16 +71,6 @@ TColor MakeColor(qint64 r, qint64 g, qint64 b)
 }
 
 } // namespace
-
-qint64 RoundHalfEven(long double x)
-{
-    const long double fl = std::floor(x);
-    const long double frac = x - fl; // exact: the fractional part is representable
-    qint64 r = qint64(fl);
-    if (frac > 0.5L || (frac == 0.5L && (r & 1) != 0))
-        ++r;
-    return r;
-}
 
 THSV ColorToHSV255(TColor color)
 {

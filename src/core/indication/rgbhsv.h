@@ -60,7 +60,4 @@ TColor HSVTextToColor(const QString &text);
 THSV HSVTextToHSV(const QString &text);
 TColor ColorTextToColor(const QString &text);
 
-// Rounds to the nearest integer, an exact half to the even neighbour.
-qint64 RoundHalfEven(long double x);
-
 } // namespace tl

@@ -1,8 +1,8 @@
 #include "indication/scenstore.h"
 
 #include "lang/strings.h"
-#include "link/hexutil.h"
 #include "log/logging.h"
+#include "util/hexutil.h"
 
 #include <exception>
 

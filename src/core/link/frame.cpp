@@ -1,7 +1,7 @@
 #include "link/frame.h"
 
-#include "link/hexutil.h"
 #include "log/logging.h"
+#include "util/hexutil.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #include "link/framelink.h"
 
 #include "link/frame.h"
-#include "link/hexutil.h"
 #include "link/linkerror.h"
 #include "link/serialport.h"
 #include "log/logging.h"
+#include "util/hexutil.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,12 +1,12 @@
 #include "link/readportthread.h"
 
-#include "devices/devlist.h"
 #include "link/frame.h"
 #include "link/framelink.h"
-#include "link/hexutil.h"
 #include "link/linkerror.h"
 #include "link/readportowner.h"
+#include "link/serialport.h"
 #include "log/logging.h"
+#include "util/hexutil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -72,5 +72,8 @@ using TPortFactory = std::unique_ptr<SerialPort> (*)(const QString &name);
 void SetEmulatorPortFactory(TPortFactory factory);
 std::unique_ptr<SerialPort> CreatePortFor(const QString &name);
 bool IsEmulatorPortName(const QString &name);
+// The port to open for a list entry: the text before its first ":" (an emu: name keeps
+// its own colon).
+QString PortNameOf(const QString &entry);
 
 } // namespace tl

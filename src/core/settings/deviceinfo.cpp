@@ -1,8 +1,8 @@
 #include "settings/deviceinfo.h"
 
-#include "link/hexutil.h"
 #include "log/logging.h"
 #include "util/cp1251.h"
+#include "util/hexutil.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "settings/optrecord.h"
 
-#include "link/hexutil.h"
+#include "util/hexutil.h"
 
 namespace tl {
 

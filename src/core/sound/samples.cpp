@@ -1,8 +1,8 @@
 #include "sound/samples.h"
 
-#include "indication/rgbhsv.h"
 #include "lang/strings.h"
 #include "util/hextext.h"
+#include "util/rounding.h"
 #include "util/savefile.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 #include "emulatorport.h"
 #include "fakeport.h"
 #include "lang/strings.h"
-#include "link/hexutil.h"
 #include "readeremulator.h"
+#include "util/hexutil.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "devices/devlist.h"
+#include "link/serialport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

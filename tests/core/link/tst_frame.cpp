@@ -1,5 +1,5 @@
-#include "control/requestframe.h"
 #include "link/frame.h"
+#include "protocol/requestframe.h"
 #include "recordinglog.h"
 
 #include <QTest>

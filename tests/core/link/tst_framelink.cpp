@@ -2,9 +2,9 @@
 #include "frames.h"
 #include "link/frame.h"
 #include "link/framelink.h"
-#include "link/hexutil.h"
 #include "link/linkerror.h"
 #include "recordinglog.h"
+#include "util/hexutil.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "fakeport.h"
 #include "frames.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
 #include "link/readportowner.h"
 #include "link/readportthread.h"
 #include "recordinglog.h"
 #include "recordingowner.h"
+#include "util/hexutil.h"
 
 #include <QElapsedTimer>
 #include <QTest>

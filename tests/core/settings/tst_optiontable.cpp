@@ -1,6 +1,6 @@
+#include "protocol/requestcontext.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
-#include "settings/requestcontext.h"
 
 #include "recordinglog.h"
 

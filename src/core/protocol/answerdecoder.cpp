@@ -1,13 +1,13 @@
-#include "link/answerdecoder.h"
+#include "protocol/answerdecoder.h"
 
 #include "indication/scenstore.h"
 #include "lang/strings.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
 #include "log/logging.h"
+#include "protocol/requestcontext.h"
 #include "settings/deviceinfo.h"
 #include "settings/optiontable.h"
-#include "settings/requestcontext.h"
+#include "util/hexutil.h"
 
 #include <algorithm>
 #include <exception>

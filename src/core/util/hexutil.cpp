@@ -1,4 +1,4 @@
-#include "link/hexutil.h"
+#include "util/hexutil.h"
 
 #include "log/logging.h"
 

@@ -1,9 +1,9 @@
-#include "control/requestframe.h"
+#include "protocol/requestframe.h"
 
 #include "lang/strings.h"
 #include "link/frame.h"
-#include "link/hexutil.h"
 #include "log/logging.h"
+#include "util/hexutil.h"
 
 using namespace Qt::StringLiterals;
 
