@@ -119,14 +119,17 @@ void TFormScenEditor::CreateControls()
     LScenStrGrid->verticalHeader()->setDefaultSectionSize(22);
     LScenStrGrid->horizontalHeader()->setHighlightSections(false);
     LScenStrGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (auto [column, width] : {std::pair{ColNumber, 43}, {ColSwatch, 39}, {ColColor, 90}, {ColDuration, 62}})
+    // The colour column takes the widest HSV text whole, at whatever font size and scale.
+    const int colorWidth = qMax(90, LScenStrGrid->fontMetrics().horizontalAdvance(u"%360,100,100"_s) +
+                                        4 * LScenStrGrid->frameWidth() + 12);
+    for (auto [column, width] : {std::pair{ColNumber, 43}, {ColSwatch, 39}, {ColColor, colorWidth}, {ColDuration, 62}})
         LScenStrGrid->setColumnWidth(column, width);
     LScenStrGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     LScenStrGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     LScenStrGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     LScenStrGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LScenStrGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    LScenStrGrid->setFixedWidth(43 + 39 + 90 + 62 + LScenStrGrid->verticalScrollBar()->sizeHint().width() +
+    LScenStrGrid->setFixedWidth(43 + 39 + colorWidth + 62 + LScenStrGrid->verticalScrollBar()->sizeHint().width() +
                                 2 * LScenStrGrid->frameWidth());
     auto *swatches = new TSwatchDelegate(ColColor, 3, LScenStrGrid);
     swatches->SetRowFilter([this](int row) { return row + 1 <= EditStepCount; });

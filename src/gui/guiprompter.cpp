@@ -74,4 +74,72 @@ QString TDialogPrompter::ChooseDataFile(const TFileChoice &choice)
     return name;
 }
 
+template <typename F> auto TOneBoxPrompter::Open(F box)
+{
+    struct TDepth
+    {
+        int &Value;
+        explicit TDepth(int &value) : Value(value) { ++Value; }
+        ~TDepth() { --Value; }
+    };
+    auto result = [&] {
+        const TDepth depth(Depth);
+        return box();
+    }();
+    while (Depth == 0 && !Waiting.isEmpty()) {
+        const auto [error, text] = Waiting.takeFirst();
+        const TDepth depth(Depth);
+        if (error)
+            Inner.Error(text);
+        else
+            Inner.Information(text);
+    }
+    return result;
+}
+
+void TOneBoxPrompter::Message(bool error, const QString &text)
+{
+    if (Depth > 0) {
+        Waiting.append({error, text});
+        return;
+    }
+    Open([&] {
+        if (error)
+            Inner.Error(text);
+        else
+            Inner.Information(text);
+        return true;
+    });
+}
+
+void TOneBoxPrompter::Error(const QString &text)
+{
+    Message(true, text);
+}
+
+void TOneBoxPrompter::Information(const QString &text)
+{
+    Message(false, text);
+}
+
+bool TOneBoxPrompter::Confirm(const QString &text)
+{
+    return Open([&] { return Inner.Confirm(text); });
+}
+
+QString TOneBoxPrompter::ChooseFile(const QString &title, TFileUse use)
+{
+    return Open([&] { return Inner.ChooseFile(title, use); });
+}
+
+bool TOneBoxPrompter::ConfirmOkCancel(const QString &title, const QString &text)
+{
+    return Open([&] { return Inner.ConfirmOkCancel(title, text); });
+}
+
+QString TOneBoxPrompter::ChooseDataFile(const TFileChoice &choice)
+{
+    return Open([&] { return Inner.ChooseDataFile(choice); });
+}
+
 } // namespace tl

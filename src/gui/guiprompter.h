@@ -2,6 +2,7 @@
 
 #include "control/prompter.h"
 
+#include <QList>
 #include <QString>
 
 class QWidget;
@@ -55,6 +56,32 @@ public:
 private:
     QWidget *Parent = nullptr;
     QString LastDir;
+};
+
+// Lets one box be open at a time. A message that comes while a box is open (a flow
+// ending while the close question waits) is shown when that box has been answered; the
+// window asks BoxOpen() before it asks anything of its own.
+class TOneBoxPrompter : public TGuiPrompter
+{
+public:
+    explicit TOneBoxPrompter(TGuiPrompter &inner) : Inner(inner) {}
+    bool BoxOpen() const { return Depth > 0; }
+
+    void Error(const QString &text) override;
+    void Information(const QString &text) override;
+    bool Confirm(const QString &text) override;
+    QString ChooseFile(const QString &title, TFileUse use) override;
+    bool ConfirmOkCancel(const QString &title, const QString &text) override;
+    QString ChooseDataFile(const TFileChoice &choice) override;
+
+private:
+    // Runs one box, then the messages that waited for it.
+    template <typename F> auto Open(F box);
+    void Message(bool error, const QString &text);
+
+    TGuiPrompter &Inner;
+    int Depth = 0;
+    QList<std::pair<bool, QString>> Waiting; // error?, text
 };
 
 } // namespace tl

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -80,14 +81,15 @@ void TIndicationPage::CreateControls()
     ScenTree = new QTreeWidget(this);
     ScenTree->setObjectName(u"ScenTree"_s);
     ScenTree->setHeaderHidden(true);
-    ScenTree->setIndentation(19);
+    // A narrow indent: the page has little room beside the tree, and every name must fit.
+    ScenTree->setIndentation(12);
     ScenTree->setSelectionMode(QAbstractItemView::SingleSelection);
     ScenTree->setSelectionBehavior(QAbstractItemView::SelectRows);
     ScenTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ScenTree->setAccessibleName(u"Сценарии"_s);
-    // Long names scroll rather than being cut off.
     ScenTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ScenTree->header()->setStretchLastSection(false);
+    ScenTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SoundRoot = new QTreeWidgetItem(ScenTree, {u"Звуковые сценарии"_s});
     LightRoot = new QTreeWidgetItem(ScenTree, {u"Световые сценарии"_s});
     for (int n = 1; n <= ScenCount; ++n)
@@ -96,6 +98,7 @@ void TIndicationPage::CreateControls()
         new QTreeWidgetItem(SoundRoot, {Str(TStr::SoundScenName) + QString::number(n)});
     SoundRoot->setExpanded(true);
     LightRoot->setExpanded(true);
+    FitScenTree();
     connect(ScenTree, &QTreeWidget::itemSelectionChanged, this, &TIndicationPage::ScenTreeSelectionChange);
 
     SelScen = new QTextEdit(this);
@@ -222,6 +225,16 @@ void TIndicationPage::ShowStringTexts()
         LightRoot->child(n - 1)->setText(0, LightScenNames(n));
         SoundRoot->child(n - 1)->setText(0, Str(TStr::SoundScenName) + QString::number(n));
     }
+    FitScenTree();
+}
+
+void TIndicationPage::FitScenTree()
+{
+    // The tree is as wide as its longest name at its depth, with the scroll bar beside:
+    // no name is cut and nothing scrolls sideways, whatever the language and the scale.
+    const int scrollBar = ScenTree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScenTree);
+    const int names = static_cast<const QAbstractItemView *>(ScenTree)->sizeHintForColumn(0);
+    ScenTree->setMinimumWidth(names + scrollBar + 2 * ScenTree->frameWidth() + 4);
 }
 
 void TIndicationPage::AddColorRow(QGridLayout *grid, int index, const QString &name, const QString &caption,

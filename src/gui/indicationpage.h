@@ -103,6 +103,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Makes the scenario tree wide enough for its longest name.
+    void FitScenTree();
     // One simple colour: its edits, its button and the scenario steps it is written into.
     struct TColorRow
     {

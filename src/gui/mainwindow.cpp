@@ -1,14 +1,19 @@
 #include "mainwindow.h"
 
 #include "control/readercontroller.h"
+#include "devices/portfolders.h"
+#include "devices/portwatcher.h"
 #include "errordot.h"
 #include "firmwarepage.h"
 #include "guiprompter.h"
 #include "indicationpage.h"
+#include "lang/lngtext.h"
 #include "lang/polyglotmanager.h"
 #include "lang/strings.h"
 #include "lngwidgets.h"
+#include "log/logging.h"
 #include "memo.h"
+#include "namedwidgets.h"
 #include "optionbinding.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
@@ -18,8 +23,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -49,26 +52,6 @@ constexpr QRect LogMemoRect(880, 176, 345, 257);
 constexpr int MaxLogLines = 3000;
 
 enum TPage { PageCommon = 0, PageColor = 1, PageVoice = 2, PageFirmware = 3 };
-
-// The port list's closed box shows an entry too long for the narrow column with its
-// middle left out, so the port name and the model both stay in sight.
-class TElidedComboBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionComboBox option;
-        initStyleOption(&option);
-        painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, text.width());
-        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
-    }
-};
 
 QLabel *BoldValue(QWidget *parent, const QString &objectName)
 {
@@ -111,7 +94,8 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
         OwnPrompter = std::make_unique<TDialogPrompter>(this);
         prompter = OwnPrompter.get();
     }
-    Prompter = prompter;
+    Boxes = std::make_unique<TOneBoxPrompter>(*prompter);
+    Prompter = Boxes.get();
     Ctl = std::make_unique<TReaderController>(*Prompter);
     Ctl->DebugMode = StartFlags.DebugMode;
     Ctl->DemoMode = StartFlags.DemoMode;
@@ -144,7 +128,14 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Fields are named by their labels, in whatever language the labels are.
+    NameByLabels(*this);
+    FormTranslator->AfterTranslate = [this](QObject *) { NameByLabels(*this); };
     FormTranslator->Loaded();
+
+    // Readers plugged in or out show in the list while the window is open.
+    PortWatcher = new TPortWatcher(PortFolders(), this);
+    connect(PortWatcher, &TPortWatcher::PortsChanged, Ctl.get(), &TReaderController::PortsChanged);
 }
 
 void TMainWindow::ShowStringTexts()
@@ -158,6 +149,14 @@ void TMainWindow::ShowStringTexts()
         turnCOM->setText(Str(TStr::Connect));
         Ctl->btnUpdateClick();
     }
+    // What the language file sets for a control is its text: the string table's texts
+    // above do not replace it.
+    try {
+        FormTranslator->Translate();
+    } catch (const TLngError &e) {
+        // The user saw this when the file was first applied.
+        Log(2, e.Text());
+    }
 }
 
 // The controller goes first, while the controls still exist; what its worker reports
@@ -167,6 +166,8 @@ TMainWindow::~TMainWindow()
     for (QObject *receiver :
          std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor, pVoice, pFirmware})
         disconnect(Ctl.get(), nullptr, receiver, nullptr);
+    // The port field lets go of the focus as the controls go: no port to take any more.
+    disconnect(ComPorts->lineEdit(), nullptr, this, nullptr);
     Ctl.reset();
 }
 
@@ -184,9 +185,16 @@ void TMainWindow::CreateControls()
     auto *readerLabel = new QLabel(u"Считыватель"_s, portPanel);
     readerLabel->setObjectName(u"lblReader"_s);
     portLayout->addWidget(readerLabel);
-    ComPorts = new TElidedComboBox(portPanel);
+    ComPorts = new QComboBox(portPanel);
     ComPorts->setObjectName(u"ComPorts"_s);
+    // A port the list does not offer (a pseudo-terminal, a by-id path, an emulated reader
+    // with options) can be typed.
+    ComPorts->setEditable(true);
+    ComPorts->setInsertPolicy(QComboBox::NoInsert);
+    ComPorts->lineEdit()->setObjectName(u"ComPortsEdit"_s);
+    ComPorts->lineEdit()->installEventFilter(this);
     ComPorts->addItem(u"Не выбран"_s);
+    readerLabel->setBuddy(ComPorts);
     // Entries carry the port's description and are longer than the column is wide.
     ComPorts->view()->setMinimumWidth(380);
     portLayout->addWidget(ComPorts);
@@ -220,6 +228,7 @@ void TMainWindow::CreateControls()
           std::tuple{u"lblHwVer"_s, u"ID прошивки:"_s, hw_ver}}) {
         auto *captionLabel = new QLabel(caption, description);
         captionLabel->setObjectName(label);
+        captionLabel->setBuddy(value);
         descriptionLayout->addRow(captionLabel, value);
     }
 
@@ -280,10 +289,12 @@ void TMainWindow::CreateControls()
     addr->setFixedWidth(40);
     cmd->setFixedWidth(40);
     int column = 0;
-    for (auto [label, caption] :
-         {std::pair{u"lblAddr"_s, u"ADRR"_s}, std::pair{u"lblCmd"_s, u"CMD"_s}, std::pair{u"lblData"_s, u"DATA"_s}}) {
+    for (auto [label, caption, field] :
+         {std::tuple{u"lblAddr"_s, u"ADRR"_s, addr}, std::tuple{u"lblCmd"_s, u"CMD"_s, cmd},
+          std::tuple{u"lblData"_s, u"DATA"_s, DataVal}}) {
         auto *captionLabel = new QLabel(caption, rawPanel);
         captionLabel->setObjectName(label);
+        captionLabel->setBuddy(field);
         rawLayout->addWidget(captionLabel, 0, column++);
     }
     rawLayout->addWidget(addr, 1, 0);
@@ -304,6 +315,9 @@ void TMainWindow::CreateControls()
     DataLen->setSingleStep(16);
     DataLen->setValue(Ctl->DataLen);
     DataLen->setGeometry(LogMemoRect.left() + 280, LogMemoRect.bottom() + 12, 64, 24);
+    dataLenLabel->setBuddy(DataLen);
+    LogInfo->setAccessibleName(u"Отправленные запросы"_s);
+    LogMemo->setAccessibleName(u"Ответы считывателя"_s);
     // Arrows only: the value stays a multiple of 16.
     if (auto *edit = DataLen->findChild<QLineEdit *>())
         edit->setReadOnly(true);
@@ -336,6 +350,7 @@ void TMainWindow::BindController()
         ComPorts->setToolTip(ComPorts->itemText(index));
         Ctl->SelectPort(ComPorts->itemText(index));
     });
+    connect(ComPorts->lineEdit(), &QLineEdit::editingFinished, this, &TMainWindow::TakeTypedPort);
     connect(turnCOM, &QPushButton::clicked, this, &TMainWindow::turnCOMClick);
     connect(btnLoad, &QPushButton::clicked, c, &TReaderController::btnLoadClick);
     connect(btnSave, &QPushButton::clicked, c, &TReaderController::btnSaveClick);
@@ -428,8 +443,38 @@ void TMainWindow::ShowDescription()
     hw_ver->setText(Ctl->DevHwVer());
 }
 
+namespace {
+
+// A reader plugged in while the user types a port must not take the typing away: what
+// is typed is put back after the list or its selection changed.
+class TKeepTyping
+{
+public:
+    explicit TKeepTyping(QLineEdit *edit)
+        : Edit(edit), Typing(edit->hasFocus() && edit->isModified()), Text(edit->text()), Cursor(edit->cursorPosition())
+    {
+    }
+    ~TKeepTyping()
+    {
+        if (!Typing)
+            return;
+        Edit->setText(Text);
+        Edit->setCursorPosition(Cursor);
+        Edit->setModified(true);
+    }
+
+private:
+    QLineEdit *Edit;
+    bool Typing;
+    QString Text;
+    int Cursor;
+};
+
+} // namespace
+
 void TMainWindow::FillPorts(const QStringList &entries)
 {
+    const TKeepTyping typing(ComPorts->lineEdit());
     const QSignalBlocker blocker(ComPorts);
     ComPorts->clear();
     ComPorts->addItems(entries);
@@ -437,13 +482,31 @@ void TMainWindow::FillPorts(const QStringList &entries)
 
 void TMainWindow::ShowSelectedPort(const QString &entry)
 {
+    const TKeepTyping typing(ComPorts->lineEdit());
     const QSignalBlocker blocker(ComPorts);
-    ComPorts->setCurrentIndex(qMax(0, ComPorts->findText(entry, Qt::MatchExactly)));
+    const int index = ComPorts->findText(entry, Qt::MatchExactly);
+    ComPorts->setCurrentIndex(qMax(0, index));
+    // A typed port is not one of the entries: the field keeps showing it.
+    if (index < 0 && !entry.isEmpty())
+        ComPorts->setEditText(entry);
     ComPorts->setToolTip(ComPorts->currentText());
+}
+
+void TMainWindow::TakeTypedPort()
+{
+    // Compared as shown: list entries end with a blank.
+    const QString text = ComPorts->currentText();
+    if (!text.trimmed().isEmpty() && text != Ctl->SelectedPort()) {
+        ComPorts->setToolTip(text);
+        Ctl->SelectPort(text);
+    }
 }
 
 void TMainWindow::turnCOMClick()
 {
+    // The button may be pressed straight after typing, before the field lets go.
+    if (!Ctl->Connected())
+        TakeTypedPort();
     Ctl->TurnCOM();
     // Nothing was asked of the worker when no port is chosen.
     if (Ctl->StatusMode() == TReaderController::ModeExchange) {
@@ -551,10 +614,15 @@ void TMainWindow::FormKeyUp(QKeyEvent *event)
 
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
-    // Stopping the link cuts an exchange off where it stands: a settings write between
-    // its open and close, or a sound half uploaded. Closing then asks first.
-    const bool busy = Ctl->Outstanding() > 0 || Ctl->Worker().BlockPending.load();
-    if (busy && !Prompter->Confirm(Str(TStr::CloseDuringExchange))) {
+    // One box at a time: the one already open is answered first.
+    if (Boxes->BoxOpen()) {
+        event->ignore();
+        return;
+    }
+    // Stopping the link cuts a flow off where it stands: a settings write between its
+    // open and close, a sound half uploaded, the restart after a write with the read-back
+    // still to come. Closing then asks first.
+    if (Ctl->FlowOutstanding() && !Prompter->Confirm(Str(TStr::CloseDuringExchange))) {
         event->ignore();
         return;
     }
@@ -575,11 +643,16 @@ void TMainWindow::keyReleaseEvent(QKeyEvent *event)
 
 bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == btnUpdate) {
-        if (event->type() == QEvent::KeyPress)
-            return FormKeyDown(static_cast<QKeyEvent *>(event));
-        if (event->type() == QEvent::KeyRelease)
-            FormKeyUp(static_cast<QKeyEvent *>(event));
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((watched == btnUpdate || watched == ComPorts->lineEdit()) && (press || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!press) {
+            FormKeyUp(key);
+        } else if (watched == btnUpdate || key->modifiers().testFlag(Qt::AltModifier)) {
+            // The port list takes typing; Alt held with a letter is still the window's, so
+            // the key sequence works from there as it did before the list could be typed into.
+            return FormKeyDown(key);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -20,6 +20,8 @@ namespace tl {
 class TDialogPrompter;
 class TErrorDot;
 class TGuiPrompter;
+class TOneBoxPrompter;
+class TPortWatcher;
 class TIndicationPage;
 class TReaderController;
 class TFirmwarePage;
@@ -76,6 +78,8 @@ private:
     void ShowDescription();
     void FillPorts(const QStringList &entries);
     void ShowSelectedPort(const QString &entry);
+    // A port name or path typed into the port list's field is the port chosen.
+    void TakeTypedPort();
     void turnCOMClick();
     void PagesChange(int index);
     void btnResetClick();
@@ -90,7 +94,9 @@ private:
     TStartFlags StartFlags;
     TbsPolyglotTranslator *FormTranslator = nullptr;
     std::unique_ptr<TDialogPrompter> OwnPrompter;
+    std::unique_ptr<TOneBoxPrompter> Boxes;
     TGuiPrompter *Prompter = nullptr;
+    TPortWatcher *PortWatcher = nullptr;
     std::unique_ptr<TReaderController> Ctl;
     int Wide = 0;
     int Narrow = 0;

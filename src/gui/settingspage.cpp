@@ -49,6 +49,7 @@ void AddLabelled(QFormLayout *form, const QString &label, QSpinBox *spin)
     spin->setMinimumWidth(80);
     auto *caption = new QLabel(label);
     caption->setObjectName(u"lbl"_s + spin->objectName());
+    caption->setBuddy(spin);
     form->addRow(caption, spin);
 }
 
@@ -157,6 +158,12 @@ void TSettingsPage::Opt0Click(int index)
 
 void TSettingsPage::ApplyModelSetup(const TModelSetup &setup)
 {
+    // Each reader starts from the page as the window created it, so nothing the last
+    // reader's model hid or disabled is carried over to this one.
+    Opt0->setEnabled(true);
+    Opt0Click(Opt0->ItemIndex());
+    Opt6->setVisible(true);
+    Opt7->setVisible(false);
     Apply(Opt5, setup.Opt5);
     Apply(Weigard, setup.Weigard);
     // The two share one place: never both at once (the interface choice decides).

@@ -19,8 +19,9 @@ class TSettingsPage : public QWidget
 public:
     explicit TSettingsPage(QWidget *parent = nullptr);
 
-    // The visibility and enabled changes of a reader model's set-up. They are never
-    // undone here: the next model changes only what its own row names.
+    // A reader model's set-up: the page as created (Opt7 hidden, everything else shown
+    // and enabled, the interface choice deciding between the HID and Wiegand groups),
+    // then the visibility and enabled changes of the model's row.
     void ApplyModelSetup(const TModelSetup &setup);
 
     TRadioGroup *Opt0 = nullptr;  // interface type

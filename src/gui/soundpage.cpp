@@ -67,8 +67,11 @@ void TSoundPage::CreateControls()
     // A file row: caption, "..." and the path right after it.
     auto fileRow = [grid](int r, const QString &labelName, const QString &caption, QToolButton *button,
                           QLineEdit *path) {
-        grid->addWidget(Named<QLabel>(labelName, caption), r, 0);
+        auto *label = Named<QLabel>(labelName, caption);
+        label->setBuddy(path);
+        grid->addWidget(label, r, 0);
         button->setText(u"..."_s);
+        button->setAccessibleName(caption + u" ..."_s);
         auto *line = new QHBoxLayout;
         line->addWidget(button);
         line->addWidget(path, 1);
@@ -80,6 +83,7 @@ void TSoundPage::CreateControls()
 
     M_SNDinfo = Named<QPlainTextEdit>(u"M_SNDinfo"_s);
     M_SNDinfo->setReadOnly(true);
+    M_SNDinfo->setAccessibleName(u"Отчёт"_s);
     M_SNDinfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     M_SNDinfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     grid->addWidget(M_SNDinfo, 1, 0, 1, 4);
@@ -91,7 +95,9 @@ void TSoundPage::CreateControls()
 
     // Label, field, progress figure: one row each.
     auto row = [grid](int r, const QString &labelName, const QString &caption, QWidget *field, QWidget *value) {
-        grid->addWidget(Named<QLabel>(labelName, caption), r, 0);
+        auto *label = Named<QLabel>(labelName, caption);
+        label->setBuddy(field ? field : value);
+        grid->addWidget(label, r, 0);
         if (field)
             grid->addWidget(field, r, 1);
         if (value)
@@ -177,7 +183,7 @@ void TSoundPage::B_selectSNDfileClick()
         Fail(Str(TStr::SoundZeroBlockSize));
         return;
     }
-    Report(u"Всего %1 сэмплов"_s.arg(*n));
+    Report(Str(TStr::SoundSampleCount).arg(*n));
     E_snum->setText(QString::number(*n));
     L_slen->setText(QString::number(2 * *n));
     B_writeSNDfile->setEnabled(true);
@@ -200,8 +206,7 @@ void TSoundPage::B_writeSNDfileClick()
     const int n = ClampSampleCount(IntFieldValue(E_snum->text(), 0));
     const int a = IntFieldValue(E_smax->text(), DefaultAmplitude);
     const int z = IntFieldValue(E_snul->text(), DefaultZeroLevel);
-    Report(
-        u"Генерация из WAV\r\nвсего точек: %1\r\nамплитуда: %2 .. %3"_s.arg(n).arg(qint64(z) - a).arg(qint64(z) + a));
+    Report(Str(TStr::SoundFromWav).arg(n).arg(qint64(z) - a).arg(qint64(z) + a));
     QList<qint16> values;
     if (!ReadWavSamples(path, header.BlockSize, n, values)) {
         Report(Str(TStr::SoundCannotOpen));
@@ -228,11 +233,7 @@ void TSoundPage::B_writeSNDsinClick()
         Fail(error);
         return;
     }
-    Report(u"Генерация SIN\r\nвсего точек: %1\r\nпериод: %2 (~%3 Гц)\r\nамплитуда: %4 .. %5"_s.arg(n)
-               .arg(p)
-               .arg(SamplePlaybackRate / p)
-               .arg(qint64(z) - a)
-               .arg(qint64(z) + a));
+    Report(Str(TStr::SoundFromSin).arg(n).arg(p).arg(SamplePlaybackRate / p).arg(qint64(z) - a).arg(qint64(z) + a));
     Output(levels);
 }
 
@@ -248,7 +249,7 @@ void TSoundPage::Output(const QList<quint16> &levels)
     const qint64 address = IntFieldValue(E_sndaddr->text(), DefaultSampleAddress);
     if (CB_sndlog->isChecked()) {
         const QString path = E_SNDlogfile->text();
-        Report(u"Запись в файл: "_s + path);
+        Report(Str(TStr::SoundTextFileWrite).arg(path));
         QString error;
         // A file that could not be written must not look as if it had been.
         if (!WriteSamplesToText(path, levels, levels.size(), &error))
@@ -286,7 +287,7 @@ void TSoundPage::ShowProgress(quint32 address, quint32 count)
     L_sndwraddr->setText(QString::number(address));
     L_sndwrsnum->setText(QString::number(count));
     SndProgress->setValue(int(count));
-    SndProgress->setFormat(u"%1 из %2 байт"_s.arg(count).arg(UploadTotal));
+    SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(count).arg(UploadTotal));
     const int percent = UploadTotal > 0 ? int(qint64(count) * 100 / UploadTotal) : 0;
     Q_EMIT UploadStatusChanged(Str(TStr::SoundUploadStatus).arg(percent));
 }
@@ -299,12 +300,12 @@ void TSoundPage::UploadFinished(bool ok)
     if (ok) {
         Report(Str(TStr::UploadDone));
         SndProgress->setValue(SndProgress->maximum());
-        SndProgress->setFormat(u"%1 из %1 байт"_s.arg(UploadTotal));
+        SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(UploadTotal).arg(UploadTotal));
     } else {
         Report(Str(TStr::UploadFailed));
         SetBarFailed(true);
-        SndProgress->setFormat(Str(TStr::UploadFailed) +
-                               u": %1 из %2 байт"_s.arg(SndProgress->value()).arg(UploadTotal));
+        SndProgress->setFormat(Str(TStr::UploadFailed) + u": "_s +
+                               Str(TStr::SoundUploadProgress).arg(SndProgress->value()).arg(UploadTotal));
     }
     Q_EMIT UploadStatusChanged(QString());
 }

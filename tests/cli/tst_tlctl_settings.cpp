@@ -1,3 +1,4 @@
+#include "lang/strings.h"
 #include "link/frame.h"
 #include "tlctlrun.h"
 
@@ -232,12 +233,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("doc");
         QTest::addColumn<QString>("reason");
         QTest::newRow("nested without end")
-            << "<Config><a>" + QByteArray("<a>").repeated(100000) << u"elements nested deeper than 32 levels"_s;
+            << "<Config><a>" + QByteArray("<a>").repeated(100000) << tl::Str(tl::TStr::SetFileTooDeep).arg(32).arg(1);
         QByteArray crowded = "<Config>\n<Option ID=\"Volume\"";
         for (int i = 0; i < 100000; ++i)
             crowded += " a" + QByteArray::number(i) + "=''";
         QTest::newRow("100 000 attributes")
-            << crowded + ">32</Option></Config>" << u"an element with more than 32 attributes (line 2)"_s;
+            << crowded + ">32</Option></Config>" << tl::Str(tl::TStr::SetFileTooManyAttributes).arg(32).arg(2);
     }
     void showRefusedFile()
     {
@@ -250,6 +251,7 @@ private Q_SLOTS:
         f.close();
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
+        // The reason is the string table's, as in the window.
         QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": "_s + reason), qPrintable(r.Err));
         QVERIFY(r.Out.isEmpty());
     }

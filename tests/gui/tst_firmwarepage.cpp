@@ -1,6 +1,7 @@
 #include "emulatorport.h"
 #include "firmwarepage.h"
 #include "guitest.h"
+#include "lang/strings.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -96,8 +97,10 @@ private Q_SLOTS:
 
         QTRY_COMPARE_WITH_TIMEOUT(reconnects.size(), 1, 10000);
         QCOMPARE(reconnects.first().first().toBool(), false);
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 5000);
-        QVERIFY(Prompter->Errors.first().startsWith(u"Невозможно подключиться к неактивному COM порту."_s));
+        // The reader in its firmware disk is the expected end: what to do next, no error.
+        QTRY_VERIFY_WITH_TIMEOUT(Prompter->Infos.contains(Str(TStr::FirmwareDiskMode)), 5000);
+        QVERIFY(Prompter->Infos.last().contains(u"режим диска для прошивки"_s));
+        QVERIFY(Prompter->Errors.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
         QVERIFY(Window->centralWidget()->isEnabled());
     }

@@ -10,6 +10,7 @@
 #include "settings/settingsfile.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -145,6 +146,11 @@ private Q_SLOTS:
         QCOMPARE(p.ScenTree->topLevelItem(1)->child(7)->text(0), u"ВЕРТО 02 мигать красным часто"_s);
         QVERIFY(!Ctl().LightScensChanged);
         QVERIFY(!Ctl().SoundScenChanged);
+        // Every name fits the tree: none is cut, nothing scrolls sideways.
+        QCoreApplication::processEvents();
+        QVERIFY2(
+            p.ScenTree->header()->sectionSize(0) <= p.ScenTree->viewport()->width(),
+            qPrintable(u"%1 > %2"_s.arg(p.ScenTree->header()->sectionSize(0)).arg(p.ScenTree->viewport()->width())));
         Shot(*Window, u"indication-start"_s);
     }
 

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void EnglishWindow();
     void RussianByDefault();
     void UnreadableFileReported();
+    void FormTextsWin();
 
 private:
     TMainWindow &StartWindow();
@@ -292,6 +293,15 @@ void TstLanguage::EnglishWindow()
     // Qt's own texts follow.
     QCOMPARE(YesText(), u"&Yes"_s);
 
+    // The sound page's report speaks the window's language too.
+    Find<QCheckBox>(w, u"CB_sndlog"_s)->setChecked(false);
+    Find<QCheckBox>(w, u"CB_SNDnotwrite"_s)->setChecked(true);
+    Find<QLineEdit>(w, u"E_snum"_s)->setText(u"9"_s);
+    Find<QPushButton>(w, u"B_writeSNDsin"_s)->click();
+    const QString report = Find<QPlainTextEdit>(w, u"M_SNDinfo"_s)->toPlainText();
+    QVERIFY2(report.contains(u"Sine levels"_s) && !Russian(report), qPrintable(report));
+    Find<QPlainTextEdit>(w, u"M_SNDinfo"_s)->clear();
+
     // Every page with every tab shown, and each dialog the window holds.
     auto *pages = Find<QTabWidget>(w, u"Pages"_s);
     for (int i = 0; i < pages->count(); ++i)
@@ -348,6 +358,23 @@ void TstLanguage::UnreadableFileReported()
     QVERIFY(Prompter->Errors.first().contains(u"Velmora.lng"_s));
     QVERIFY(w.windowTitle().startsWith(u"Конфигуратор"_s));
     QCOMPARE(Str(TStr::Connect), u"Подключить"_s);
+}
+
+// What a language file sets for a control stays, though its strings are linked after the
+// form was translated; what it leaves alone comes from its strings.
+void TstLanguage::FormTextsWin()
+{
+    WriteLngFile(u"Velmora.lng"_s,
+                 u"[tmainform]\nCaption='Station A'\nbtnUpdate.Caption='Scan'\nlblReader.Caption='Port'\n"
+                 "[ResourceStrings]\n00100_Strings_AppCaption='Configurator'\n"
+                 "00101_Strings_Connect='Go'\n"_s);
+    TMainWindow &w = StartWindow();
+    QVERIFY(Prompter->Errors.isEmpty());
+    QCOMPARE(w.windowTitle(), u"Station A"_s);
+    QCOMPARE(Find<QPushButton>(w, u"btnUpdate"_s)->text(), u"Scan"_s);
+    QCOMPARE(Find<QPushButton>(w, u"turnCOM"_s)->text(), u"Go"_s);
+    // Fields are named by their labels, also when the file renamed the label.
+    QCOMPARE(Find<QComboBox>(w, u"ComPorts"_s)->accessibleName(), u"Port"_s);
 }
 
 QTEST_MAIN(TstLanguage)

@@ -8,6 +8,7 @@
 #include "readeremulator.h"
 #include "settingspage.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QScreen>
@@ -162,6 +164,15 @@ private Q_SLOTS:
         AltKey(*update, Qt::Key_X);
         AltKey(*update, Qt::Key_X);
         QCOMPARE(w2.width(), 1245);
+        // The port list can be typed into; the sequence still works from there, and
+        // types nothing.
+        TMainWindow &w3 = Make();
+        QLineEdit *ports = Find<QComboBox>(w3, u"ComPorts"_s)->lineEdit();
+        const QString before = ports->text();
+        AltKey(*ports, Qt::Key_X);
+        AltKey(*ports, Qt::Key_S);
+        QVERIFY(Find<QTabWidget>(w3, u"Pages"_s)->isTabVisible(2));
+        QCOMPARE(ports->text(), before);
     }
 
     // Widening moves the window left as far as it takes to stay on the screen.
@@ -363,18 +374,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("volume"); // Opt9 afterwards, from 5
         QTest::newRow("save over a folder") << QByteArray() << u"Не удалось сохранить файл "_s << QString() << 5;
-        QTest::newRow("not XML") << QByteArray("volume=50\n") << u"Не удалось загрузить файл "_s << u"line 1"_s << 5;
+        QTest::newRow("not XML") << QByteArray("volume=50\n") << u"Не удалось загрузить файл "_s << u"строка 1"_s << 5;
         QTest::newRow("nested without end") << QByteArray("<Config><Option ID=\"Volume\">") +
                                                    QByteArray(100000, '\0').replace('\0', "<a>") + "</Option></Config>"
-                                            << u"Не удалось загрузить файл "_s << u"nested deeper"_s << 5;
+                                            << u"Не удалось загрузить файл "_s << u"вложены глубже"_s << 5;
         QByteArray crowded = "<Config><Option ID=\"Volume\"";
         for (int i = 0; i < 100000; ++i)
             crowded += " a" + QByteArray::number(i) + "=\"\"";
-        QTest::newRow("100 000 attributes") << crowded + ">2A</Option></Config>" << u"Не удалось загрузить файл "_s
-                                            << u"more than 32 attributes"_s << 5;
+        QTest::newRow("100 000 attributes")
+            << crowded + ">2A</Option></Config>" << u"Не удалось загрузить файл "_s << u"более 32 атрибутов"_s << 5;
         QTest::newRow("a value skipped")
             << QByteArray("<Config><Option ID=\"Volume\">2A</Option><Option ID=\"Brightness\">1</Option></Config>")
-            << u"загружен не полностью"_s << u"Option \"Brightness\""_s << 42;
+            << u"загружен не полностью"_s << u"Option \"Brightness\" (строка 1): нужны 2 шестнадцатеричные цифры"_s
+            << 42;
     }
     void settingsFileFailures()
     {
@@ -552,6 +564,47 @@ private Q_SLOTS:
         QVERIFY(!logInfo->horizontalScrollBar()->isVisible());
         QCOMPARE(logInfo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         Shot(*Window, u"raw-panel"_s);
+    }
+
+    // Every control a user reads or sets is named on its own (its caption or its label),
+    // not after the group it sits in, so a screen reader can tell one from another.
+    void accessibleNames()
+    {
+        TMainWindow &w = Make({u"/d"_s});
+        auto *pages = Find<QTabWidget>(w, u"Pages"_s);
+        for (int i = 0; i < pages->count(); ++i)
+            pages->setTabVisible(i, true);
+        w.show();
+        QMap<QString, QStringList> byName;
+        QStringList unnamed;
+        for (QWidget *control : w.findChildren<QWidget *>()) {
+            const bool user = qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSpinBox *>(control) ||
+                              qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractScrollArea *>(control) ||
+                              qobject_cast<QProgressBar *>(control) ||
+                              (qobject_cast<QLineEdit *>(control) && !qobject_cast<QComboBox *>(control->parent()) &&
+                               !qobject_cast<QAbstractSpinBox *>(control->parent())) ||
+                              (qobject_cast<QLabel *>(control) && static_cast<QLabel *>(control)->font().bold());
+            // The dialogs the window holds are windows of their own, with their own tests.
+            if (!user || control->window() != &w || control->objectName().isEmpty() ||
+                control->objectName().startsWith(u"qt_"_s))
+                continue;
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+            const QString name = face ? face->text(QAccessible::Name) : QString();
+            if (name.isEmpty())
+                unnamed << control->objectName();
+            else
+                byName[name] << control->objectName();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
+        QStringList shared;
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+            if (it.value().size() > 1)
+                shared << it.key() + u": "_s + it.value().join(u", "_s);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(u"\n"_s)));
+        // A field is named by its own label, a value by its caption.
+        QCOMPARE(Page().Opt14->accessibleName(), u"Период автоповтора, мс"_s);
+        QCOMPARE(Find<QLabel>(w, u"uid"_s)->accessibleName(), u"ID устройства"_s);
+        QCOMPARE(Find<QLineEdit>(w, u"addr"_s)->accessibleName(), u"ADRR"_s);
     }
 };
 

@@ -6,6 +6,8 @@
 #include "link/commandqueue.h"
 #include "link/readportowner.h"
 #include "link/readportthread.h"
+#include "protocol/answer.h"
+#include "protocol/request.h"
 #include "protocol/requestcontext.h"
 #include "settings/deviceinfo.h"
 #include "settings/modelsetup.h"
@@ -18,6 +20,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tl {
 
@@ -72,6 +75,9 @@ public:
     quint32 LastFlowId() const { return LastFlow; }
     // Frames queued or being exchanged, over every flow.
     int Outstanding() const;
+    // Something the user started has not reached its end: frames outstanding, a block
+    // write, a port being opened, or the restart after a write with its read still to come.
+    bool FlowOutstanding() const;
 
     // The port list: entries "port: description ", or the single "не выбран".
     bool ShowAllPorts = false; // every serial port, not only the readers
@@ -82,8 +88,13 @@ public:
     void RefreshPortList(QStringList entries);
     // The selected entry of the port list.
     QString SelectedPort() const { return Selected; }
-    // ComPortsChange: a change of port while connected disconnects.
+    // ComPortsChange: a change of port while connected disconnects. An entry that is not
+    // in the list was typed (a path, a port name, emu:<model>?options): it is opened as it
+    // is and stays selected when the list is refreshed.
     void SelectPort(const QString &entry);
+    // Ports came or went: the list is refreshed now when no connection holds a port,
+    // else when the connection ends (the connected port's entry must stay as it is).
+    void PortsChanged();
     // turnCOMClick: connects to the selected port, or disconnects.
     void TurnCOM();
 
@@ -112,13 +123,16 @@ public:
     const QStringList &LogMemo() const { return LogMemoLines; }
     void AddLogInfo(const QString &line);
 
-    // Requests. SendCommand composes the panel's texts into a frame and queues it.
+    // Requests. SendCommand composes the panel's texts, as typed, into a frame and queues
+    // it; the others build their request from typed values (shown in the panel too).
     bool SendCommand(quint8 kind, int index, quint8 flow);
     // Each true when its frames were queued.
     bool SendApplyCmd();
-    bool SendFileCmd(const QString &area, const QString &operation, quint8 flow);
+    // Opens (SubOpen) or closes (SubClose) a memory area (TReaderArea).
+    bool SendFileCmd(quint8 area, quint8 operation, quint8 flow);
     bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
-    bool SendWriteCmd(int address, int length, const QString &data);
+    // One frame per DataLen bytes at most.
+    bool SendWriteCmd(int address, const QByteArray &bytes);
     void SendCMD1Click();
 
     // Flows.
@@ -193,6 +207,9 @@ Q_SIGNALS:
     void BlockFinished(bool ok);
     // Every answer after the handler has run, with its result text.
     void AnswerProcessed(const QString &resultText);
+    // The same answer as the decoder read it, with the flow its request belonged to (0
+    // when none): what a waiting caller reacts to.
+    void AnswerReceived(quint32 flowId, const tl::TAnswer &answer);
     // A flow was queued (id, TAction), and a flow reached its one outcome: ok, or the
     // error that was shown. Every flow that starts ends exactly once.
     void FlowStarted(quint32 id, int action);
@@ -222,14 +239,27 @@ private:
         bool ApplyLost = false; // the apply went out and its answer never came
         quint64 ApplySeq = 0;
         QString LastAnswer;
-        std::map<quint64, std::pair<QString, QString>> AreaFrames; // seq -> area, operation
-        QStringList OpenAreas;
+        std::map<quint64, std::pair<quint8, quint8>> AreaFrames; // seq -> area, SubOpen or SubClose
+        QList<quint8> OpenAreas;
+    };
+    // A composed frame waiting for its flow to be queued, with the request it was built
+    // from (none for the raw panel's texts).
+    struct TBatchItem
+    {
+        TCmdBuffer Frame;
+        std::optional<TRequest> Request;
     };
     // Flow procedures compose into a batch that is queued whole at the end, or not at
     // all when a frame cannot be composed; nested procedures join the outer batch.
     // Every BeginFlow is paired with one CommitFlow; true for the outermost.
     bool BeginFlow(int action);
-    bool ComposeIntoBatch(quint8 kind, int index, quint8 flow);
+    bool ComposeIntoBatch(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request);
+    bool QueueComposed(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request);
+    bool SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow);
+    // Writes a block the model gives as hex text of `length` bytes.
+    bool SendModelWrite(int address, int length, const QString &hex);
+    // What an answer means for its flow and the window: by its kind and code.
+    void ReactToAnswer(TFlowRecord &flow, const TAnswer &answer);
     void CommitFlow();
     TFlowRecord *FlowOf(quint32 id);
     void SettleFlows();
@@ -263,6 +293,9 @@ private:
     QTimer ReconnectTimer;
     QTimer InfoTimer;
     QString Selected;
+    bool SelectedTyped = false;          // Selected was typed, not picked from the list
+    bool PortsStale = false;             // ports changed while a connection held the list
+    bool FirmwareReconnect = false;      // the reconnect follows a confirmed firmware reset
     std::optional<TPortInfo> OpenedPort; // the adapter of the port opened, when it has an identity
     QStringList Ports;
     QString DescName, DescUid, DescSwVer, DescHwVer;
@@ -278,12 +311,12 @@ private:
     quint32 LastFlow = 0;
     quint32 BatchFlow = 0;
     int BatchDepth = 0;
-    QList<TCmdBuffer> Batch;
+    QList<TBatchItem> Batch;
     bool DroppedSinceIdle = false;
     // The frame being answered: written on the worker thread before the handler runs.
     quint32 CtxFlowId = 0;
     quint64 CtxSeq = 0;
-    bool CtxAccepted = false;
+    TAnswer CtxAnswer; // the worker's decoding of it, read by the handler it waits for
 };
 
 } // namespace tl

@@ -1,5 +1,6 @@
 #include "devices/devlist.h"
 
+#include "devices/portfolders.h"
 #include "link/serialport.h"
 #include "log/logging.h"
 
@@ -75,6 +76,8 @@ QStringList ListComDevices(bool showAll, bool withEmulators)
     for (const TPortInfo &info : AvailablePortInfos())
         friendlyNames << info.Description + u" ("_s + info.Name + u")"_s;
     QStringList entries = FilterDeviceNames(friendlyNames, showAll);
+    // Whatever stands in a port folder was put there as a reader.
+    entries << PortFolderEntries(PortFolders());
     if (withEmulators) {
         for (const QString &model : EmulatorModels())
             entries << u"emu:"_s + model + u": VERTO "_s + model + u" (emulator) "_s;

@@ -17,7 +17,8 @@ inline constexpr char16_t ReaderPortFilter[] = u"VERTO TL";
 // parenthesised port: "COM" + integer, or a Unix port name such as ttyACM0 or ttyUSB1.
 QString GetDeviceName(const QString &friendlyName);
 
-// Entries for the serial ports present now, readers only unless `showAll`. With
+// Entries for the serial ports present now, readers only unless `showAll`, and for the
+// ports in the port folders (TLCONF_PORT_DIRS, always listed). With
 // `withEmulators`, the in-process emulated readers (emu:<model>) are listed too.
 QStringList ListComDevices(bool showAll, bool withEmulators = false);
 

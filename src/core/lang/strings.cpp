@@ -129,6 +129,38 @@ QString BuiltIn(TStr id)
     case TStr::SoundUploadRunning: return u"Запись не начата: предыдущая запись ещё не завершена"_s;
     case TStr::SoundTextFileFailed: return u"Не удалось записать файл %1: %2"_s;
     case TStr::SoundUploadStatus: return u"запись звука %1 %"_s;
+    // The expected end of a firmware update: the reader's serial port has gone.
+    case TStr::FirmwareDiskMode:
+        return u"Считыватель перешёл в режим диска для прошивки и больше не отвечает через COM порт.\r\nВ открывшемся диске удалите содержимое и скопируйте в него новый файл прошивки, затем переподключите питание USB для дальнейшей работы со считывателем."_s;
+    case TStr::SetFileElementAt: return u"%1 (строка %2)"_s;
+    case TStr::SetFileElementIdAt: return u"%1 \"%2\" (строка %3)"_s;
+    case TStr::SetFileNoSuchOption: return u"нет такой настройки"_s;
+    case TStr::SetFileOptionDigits: return u"нужны %1 шестнадцатеричные цифры, а не \"%2\""_s;
+    case TStr::SetFileNoSuchColour: return u"нет такого цвета"_s;
+    case TStr::SetFileBadColour: return u"\"%1\" не является целым числом (%2); остальная часть файла не прочитана"_s;
+    case TStr::SetFileNotSoundScen: return u"не является звуковым сценарием"_s;
+    case TStr::SetFileNotSettingsElement: return u"не является элементом настроек"_s;
+    case TStr::SetFileTooDeep: return u"элементы вложены глубже %1 уровней (строка %2)"_s;
+    case TStr::SetFileWrongRoot: return u"не файл настроек: корневой элемент \"%1\", а не \"Config\""_s;
+    case TStr::SetFileNoRoot: return u"не файл настроек: нет элемента \"Config\""_s;
+    case TStr::SetFileSkipped: return u"пропущено:"_s;
+    case TStr::SetFileMoreSkipped: return u"... и ещё %1"_s;
+    case TStr::SetFileTooManyAttributes: return u"у элемента более %1 атрибутов (строка %2)"_s;
+    case TStr::SetFileDoctype: return u"объявление типа документа в файле настроек не принимается (строка %1)"_s;
+    case TStr::SoundWavFormat: return u"Формат: %1"_s;
+    case TStr::SoundWavAudioFormat: return u"Аудио формат: %1"_s;
+    case TStr::SoundWavChannels: return u"Число каналов: %1"_s;
+    case TStr::SoundWavSampleRate: return u"Частота дискр: %1"_s;
+    case TStr::SoundWavByteRate: return u"Байтрэйт: %1"_s;
+    case TStr::SoundWavBlockSize: return u"Байт в сэмпле сумм: %1"_s;
+    case TStr::SoundWavBitsPerSample: return u"Бит в сэмпле: %1"_s;
+    case TStr::SoundWavDataBytes: return u"Байт данных: %1"_s;
+    case TStr::SoundSampleCount: return u"Всего %1 сэмплов"_s;
+    case TStr::SoundFromWav: return u"Генерация из WAV\r\nвсего точек: %1\r\nамплитуда: %2 .. %3"_s;
+    case TStr::SoundFromSin: return u"Генерация SIN\r\nвсего точек: %1\r\nпериод: %2 (~%3 Гц)\r\nамплитуда: %4 .. %5"_s;
+    case TStr::SoundTextFileWrite: return u"Запись в файл: %1"_s;
+    case TStr::SoundUploadLine: return u"Запись %1 байт по адресу %2"_s;
+    case TStr::SoundUploadProgress: return u"%1 из %2 байт"_s;
     case TStr::FirmwareNeedsConnection: return u"Считыватель не подключен: подключите его и нажмите кнопку ещё раз."_s;
     }
     return QString();

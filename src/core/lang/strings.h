@@ -81,6 +81,22 @@ enum class TStr : int {
     FileSaveError = 324,          // %1 the file's name, %2 the reason
     FileLoadError = 325,          // %1 the file's name, %2 the reason
     SettingsFilePartlyRead = 326, // %1 the file's name, %2 what was skipped or stopped the read
+    // Why the settings-file reader skipped an element or stopped.
+    SetFileElementAt = 327,   // %1 the tag, %2 the line
+    SetFileElementIdAt = 328, // %1 the tag, %2 its ID, %3 the line
+    SetFileNoSuchOption = 329,
+    SetFileOptionDigits = 330, // %1 the number of hex digits, %2 the text found
+    SetFileNoSuchColour = 331,
+    SetFileBadColour = 332, // %1 the text found, %2 the element
+    SetFileNotSoundScen = 333,
+    SetFileNotSettingsElement = 334,
+    SetFileTooDeep = 335,   // %1 the levels, %2 the line
+    SetFileWrongRoot = 336, // %1 the root element's name
+    SetFileNoRoot = 337,
+    SetFileSkipped = 338,
+    SetFileMoreSkipped = 339,       // %1 how many more
+    SetFileTooManyAttributes = 340, // %1 the most attributes, %2 the line
+    SetFileDoctype = 341,           // %1 the line
 
     // 400..499: indication, scenarios and scenario files
     // Names of light scenarios 1..20, consecutive: LightScenName1 + (n - 1).
@@ -124,9 +140,25 @@ enum class TStr : int {
     SoundUploadRunning = 508,
     SoundTextFileFailed = 509, // %1 file, %2 reason
     SoundUploadStatus = 510,   // %1 percent
+    // The sound page's report: a WAV file's header, line by line (%1 the value).
+    SoundWavFormat = 511,
+    SoundWavAudioFormat = 512,
+    SoundWavChannels = 513,
+    SoundWavSampleRate = 514,
+    SoundWavByteRate = 515,
+    SoundWavBlockSize = 516,
+    SoundWavBitsPerSample = 517,
+    SoundWavDataBytes = 518,
+    SoundSampleCount = 519,    // %1 samples
+    SoundFromWav = 520,        // %1 points, %2 .. %3 the amplitude
+    SoundFromSin = 521,        // %1 points, %2 the period, %3 its frequency in Hz, %4 .. %5 the amplitude
+    SoundTextFileWrite = 522,  // %1 the file
+    SoundUploadLine = 523,     // %1 bytes, %2 the address in hex
+    SoundUploadProgress = 524, // %1 bytes written, %2 bytes in all
 
     // 600..699: device discovery and firmware
     FirmwareNeedsConnection = 600,
+    FirmwareDiskMode = 601,
 
     // 900..999: language files
     LngFileReadError = 900, // %1 the file, %2 the reason

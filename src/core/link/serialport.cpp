@@ -48,6 +48,12 @@ std::unique_ptr<SerialPort> CreatePortFor(const QString &name)
 QString PortNameOf(const QString &entry)
 {
     const QString text = entry.trimmed();
+    if (text.startsWith(u'/')) {
+        // A path may hold colons of its own (/dev/serial/by-path/pci-0000:00:14.0-...):
+        // its description starts only at ": ".
+        const qsizetype separator = text.indexOf(u": "_s);
+        return separator < 0 ? text : text.left(separator);
+    }
     if (!IsEmulatorPortName(text)) {
         const qsizetype colon = text.indexOf(u':');
         return colon < 0 ? text : text.left(colon);

@@ -73,7 +73,7 @@ void SetEmulatorPortFactory(TPortFactory factory);
 std::unique_ptr<SerialPort> CreatePortFor(const QString &name);
 bool IsEmulatorPortName(const QString &name);
 // The port to open for a list entry: the text before its first ":" (an emu: name keeps
-// its own colon).
+// its own colon; a path ends at ": ").
 QString PortNameOf(const QString &entry);
 
 } // namespace tl

@@ -1,5 +1,6 @@
 #include "settings/settingsfile.h"
 
+#include "lang/strings.h"
 #include "log/logging.h"
 #include "settings/optiontable.h"
 #include "util/savefile.h"
@@ -69,8 +70,10 @@ bool ParseColor(const QString &text, TColor &color)
 QString Described(const TElement &el)
 {
     const QString tag = el.Tag.left(64);
-    return el.HasId ? u"%1 \"%2\" (line %3)"_s.arg(tag, el.Id.left(64)).arg(el.Line)
-                    : u"%1 (line %2)"_s.arg(tag).arg(el.Line);
+    // One pass: an ID may hold a "%" of its own.
+    const QString line = QString::number(el.Line);
+    return el.HasId ? Str(TStr::SetFileElementIdAt).arg(tag, el.Id.left(64), line)
+                    : Str(TStr::SetFileElementAt).arg(tag, line);
 }
 
 void TSkips::Add(const TElement &el, const QString &why)
@@ -132,7 +135,7 @@ template <typename TUnit> QString UnsafeMarkup(const TUnit *text, qsizetype size
             i += 9;
             skipPast("]]>");
         } else if (at(i, "<!DOCTYPE")) {
-            return u"a document type declaration is not taken in a settings file (line %1)"_s.arg(line);
+            return Str(TStr::SetFileDoctype).arg(line);
         } else if (at(i, "<?")) {
             i += 2;
             skipPast("?>");
@@ -153,8 +156,7 @@ template <typename TUnit> QString UnsafeMarkup(const TUnit *text, qsizetype size
                 } else if (u == TUnit('"') || u == TUnit('\'')) {
                     quote = u;
                 } else if (u == TUnit('=') && ++attributes > SettingsFileMaxAttributes) {
-                    return u"an element with more than %1 attributes (line %2)"_s.arg(SettingsFileMaxAttributes)
-                        .arg(tagLine);
+                    return Str(TStr::SetFileTooManyAttributes).arg(SettingsFileMaxAttributes).arg(tagLine);
                 } else if (u == TUnit('>')) {
                     ++i;
                     break;
@@ -194,13 +196,12 @@ bool ParseChildren(const QByteArray &document, QList<TElement> &children, TSkips
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > SettingsFileMaxDepth) {
-                error = u"elements nested deeper than %1 levels (line %2)"_s.arg(SettingsFileMaxDepth)
-                            .arg(xml.lineNumber());
+                error = Str(TStr::SetFileTooDeep).arg(SettingsFileMaxDepth).arg(xml.lineNumber());
                 return false;
             }
             if (depth == 1) {
                 if (haveRoot || xml.name() != u"Config"_s) {
-                    error = u"not a settings file: the root element is \"%1\", not \"Config\""_s.arg(xml.name());
+                    error = Str(TStr::SetFileWrongRoot).arg(xml.name());
                     return false;
                 }
                 haveRoot = true;
@@ -214,7 +215,7 @@ bool ParseChildren(const QByteArray &document, QList<TElement> &children, TSkips
                 current.Ordinal = ordinal++;
                 keep = IsSettingsElement(current.Tag);
                 if (!keep)
-                    skips.Add(current, u"not a settings element"_s);
+                    skips.Add(current, Str(TStr::SetFileNotSettingsElement));
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -232,11 +233,11 @@ bool ParseChildren(const QByteArray &document, QList<TElement> &children, TSkips
         }
     }
     if (xml.hasError()) {
-        error = u"%1 (line %2)"_s.arg(xml.errorString()).arg(xml.lineNumber());
+        error = Str(TStr::SetFileElementAt).arg(xml.errorString(), QString::number(xml.lineNumber()));
         return false;
     }
     if (!haveRoot) {
-        error = u"not a settings file: no \"Config\" element"_s;
+        error = Str(TStr::SetFileNoRoot);
         return false;
     }
     return true;
@@ -250,10 +251,10 @@ QString TSettingsFileReport::Text() const
     if (!Error.isEmpty())
         lines << Error;
     if (!Skipped.isEmpty()) {
-        lines << u"skipped:"_s;
+        lines << Str(TStr::SetFileSkipped);
         lines << Skipped;
         if (SkippedCount > Skipped.size())
-            lines << u"... and %1 more"_s.arg(SkippedCount - Skipped.size());
+            lines << Str(TStr::SetFileMoreSkipped).arg(SkippedCount - Skipped.size());
     }
     return lines.join(u"\r\n"_s);
 }
@@ -311,7 +312,7 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
         if (el.Tag == u"Option"_s) {
             const int i = el.HasId ? options.IndexOf(el.Id) : -1;
             if (i < 0) {
-                applied.Add(el, u"no such option"_s);
+                applied.Add(el, Str(TStr::SetFileNoSuchOption));
                 continue;
             }
             TOptRecord &opt = options.At(i);
@@ -319,7 +320,7 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
             if (!opt.IsWellFormed(value)) {
                 // Another width would shift every later option in the string sent to
                 // the reader: keep the value the option has.
-                applied.Add(el, u"needs %1 hex digits, not \"%2\""_s.arg(2 * opt.Size).arg(el.Text.left(64)));
+                applied.Add(el, Str(TStr::SetFileOptionDigits).arg(2 * opt.Size).arg(el.Text.left(64)));
                 continue;
             }
             // Upper case like every value the tool holds: the option string sent to the
@@ -333,13 +334,12 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
                     light = &c;
             }
             if (!light) {
-                applied.Add(el, u"no such colour"_s);
+                applied.Add(el, Str(TStr::SetFileNoSuchColour));
                 continue;
             }
             TColor color = 0;
             if (!ParseColor(el.Text, color)) {
-                report.Error = u"\"%1\" is not a valid integer value (%2); the rest of the file was not read"_s.arg(
-                    el.Text.left(64), Described(el));
+                report.Error = Str(TStr::SetFileBadColour).arg(el.Text.left(64), Described(el));
                 break;
             }
             store.SetSimpleColor(light->Color, color);
@@ -347,12 +347,12 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
         } else if (el.Tag == u"Sound"_s && el.HasId && el.Id == u"StandartSound"_s) {
             // SetStandardSoundStr, with its answer: the standard sound is sound scenario 1.
             if (!store.SetSoundStr(1, el.Text.trimmed(), false)) {
-                applied.Add(el, u"not a sound scenario"_s);
+                applied.Add(el, Str(TStr::SetFileNotSoundScen));
                 continue;
             }
             report.Applied = true;
         } else {
-            applied.Add(el, u"not a settings element"_s);
+            applied.Add(el, Str(TStr::SetFileNotSettingsElement));
         }
     }
 

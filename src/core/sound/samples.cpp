@@ -96,7 +96,7 @@ bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error)
 
 QString UploadLine(qint64 byteCount, qint64 address)
 {
-    return u"Запись %1 байт по адресу %2"_s.arg(byteCount).arg(IntToHex(quint64(address), 4));
+    return Str(TStr::SoundUploadLine).arg(byteCount).arg(IntToHex(quint64(address), 4));
 }
 
 } // namespace tl

@@ -1,5 +1,6 @@
 #include "sound/wavfile.h"
 
+#include "lang/strings.h"
 #include "util/cp1251.h"
 #include "util/hextext.h"
 
@@ -75,14 +76,15 @@ QString FourCCStr(const TWaveHeader::TFourCC &code)
 QString GetWavInfoStr(const TWaveHeader &h)
 {
     QString s;
-    s += u"Формат: "_s + FourCCStr(h.Format) + u"\r\n"_s;
-    s += u"Аудио формат: "_s + QString::number(h.AudioFormat) + u"\r\n"_s;
-    s += u"Число каналов: "_s + QString::number(h.NumChannels) + u"\r\n"_s;
-    s += u"Частота дискр: "_s + QString::number(h.SampleRate) + u"\r\n"_s;
-    s += u"Байтрэйт: "_s + QString::number(h.ByteRate) + u"\r\n"_s;
-    s += u"Байт в сэмпле сумм: "_s + QString::number(h.BlockSize) + u"\r\n"_s;
-    s += u"Бит в сэмпле: "_s + QString::number(h.BitsPerSample) + u"\r\n"_s;
-    s += u"Байт данных: "_s + QString::number(h.Chunk2Size) + u"\r\n"_s;
+    // One substitution per line: a four-character code may itself hold a "%".
+    s += Str(TStr::SoundWavFormat).arg(FourCCStr(h.Format)) + u"\r\n"_s;
+    s += Str(TStr::SoundWavAudioFormat).arg(h.AudioFormat) + u"\r\n"_s;
+    s += Str(TStr::SoundWavChannels).arg(h.NumChannels) + u"\r\n"_s;
+    s += Str(TStr::SoundWavSampleRate).arg(h.SampleRate) + u"\r\n"_s;
+    s += Str(TStr::SoundWavByteRate).arg(h.ByteRate) + u"\r\n"_s;
+    s += Str(TStr::SoundWavBlockSize).arg(h.BlockSize) + u"\r\n"_s;
+    s += Str(TStr::SoundWavBitsPerSample).arg(h.BitsPerSample) + u"\r\n"_s;
+    s += Str(TStr::SoundWavDataBytes).arg(h.Chunk2Size) + u"\r\n"_s;
     s += u"chunkid: "_s + FourCCStr(h.ChunkId) + u" chunksize: "_s + QString::number(h.ChunkSize) + u"\r\n"_s;
     s += u"chunk1id: "_s + FourCCStr(h.Chunk1Id) + u" chunk1size: "_s + QString::number(h.Chunk1Size) + u"\r\n"_s;
     s += u"chunk2id: "_s + FourCCStr(h.Chunk2Id) + u" chunk2size: "_s + QString::number(h.Chunk2Size) + u"\r\n"_s;

@@ -45,6 +45,10 @@ private Q_SLOTS:
         QCOMPARE(PortNameOf(u"COM7: VERTO TL-5410 "_s), u"COM7"_s);
         QCOMPARE(PortNameOf(u" emu:TL-5410: VERTO TL-5410 (emulator) "_s), u"emu:TL-5410"_s);
         QCOMPARE(PortNameOf(u"/dev/pts/3"_s), u"/dev/pts/3"_s);
+        // A path's own colons stay in it; a port folder's entry names the path first.
+        QCOMPARE(PortNameOf(u"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0"_s),
+                 u"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0"_s);
+        QCOMPARE(PortNameOf(u"/tmp/ports/pci-0000:00:14.0: pci-0000:00:14.0 "_s), u"/tmp/ports/pci-0000:00:14.0"_s);
         QCOMPARE(PortNameOf(u"emu:TL-5310"_s), u"emu:TL-5310"_s);
         QCOMPARE(PortNameOf(u"emu:TL-5410?error=03:83"_s), u"emu:TL-5410?error=03:83"_s);
         QCOMPARE(PortNameOf(u"emu:TL-5410?error=03:83: VERTO TL-5410 (emulator) "_s), u"emu:TL-5410?error=03:83"_s);

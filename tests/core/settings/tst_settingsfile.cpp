@@ -1,4 +1,5 @@
 #include "indication/scenstore.h"
+#include "lang/strings.h"
 #include "settings/optiontable.h"
 #include "settings/settingsdefaults.h"
 #include "settings/settingsfile.h"
@@ -220,8 +221,8 @@ private Q_SLOTS:
         };
         // Config and Option are two levels; the text of inner elements belongs to the option.
         QTest::newRow("nested to the limit") << nested(SettingsFileMaxDepth - 2) << QString() << u"32"_s;
-        QTest::newRow("one level deeper") << nested(SettingsFileMaxDepth - 1) << u"nested deeper than 32"_s << u"1E"_s;
-        QTest::newRow("100 000 levels") << nested(100000) << u"nested deeper than 32"_s << u"1E"_s;
+        QTest::newRow("one level deeper") << nested(SettingsFileMaxDepth - 1) << u"вложены глубже 32"_s << u"1E"_s;
+        QTest::newRow("100 000 levels") << nested(100000) << u"вложены глубже 32"_s << u"1E"_s;
         const QByteArray valid = Doc(Opt(u"Volume"_s, u"32"_s)).toUtf8();
         QTest::newRow("just within the size")
             << valid + QByteArray(SettingsFileMaxBytes - valid.size(), ' ') << QString() << u"32"_s;
@@ -237,8 +238,8 @@ private Q_SLOTS:
         };
         QTest::newRow("attributes to the limit") << attributes(SettingsFileMaxAttributes, "\"") << QString() << u"32"_s;
         QTest::newRow("one attribute more") << attributes(SettingsFileMaxAttributes + 1, "'")
-                                            << u"an element with more than 32 attributes (line 1)"_s << u"1E"_s;
-        QTest::newRow("100 000 attributes") << attributes(100000, "\"") << u"more than 32 attributes"_s << u"1E"_s;
+                                            << Str(TStr::SetFileTooManyAttributes).arg(32).arg(1) << u"1E"_s;
+        QTest::newRow("100 000 attributes") << attributes(100000, "\"") << u"более 32 атрибутов"_s << u"1E"_s;
         const auto utf16 = [](const QByteArray &doc) {
             const QString text = QString::fromUtf8(doc);
             return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -246,7 +247,7 @@ private Q_SLOTS:
         QTest::newRow("UTF-16, attributes to the limit")
             << utf16(attributes(SettingsFileMaxAttributes, "\"")) << QString() << u"32"_s;
         QTest::newRow("UTF-16, one attribute more")
-            << utf16(attributes(SettingsFileMaxAttributes + 1, "\"")) << u"more than 32 attributes"_s << u"1E"_s;
+            << utf16(attributes(SettingsFileMaxAttributes + 1, "\"")) << u"более 32 атрибутов"_s << u"1E"_s;
         QTest::newRow("'=' in values, comments and instructions")
             << "<?xml version=\"1.0\"?>\n<?note " + QByteArray("a=1 ").repeated(40) + "?>\n<Config>\n<!-- " +
                    QByteArray("a=\"1\" ").repeated(40) + "-->\n<Option ID=\"Volume\" note=\"" +
@@ -256,10 +257,10 @@ private Q_SLOTS:
         QTest::newRow("document type declaration")
             << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Config [<!ENTITY v \"32\">]>\n"
                           "<Config><Option ID=\"Volume\">&v;</Option></Config>")
-            << u"a document type declaration is not taken in a settings file (line 2)"_s << u"1E"_s;
+            << Str(TStr::SetFileDoctype).arg(2) << u"1E"_s;
         QTest::newRow("empty file") << QByteArray() << u"Premature end of document"_s << u"1E"_s;
-        QTest::newRow("not XML") << QByteArray("Volume=32\n") << u"line 1"_s << u"1E"_s;
-        QTest::newRow("two roots") << QByteArray("<Config/><Config/>") << u"line 1"_s << u"1E"_s;
+        QTest::newRow("not XML") << QByteArray("Volume=32\n") << u"строка 1"_s << u"1E"_s;
+        QTest::newRow("two roots") << QByteArray("<Config/><Config/>") << u"строка 1"_s << u"1E"_s;
     }
     void limits()
     {
@@ -312,17 +313,17 @@ private Q_SLOTS:
         QVERIFY(report.Applied);
         QCOMPARE(table.At(table.IndexOf(u"Brightness"_s)).Value, u"32"_s);
         const QStringList expected{
-            u"Option \"Volume\" (line 2): needs 2 hex digits, not \"5\""_s,
-            u"Option \"Nope\" (line 3): no such option"_s,
-            u"Option (line 4): no such option"_s,
-            u"Light \"Other\" (line 4): no such colour"_s,
-            u"Sound \"X\" (line 4): not a settings element"_s,
-            u"Sound \"StandartSound\" (line 4): not a sound scenario"_s,
-            u"Extra (line 4): not a settings element"_s,
+            u"Option \"Volume\" (строка 2): нужны 2 шестнадцатеричные цифры, а не \"5\""_s,
+            u"Option \"Nope\" (строка 3): нет такой настройки"_s,
+            u"Option (строка 4): нет такой настройки"_s,
+            u"Light \"Other\" (строка 4): нет такого цвета"_s,
+            u"Sound \"X\" (строка 4): не является элементом настроек"_s,
+            u"Sound \"StandartSound\" (строка 4): не является звуковым сценарием"_s,
+            u"Extra (строка 4): не является элементом настроек"_s,
         };
         QCOMPARE(report.Skipped, expected);
         QCOMPARE(report.SkippedCount, expected.size());
-        QVERIFY(report.Text().contains(u"skipped:\r\nOption \"Volume\""_s));
+        QVERIFY(report.Text().contains(u"пропущено:\r\nOption \"Volume\""_s));
     }
 
     // A file of countless stray elements is read in bounded memory, and its report names
@@ -338,9 +339,9 @@ private Q_SLOTS:
         QVERIFY(!ReadFromXMLFile(WriteDoc(Doc(children + Opt(u"Volume"_s, u"32"_s))), table, store, &report));
         QCOMPARE(report.SkippedCount, 100001);
         QCOMPARE(report.Skipped.size(), TSettingsFileReport::MaxListed);
-        QCOMPARE(report.Skipped.at(4), u"x (line 2): not a settings element"_s);
-        QCOMPARE(report.Skipped.at(5), u"Option \"Nope\" (line 2): no such option"_s);
-        QVERIFY(report.Text().endsWith(u"... and 99981 more"_s));
+        QCOMPARE(report.Skipped.at(4), u"x (строка 2): не является элементом настроек"_s);
+        QCOMPARE(report.Skipped.at(5), u"Option \"Nope\" (строка 2): нет такой настройки"_s);
+        QVERIFY(report.Text().endsWith(u"... и ещё 99981"_s));
         QCOMPARE(table.At(table.IndexOf(u"Volume"_s)).Value, u"32"_s);
     }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+namespace tl {
+
+// Tells when serial ports may have come or gone: readers plugged in or out, links
+// appearing in or leaving the port folders (TLCONF_PORT_DIRS). Where the system's device
+// folder can be watched (Linux: /dev), the watcher sleeps until it changes; elsewhere it
+// compares the system's port list once a second.
+class TPortWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    // `folders`: the port folders to watch besides the system's ports.
+    explicit TPortWatcher(const QStringList &folders, QObject *parent = nullptr);
+
+Q_SIGNALS:
+    // Emitted a moment after a change, once for a burst of them (a device node is made,
+    // then its links and permissions).
+    void PortsChanged();
+
+private:
+    void Changed();
+    void WatchFolders();
+    void Poll();
+
+    QStringList Folders;
+    QFileSystemWatcher Watcher;
+    QTimer Settle;
+    QTimer PollTimer;
+    QStringList LastSystemPorts;
+};
+
+} // namespace tl
