@@ -25,6 +25,7 @@ struct TReaderReport
     bool Ok = false;
     QString Error;
     QStringList NotTaken;
+    QStringList Written; // the blocks the reader accepted ("options", "light 3", ...)
     double Seconds = 0;
     QString Log; // what the session printed on stderr, for -v
 };
@@ -74,6 +75,7 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         err.flush();
         report.Ok = rc == ExitOk;
         report.NotTaken = c.LastMismatches();
+        report.Written = c.LastWriteTaken();
         if (!report.Ok)
             report.Error = FailureText(errText, session.Prompter().Errors);
         if (const QString now = PortNameOf(c.SelectedPort()); !now.isEmpty() && now != port)
@@ -176,6 +178,7 @@ int RunProvision(TContext &ctx, const QStringList &argv)
                                     {u"deviceId"_s, r.DeviceId},
                                     {u"firmwareVersion"_s, r.FirmwareVersion},
                                     {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
+                                    {u"written"_s, QJsonArray::fromStringList(r.Written)},
                                     {u"seconds"_s, qRound(r.Seconds * 10) / 10.0},
                                     {u"portAfter"_s, r.PortAfter}});
             continue;
@@ -184,7 +187,8 @@ int RunProvision(TContext &ctx, const QStringList &argv)
         ctx.Out << r.Port << (r.PortAfter.isEmpty() ? QString() : u" -> "_s + r.PortAfter) << "\t" << field(r.Type)
                 << "\t" << field(r.DeviceId) << "\t" << field(r.FirmwareVersion) << "\t"
                 << (r.Ok ? u"ok"_s : u"failed: "_s + r.Error.simplified()) << "\t" << field(r.NotTaken.join(u", "_s))
-                << "\t" << QString::number(r.Seconds, 'f', 1) << " s\n";
+                << "\t" << QString::number(r.Seconds, 'f', 1) << " s\t"
+                << (r.Written.isEmpty() ? u"wrote nothing"_s : u"wrote "_s + BlockListText(r.Written)) << "\n";
     }
     if (args.Has(u"json"_s))
         PrintJson(ctx.Out, json);
