@@ -400,8 +400,7 @@ int RunStation(TContext &ctx, const QStringList &argv)
 const TRegistrar registrar(
     {u"station"_s,
      u"station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--watch-dir DIR ...] [--count N] "
-     u"[--json] [--log FILE]\n"
-     u"                   every reader plugged in from now on, once each; one line per reader"_s,
+     u"[--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
      RunStation});
 
 } // namespace
