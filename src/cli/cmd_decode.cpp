@@ -1,10 +1,8 @@
 // tlctl decode: runs an answer frame through the decoder, offline.
 #include "cli.h"
 
-#include "indication/scenstore.h"
 #include "protocol/answerdecoder.h"
 #include "protocol/requestcontext.h"
-#include "settings/deviceinfo.h"
 #include "settings/optiontable.h"
 #include "util/hexutil.h"
 
@@ -40,17 +38,11 @@ int RunDecode(TContext &ctx, const QStringList &argv)
         return ExitFailed;
     }
 
-    TOptionTable options;
-    options.ValuesToDefaults();
-    TScenStore store;
-    TDeviceInfo deviceInfo;
     TRequestContext context;
     context.SetRequestContext(quint8(kind), qint32(index), FlowNone);
-    TAnswerDecoder decoder(options, store, deviceInfo, context);
-
-    QString result;
-    const bool accepted = decoder.ReadCMDBuffer(HexToBytes(hex), result);
-    ctx.Out << (accepted ? "accepted" : "not accepted") << "\n" << result << "\n";
+    const TAnswer answer = TAnswerDecoder(context, TOptionTable().OptionBlockSize()).ReadCMDBuffer(HexToBytes(hex));
+    const bool accepted = answer.Accepted;
+    ctx.Out << (accepted ? "accepted" : "not accepted") << "\n" << AnswerText(answer) << "\n";
     return accepted ? ExitOk : ExitFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "emulatormemory.h"
 
 #include "indication/scenstore.h"
+#include "protocol/readermap.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
 #include "util/hexutil.h"

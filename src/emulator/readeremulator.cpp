@@ -2,6 +2,7 @@
 
 #include "emulatormemory.h"
 #include "link/frame.h"
+#include "protocol/readermap.h"
 #include "settings/deviceinfo.h"
 #include "util/cp1251.h"
 #include "util/hexutil.h"
@@ -14,20 +15,9 @@ namespace tl {
 
 namespace {
 
-constexpr quint8 CmdRead = 0x04;
-constexpr quint8 CmdWrite = 0x05;
-constexpr quint8 SubOpen = 0x01;
-constexpr quint8 SubClose = 0x02;
-constexpr quint8 SubWrite = 0x03;
-constexpr quint8 SubRead = 0x04;
-constexpr quint8 SubReset = 0x05;
-constexpr quint8 SubIdentity = 0x06;
-constexpr quint8 SubApply = 0x07;
-constexpr quint8 ErrorFlag = 0x80; // error code = sub-command | 0x80
-constexpr quint8 StatusFailed = 0x01;
 constexpr int MaxReadLength = 255 - 2; // answer code and status share the count byte
-constexpr int FirstArea = 1;
-constexpr int LastArea = 3;
+constexpr int FirstArea = AreaOptions;
+constexpr int LastArea = AreaLight;
 constexpr qint64 NsPerMs = 1000000;
 
 const QByteArray BinaryModeText = QByteArrayLiteral("#BIN\r");
@@ -181,8 +171,8 @@ TReaderEmulator::TReply TReaderEmulator::Serve(quint8 cmd, const QByteArray &dat
     const quint8 sub = quint8(data[0]);
     const auto fail = [&r, sub] {
         r.Send = true;
-        r.Code = quint8(sub | ErrorFlag);
-        r.Status = StatusFailed;
+        r.Code = quint8(sub | AnswerErrorBit);
+        r.Status = AnswerStatusFailed;
         return r;
     };
     const auto ok = [&r, sub](const QByteArray &payload = QByteArray()) {
@@ -252,7 +242,7 @@ void TReaderEmulator::HandleFrame(qint64 t)
     if (!data.isEmpty() && f.ErrorCodes.contains(quint8(data[0]))) {
         r.Send = true;
         r.Code = quint8(f.ErrorCodes.value(quint8(data[0])));
-        r.Status = StatusFailed;
+        r.Status = AnswerStatusFailed;
     } else {
         r = Serve(cmd, data);
         // Effects of a request that was served.

@@ -40,15 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TDeviceInfo info;
     TRequestContext context;
     context.SetRequestContext(kind, index, 0);
-    TAnswerDecoder decoder(options, store, info, context);
+    TAnswerDecoder decoder(context, options.OptionBlockSize());
 
     std::array<quint8, AnswerBufferSize> buffer{};
     std::copy(answer.begin(), answer.end(), buffer.begin());
-    QString result;
-    decoder.ReadCMDBuffer(std::span<quint8>(buffer), int(answer.size()), result);
+    const TAnswer decoded = decoder.ReadCMDBuffer(std::span<quint8>(buffer), int(answer.size()));
+    const bool stored = StoreAnswer(decoded, options, store, info);
+    const QString result = AnswerText(decoded);
     fuzz::Check(std::all_of(buffer.begin(), buffer.end(), [](quint8 b) { return b == 0; }),
                 "the receive buffer is cleared after each answer");
     fuzz::Check(!result.isEmpty(), "every answer gets a result text");
+    fuzz::Check(decoded.Read != TReadResult::Taken || decoded.RequestKind > 2 || stored,
+                "a payload the decoder found fitting is taken by the model");
 
     // Whatever was stored is what the model can give back: the options keep the block's
     // width, and every scenario still makes its full hex text.
@@ -61,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString *field :
          {&info.Prefix, &info.Name, &info.HwVer, &info.SwVer, &info.Uid, &info.Extra1, &info.Extra2})
         FieldText(*field);
-    decoder.DecodeReadAnswer(QString::fromLatin1(answer));
+    // The text of any answer value, however odd its parts, is made without a fault.
+    TAnswer odd = decoded;
+    odd.Hex = QString::fromLatin1(answer);
+    odd.Read = TReadResult(repair % 3);
+    odd.ErrorOf = quint8(repair >> 2);
+    fuzz::Check(!AnswerText(odd).isEmpty(), "every answer value has a text");
     return 0;
 }

@@ -2,7 +2,10 @@
 #include "emulatorport.h"
 #include "guitest.h"
 #include "lang/strings.h"
+#include "lngfiles.h"
 #include "mainwindow.h"
+#include "programlanguage.h"
+#include "protocol/readermap.h"
 #include "readeremulator.h"
 
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +78,23 @@ int CountFrames(const QStringList &frames, const QString &request)
     return n;
 }
 
+// A translator's phrases for the answers that trip over one another and over the hex
+// text that follows them: the identity error inside the identity phrase, one letter, a
+// blank, the hex digits "C0" every frame starts with. What the program does must not
+// change with them.
+const QString CollidingPhrases = u"[ResourceStrings]\n"
+                                 "00205_Strings_AnsDevInfoRead='read the identity '\n"
+                                 "00212_Strings_AnsDevInfoError='read'\n"
+                                 "00209_Strings_AnsWriteError='E'\n"
+                                 "00208_Strings_AnsFileCloseError=' '\n"
+                                 "00207_Strings_AnsFileOpenError=''\n"
+                                 "00210_Strings_AnsReadError='a'\n"
+                                 "00206_Strings_AnsSettingsApplied='C0'\n"
+                                 "00204_Strings_AnsFirmwareReset='0'\n"
+                                 "00215_Strings_AnsDataRead='data'\n"
+                                 "00216_Strings_AnsBadDataRead='bad data'\n"
+                                 "00214_Strings_AnsUnknownCommand='2'\n"_s;
+
 } // namespace
 
 class TestWindowOutcomes : public QObject
@@ -130,6 +151,64 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
+
+    // Connect, read, write and a refused write, with the built-in texts and with a
+    // language file whose answer phrases collide: the same boxes, in the same order.
+    void outcomesDoNotDependOnPhrases_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("built-in texts") << QString();
+        QTest::newRow("colliding phrases") << CollidingPhrases;
+    }
+    void outcomesDoNotDependOnPhrases()
+    {
+        QFETCH(QString, language);
+        QTemporaryDir programDir;
+        std::unique_ptr<TProgramLanguage> texts;
+        if (!language.isEmpty()) {
+            WriteLngFile(programDir.filePath(u"Velmora.lng"_s), language);
+            texts = std::make_unique<TProgramLanguage>();
+        }
+        MakeReader();
+        Make({});
+        if (texts) {
+            texts->AttachMainWindow(*Window, *Prompter, programDir.path());
+            QCOMPARE(Prompter->Errors, QStringList{});
+            QCOMPARE(Str(TStr::AnsDevInfoError), u"read"_s);
+        }
+
+        Connect();
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+
+        Prompter->Infos.clear();
+        Button(u"btnLoad"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), 1);
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
+        QCOMPARE(Prompter->Errors, QStringList{});
+
+        // A good write restarts the reader; the read after the reconnect reports.
+        Prompter->Infos.clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), 1);
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
+        QCOMPARE(Prompter->Errors, QStringList{});
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+
+        // A write the reader refuses: its one box, and the reader stays connected.
+        Prompter->Infos.clear();
+        TEmulatorFaults refuse;
+        refuse.ErrorCodes.insert(SubWrite, AnswerErrorBit | SubWrite);
+        Reader->SetFaults(refuse);
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), 1);
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::AnsWriteError)});
+        QCOMPARE(Prompter->Infos, QStringList{});
+        QVERIFY(Window->centralWidget()->isEnabled());
+
+        Window.reset();
+        texts.reset();
+        QCOMPARE(Str(TStr::AnsDevInfoError), u"Ошибка чтения информации об устройстве "_s);
+    }
     void init()
     {
         ForgetEmulators();

@@ -4,6 +4,7 @@
 #include "lang/strings.h"
 #include "log/logging.h"
 #include "protocol/answerdecoder.h"
+#include "protocol/readermap.h"
 #include "protocol/requestframe.h"
 #include "settings/settingsdefaults.h"
 #include "util/hexutil.h"
@@ -19,18 +20,6 @@ namespace tl {
 namespace {
 
 constexpr int MaxLogLines = 3000;
-constexpr int SoundScenBytes = 48;
-constexpr int LightScenBytes = 124;
-
-int SoundScenAddress(int n)
-{
-    return 48 * n - 1;
-}
-
-int LightScenAddress(int n)
-{
-    return 124 * n + 887;
-}
 
 void AppendCapped(QStringList &lines, const QString &line)
 {
@@ -44,7 +33,7 @@ void AppendCapped(QStringList &lines, const QString &line)
 TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPortMaker portMaker, QObject *parent)
     : QObject(parent), Prompter(prompter)
 {
-    Decoder = std::make_unique<TAnswerDecoder>(OptionTable, Store, DevInfo, RequestContext);
+    Decoder = std::make_unique<TAnswerDecoder>(RequestContext, OptionTable.OptionBlockSize());
     Thread = std::make_unique<TReadPortThread>(CommandQueue, *this, this, std::move(portMaker));
     ReconnectTimer.setInterval(1000);
     connect(&ReconnectTimer, &QTimer::timeout, this, &TReaderController::ReconnectTimerTimer);
@@ -332,27 +321,26 @@ void TReaderController::CommitFlow()
     BatchFlow = 0;
     LastFlow = id;
     TFlowRecord &flow = Flows[id];
-    QList<TCmdBuffer> frames;
-    frames.swap(Batch);
+    QList<TBatchItem> items;
+    items.swap(Batch);
     Q_EMIT FlowStarted(id, flow.Action);
     if (!flow.Refused) {
-        for (TCmdBuffer &frame : frames) {
+        for (TBatchItem &item : items) {
+            TCmdBuffer &frame = item.Frame;
             frame.FlowId = id;
             frame.Seq = NextSeq++;
             // Remember the area requests and the apply by sequence, so their answers (or
-            // their loss) can be told apart later. Their bytes never need stuffing.
-            const QByteArray &raw = frame.Buf;
-            if (raw.size() >= 7 && quint8(raw[2]) == 0x05) {
-                const quint8 count = quint8(raw[3]), sub = quint8(raw[4]);
-                if (count == 1 && sub == 0x07)
+            // their loss) can be told apart later.
+            if (const std::optional<TRequest> &request = item.Request; request && request->Command == CmdWrite) {
+                if (request->Sub == SubApply)
                     flow.ApplySeq = frame.Seq;
-                else if (count == 2 && (sub == 0x01 || sub == 0x02) && raw.size() >= 8)
-                    flow.AreaFrames[frame.Seq] = {IntToHex(quint8(raw[5]), 2), IntToHex(sub, 2)};
+                else if (request->Sub == SubOpen || request->Sub == SubClose)
+                    flow.AreaFrames[frame.Seq] = {request->Area, request->Sub};
             }
             ++flow.Outstanding;
             CommandQueue.Append(frame);
         }
-        if (!frames.isEmpty())
+        if (!items.isEmpty())
             Thread->NotifyQueued();
     }
     SettleFlows();
@@ -470,8 +458,8 @@ void TReaderController::EndFlow(quint32 id, TFlowRecord &flow)
         // reader is not left half-way through a write.
         if (failed && !flow.OpenAreas.isEmpty() && IsConnected && !IsReconnecting) {
             BeginFlow(ActCleanup);
-            for (const QString &area : std::as_const(flow.OpenAreas))
-                SendFileCmd(area, u"02"_s, FlowNone);
+            for (const quint8 area : std::as_const(flow.OpenAreas))
+                SendFileCmd(area, SubClose, FlowNone);
             CommitFlow();
         }
         break;
@@ -521,15 +509,28 @@ void TReaderController::AddLogMemo(const QString &line)
 
 bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
 {
+    return QueueComposed(kind, index, flow, std::nullopt);
+}
+
+bool TReaderController::SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow)
+{
+    // The panel shows the last request, as typed or as a procedure built it.
+    Cmd = request.CmdText();
+    DataVal = request.DataText();
+    return QueueComposed(kind, index, flow, request);
+}
+
+bool TReaderController::QueueComposed(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request)
+{
     SetMode(ModeExchange);
     // A lone request is a flow of its own; inside a flow procedure it joins that flow.
     BeginFlow(ActRaw);
-    const bool ok = ComposeIntoBatch(kind, index, flow);
+    const bool ok = ComposeIntoBatch(kind, index, flow, request);
     CommitFlow();
     return ok;
 }
 
-bool TReaderController::ComposeIntoBatch(quint8 kind, int index, quint8 flow)
+bool TReaderController::ComposeIntoBatch(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request)
 {
     TFlowRecord &record = Flows[BatchFlow];
     const TRequestFrame frame = ComposeRequestFrame(Addr, Cmd, DataVal);
@@ -544,68 +545,61 @@ bool TReaderController::ComposeIntoBatch(quint8 kind, int index, quint8 flow)
         record.Refused = true;
         return false;
     }
-    TCmdBuffer buffer;
-    buffer.Buf = frame.Bytes;
-    buffer.Len = int(frame.Bytes.size());
-    buffer.Kind = kind;
-    buffer.Index = index;
-    buffer.Flow = flow;
-    Batch.append(std::move(buffer));
+    TBatchItem item;
+    item.Frame.Buf = frame.Bytes;
+    item.Frame.Len = int(frame.Bytes.size());
+    item.Frame.Kind = kind;
+    item.Frame.Index = index;
+    item.Frame.Flow = flow;
+    item.Request = request;
+    Batch.append(std::move(item));
     return true;
 }
 
 bool TReaderController::SendApplyCmd()
 {
-    Cmd = u"05"_s;
-    DataVal = u"07"_s;
-    return SendCommand(KindNone, -1, FlowPlain);
+    return SendRequest(ApplyRequest(), KindNone, -1, FlowPlain);
 }
 
 void TReaderController::RequestDeviceInfo()
 {
     SetMode(ModeExchange);
     BeginFlow(ActConnect);
-    Cmd = u"04"_s;
-    DataVal = u"06"_s;
-    SendCommand(KindNone, -1, FlowPlain);
+    SendRequest(IdentityRequest(), KindNone, -1, FlowPlain);
     CommitFlow();
 }
 
-bool TReaderController::SendFileCmd(const QString &area, const QString &operation, quint8 flow)
+bool TReaderController::SendFileCmd(quint8 area, quint8 operation, quint8 flow)
 {
-    Cmd = u"05"_s;
-    DataVal = operation + area;
-    return SendCommand(KindNone, -1, flow);
+    return SendRequest(AreaRequest(TReaderSub(operation), area), KindNone, -1, flow);
 }
 
 bool TReaderController::SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow)
 {
-    Cmd = u"04"_s;
-    DataVal = u"04"_s + IntToHex(quint32(address), 4) + IntToHex(quint32(length), 2);
-    return SendCommand(kind, index, flow);
+    return SendRequest(ReadRequest(address, length), kind, index, flow);
 }
 
-bool TReaderController::SendWriteCmd(int address, int length, const QString &data)
+bool TReaderController::SendWriteCmd(int address, const QByteArray &bytes)
 {
-    Cmd = u"05"_s;
-    const int piece = DataLen;
     // A refused piece does not stop the later ones; the result says whether all went.
     bool all = true;
-    auto sendPiece = [&](int offset, int count) {
-        DataVal = u"03"_s + IntToHex(quint32(address + offset), 4) + IntToHex(quint32(count), 2) +
-                  data.mid(2 * offset, 2 * count);
-        all = SendCommand(KindNone, -1, FlowPlain) && all;
-    };
-    if (piece > 0 && piece < length) {
-        const int whole = length / piece;
-        for (int k = 0; k < whole; ++k)
-            sendPiece(piece * k, piece);
-        if (length % piece > 0)
-            sendPiece(piece * whole, length % piece);
-    } else {
-        sendPiece(0, length);
-    }
+    for (const TRequest &piece : WriteRequests(address, bytes, DataLen))
+        all = SendRequest(piece, KindNone, -1, FlowPlain) && all;
     return all;
+}
+
+bool TReaderController::SendModelWrite(int address, int length, const QString &hex)
+{
+    // The model's hex text becomes bytes here, once. A text that does not hold exactly
+    // the block (which the model should never give) is refused rather than written short.
+    if (hex.size() == 2 * length && IsHexText(hex))
+        return SendWriteCmd(address, HexToBytes(hex));
+    SetMode(ModeExchange);
+    BeginFlow(ActRaw);
+    AddLogInfo(Str(TStr::BadCommand) + hex);
+    Flows[BatchFlow].Refused = true;
+    CommitFlow();
+    return false;
 }
 
 void TReaderController::SendCMD1Click()
@@ -638,9 +632,9 @@ void TReaderController::btnSaveClick()
     WrittenOptions = OptionTable.GetOptionsStr();
     Mismatches.clear();
     BeginFlow(ActSettingsWrite);
-    SendFileCmd(u"01"_s, u"01"_s, FlowNone);
-    SendWriteCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), OptionTable.GetOptionsStr());
-    SendFileCmd(u"01"_s, u"02"_s, FlowPlain);
+    SendFileCmd(AreaOptions, SubOpen, FlowNone);
+    SendModelWrite(OptionBlockAddress, OptionTable.OptionBlockSize(), WrittenOptions);
+    SendFileCmd(AreaOptions, SubClose, FlowPlain);
     SendApplyCmd();
     CommitFlow();
 }
@@ -668,27 +662,27 @@ bool TReaderController::SaveScens()
     // nothing the user changed is left out of a write that reports success.
     std::array<bool, ScenCount> soundDone{};
     std::array<bool, ScenCount> lightDone{};
-    bool ok = SendFileCmd(u"02"_s, u"01"_s, FlowNone);
+    bool ok = SendFileCmd(AreaSound, SubOpen, FlowNone);
     if (SoundScenChanged) {
-        ok = ok && SendWriteCmd(SoundScenAddress(1), SoundScenBytes, Store.GetSoundStr(1, true));
+        ok = ok && SendModelWrite(SoundScenAddress(1), SoundScenBytes, Store.GetSoundStr(1, true));
         soundDone[0] = true;
     }
     for (int n = 1; n <= ScenCount && ok; ++n)
         if (SoundMarks[size_t(n - 1)] && !soundDone[size_t(n - 1)])
-            ok = SendWriteCmd(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
-    ok = ok && SendFileCmd(u"02"_s, u"02"_s, FlowPlain);
-    ok = ok && SendFileCmd(u"03"_s, u"01"_s, FlowPlain);
+            ok = SendModelWrite(SoundScenAddress(n), SoundScenBytes, Store.GetSoundStr(n, true));
+    ok = ok && SendFileCmd(AreaSound, SubClose, FlowPlain);
+    ok = ok && SendFileCmd(AreaLight, SubOpen, FlowPlain);
     if (LightScensChanged) {
         for (TSimpleColor color : AllSimpleColors)
             for (const TScenStepRef &pair : SimpleColorPairs(color)) {
-                ok = ok && SendWriteCmd(LightScenAddress(pair.Scen), LightScenBytes, Store.GetLightStr(pair.Scen));
+                ok = ok && SendModelWrite(LightScenAddress(pair.Scen), LightScenBytes, Store.GetLightStr(pair.Scen));
                 lightDone[size_t(pair.Scen - 1)] = true;
             }
     }
     for (int n = 1; n <= ScenCount && ok; ++n)
         if (LightMarks[size_t(n - 1)] && !lightDone[size_t(n - 1)])
-            ok = SendWriteCmd(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
-    ok = ok && SendFileCmd(u"03"_s, u"02"_s, FlowWriteEnd);
+            ok = SendModelWrite(LightScenAddress(n), LightScenBytes, Store.GetLightStr(n));
+    ok = ok && SendFileCmd(AreaLight, SubClose, FlowWriteEnd);
     ok = ok && SendApplyCmd();
     ClearScenMarks();
     LightScensChanged = false;
@@ -704,9 +698,9 @@ void TReaderController::WriteSettingsAndScens()
     WrittenOptions = OptionTable.GetOptionsStr();
     Mismatches.clear();
     BeginFlow(ActWriteAll);
-    SendFileCmd(u"01"_s, u"01"_s, FlowNone);
-    SendWriteCmd(OptionBlockAddress, OptionTable.OptionBlockSize(), WrittenOptions);
-    SendFileCmd(u"01"_s, u"02"_s, FlowPlain);
+    SendFileCmd(AreaOptions, SubOpen, FlowNone);
+    SendModelWrite(OptionBlockAddress, OptionTable.OptionBlockSize(), WrittenOptions);
+    SendFileCmd(AreaOptions, SubClose, FlowPlain);
     SaveScens();
     CommitFlow();
 }
@@ -714,15 +708,11 @@ void TReaderController::WriteSettingsAndScens()
 void TReaderController::StartFirmwareUpdate()
 {
     BeginFlow(ActFirmware);
-    Addr = u"02"_s;
-    Cmd = u"05"_s;
-    DataVal = u"05"_s;
-    SendCommand(KindNone, -1, FlowPlain);
-    Addr = u"02"_s;
-    Cmd = u"05"_s;
-    DataVal = u"05"_s;
+    // The reset goes to the configurator's own address whatever the panel holds.
+    Addr = IntToHex(ReaderAddress, 2);
+    SendRequest(FirmwareResetRequest(), KindNone, -1, FlowPlain);
     AddLogInfo(Str(TStr::FirmwareUpdateStart));
-    SendCommand(KindNone, -1, FlowPlain);
+    SendRequest(FirmwareResetRequest(), KindNone, -1, FlowPlain);
     AddLogInfo(Str(TStr::FirmwareUpdateEnd));
     CommitFlow();
 }
@@ -802,13 +792,14 @@ void TReaderController::SetRequestContext(const TCmdBuffer &frame)
     RequestContext.SetRequestContext(frame);
     CtxFlowId = frame.FlowId;
     CtxSeq = frame.Seq;
-    CtxAccepted = false;
+    CtxAnswer = TAnswer();
 }
 
 bool TReaderController::DecodeAnswer(quint8 *answer, int count, QString &resultText)
 {
-    CtxAccepted = Decoder->ReadCMDBuffer(std::span<quint8>(answer, AnswerBufferSize), count, resultText);
-    return CtxAccepted;
+    CtxAnswer = Decoder->ReadCMDBuffer(std::span<quint8>(answer, AnswerBufferSize), count);
+    resultText = AnswerText(CtxAnswer);
+    return CtxAnswer.Accepted;
 }
 
 void TReaderController::ShowDeviceInfo()
@@ -836,12 +827,60 @@ void TReaderController::CheckReadBack()
     }
 }
 
+void TReaderController::ReactToAnswer(TFlowRecord &flow, const TAnswer &answer)
+{
+    switch (answer.Kind) {
+    case TAnswerKind::Identity:
+        ShowDeviceInfo();
+        if (!DebugMode)
+            ApplyModelSetup(DescName);
+        if (BtnLoadEnabled && AutoRead)
+            ReadSettings();
+        break;
+    case TAnswerKind::Applied:
+    case TAnswerKind::FirmwareReset:
+        flow.RestartSeen = true;
+        StartReconnect();
+        break;
+    case TAnswerKind::Error:
+        flow.ErrorSeen = true;
+        if (answer.ErrorOf == SubIdentity) {
+            Prompter.Error(Str(TStr::DevInfoReadFailed));
+            flow.BoxShown = true;
+        } else if (answer.ErrorOf == SubReset) {
+            Prompter.Error(Str(TStr::AnsFirmwareResetError));
+            flow.BoxShown = true;
+        } else if (answer.ErrorOf == SubApply) {
+            Prompter.Error(Str(TStr::AnsRestartError));
+            flow.BoxShown = true;
+            flow.RestartRefused = true;
+        }
+        break;
+    case TAnswerKind::BadFrame:
+    case TAnswerKind::Unknown:
+    case TAnswerKind::Fault:
+        // Such an answer reaches this handler only when the link has given up on the
+        // frame: a flow ending with it has failed, not succeeded.
+        flow.ErrorSeen = true;
+        break;
+    case TAnswerKind::DataRead:
+    case TAnswerKind::WriteTaken:
+    case TAnswerKind::AreaOpened:
+    case TAnswerKind::AreaClosed:
+        break;
+    }
+    // Read data (a refused read may carry some too) are shown by the page.
+    if (answer.Read == TReadResult::Taken)
+        UpdateOptionsToForm();
+}
+
 void TReaderController::ProcessAnswer()
 {
     const QString result = Thread->ResultText;
+    const TAnswer answer = CtxAnswer;
     const quint32 flowId = CtxFlowId;
     const quint64 seq = CtxSeq;
-    const bool accepted = CtxAccepted;
+    const bool accepted = answer.Accepted;
     // A frame queued outside any flow record (tests queue some by hand) still gets the
     // handler's reactions; its errors just have no flow to spoil.
     TFlowRecord spare;
@@ -850,55 +889,19 @@ void TReaderController::ProcessAnswer()
     flow.AnswerSeen = true;
     flow.LastAnswer = result;
     try {
-        if (result.contains(Str(TStr::AnsDevInfoRead))) {
-            ShowDeviceInfo();
-            if (!DebugMode)
-                ApplyModelSetup(DescName);
-            if (BtnLoadEnabled && AutoRead)
-                ReadSettings();
-        }
-        if (result.contains(Str(TStr::AnsDataRead)))
-            UpdateOptionsToForm();
-        if (result.contains(Str(TStr::AnsSettingsApplied)) || result.contains(Str(TStr::AnsFirmwareReset))) {
-            flow.RestartSeen = true;
-            StartReconnect();
-        }
-        if (result.contains(Str(TStr::AnsDevInfoError))) {
-            Prompter.Error(Str(TStr::DevInfoReadFailed));
-            flow.BoxShown = true;
-            flow.ErrorSeen = true;
-        }
-        for (TStr phrase : {TStr::AnsWriteError, TStr::AnsReadError, TStr::AnsFileCloseError, TStr::AnsFileOpenError})
-            if (result.contains(Str(phrase)))
-                flow.ErrorSeen = true;
-        if (result.contains(Str(TStr::AnsFirmwareResetError))) {
-            Prompter.Error(Str(TStr::AnsFirmwareResetError));
-            flow.BoxShown = true;
-            flow.ErrorSeen = true;
-        }
-        if (result.contains(Str(TStr::AnsRestartError))) {
-            Prompter.Error(Str(TStr::AnsRestartError));
-            flow.BoxShown = true;
-            flow.ErrorSeen = true;
-            flow.RestartRefused = true;
-        }
-
-        // A broken answer or an unknown code reaches this handler only when the link has
-        // given up on the frame: a flow ending with it has failed, not succeeded.
-        if (result.contains(Str(TStr::AnsBadCrcOrLength)) || result.contains(Str(TStr::AnsUnknownCommand)))
-            flow.ErrorSeen = true;
+        // What the answer carries goes into the model here, on the model's own thread.
+        StoreAnswer(answer, OptionTable, Store, DevInfo);
+        ReactToAnswer(flow, answer);
 
         // Area bookkeeping: which memory areas this flow holds open on the reader.
         if (accepted) {
             const auto area = flow.AreaFrames.find(seq);
             if (area != flow.AreaFrames.end()) {
-                const bool opened = area->second.second == u"01"_s;
-                const bool good =
-                    !result.contains(Str(TStr::AnsFileOpenError)) && !result.contains(Str(TStr::AnsFileCloseError));
-                if (opened && good && !flow.OpenAreas.contains(area->second.first))
-                    flow.OpenAreas << area->second.first;
-                if (!opened)
-                    flow.OpenAreas.removeAll(area->second.first);
+                const auto [number, sub] = area->second;
+                if (sub == SubOpen && answer.Kind != TAnswerKind::Error && !flow.OpenAreas.contains(number))
+                    flow.OpenAreas << number;
+                if (sub == SubClose)
+                    flow.OpenAreas.removeAll(number);
             }
         }
 
@@ -942,6 +945,7 @@ void TReaderController::ProcessAnswer()
     Log(5, result);
     Thread->ResultText.clear();
     Q_EMIT AnswerProcessed(result);
+    Q_EMIT AnswerReceived(flowId, answer);
     // The worker removes an accepted frame right after this returns; one that was not
     // accepted is reported as dropped with the rest of the queue.
     if (accepted) {

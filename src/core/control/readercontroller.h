@@ -6,6 +6,8 @@
 #include "link/commandqueue.h"
 #include "link/readportowner.h"
 #include "link/readportthread.h"
+#include "protocol/answer.h"
+#include "protocol/request.h"
 #include "protocol/requestcontext.h"
 #include "settings/deviceinfo.h"
 #include "settings/modelsetup.h"
@@ -18,6 +20,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tl {
 
@@ -120,13 +123,16 @@ public:
     const QStringList &LogMemo() const { return LogMemoLines; }
     void AddLogInfo(const QString &line);
 
-    // Requests. SendCommand composes the panel's texts into a frame and queues it.
+    // Requests. SendCommand composes the panel's texts, as typed, into a frame and queues
+    // it; the others build their request from typed values (shown in the panel too).
     bool SendCommand(quint8 kind, int index, quint8 flow);
     // Each true when its frames were queued.
     bool SendApplyCmd();
-    bool SendFileCmd(const QString &area, const QString &operation, quint8 flow);
+    // Opens (SubOpen) or closes (SubClose) a memory area (TReaderArea).
+    bool SendFileCmd(quint8 area, quint8 operation, quint8 flow);
     bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
-    bool SendWriteCmd(int address, int length, const QString &data);
+    // One frame per DataLen bytes at most.
+    bool SendWriteCmd(int address, const QByteArray &bytes);
     void SendCMD1Click();
 
     // Flows.
@@ -201,6 +207,9 @@ Q_SIGNALS:
     void BlockFinished(bool ok);
     // Every answer after the handler has run, with its result text.
     void AnswerProcessed(const QString &resultText);
+    // The same answer as the decoder read it, with the flow its request belonged to (0
+    // when none): what a waiting caller reacts to.
+    void AnswerReceived(quint32 flowId, const tl::TAnswer &answer);
     // A flow was queued (id, TAction), and a flow reached its one outcome: ok, or the
     // error that was shown. Every flow that starts ends exactly once.
     void FlowStarted(quint32 id, int action);
@@ -230,14 +239,27 @@ private:
         bool ApplyLost = false; // the apply went out and its answer never came
         quint64 ApplySeq = 0;
         QString LastAnswer;
-        std::map<quint64, std::pair<QString, QString>> AreaFrames; // seq -> area, operation
-        QStringList OpenAreas;
+        std::map<quint64, std::pair<quint8, quint8>> AreaFrames; // seq -> area, SubOpen or SubClose
+        QList<quint8> OpenAreas;
+    };
+    // A composed frame waiting for its flow to be queued, with the request it was built
+    // from (none for the raw panel's texts).
+    struct TBatchItem
+    {
+        TCmdBuffer Frame;
+        std::optional<TRequest> Request;
     };
     // Flow procedures compose into a batch that is queued whole at the end, or not at
     // all when a frame cannot be composed; nested procedures join the outer batch.
     // Every BeginFlow is paired with one CommitFlow; true for the outermost.
     bool BeginFlow(int action);
-    bool ComposeIntoBatch(quint8 kind, int index, quint8 flow);
+    bool ComposeIntoBatch(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request);
+    bool QueueComposed(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request);
+    bool SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow);
+    // Writes a block the model gives as hex text of `length` bytes.
+    bool SendModelWrite(int address, int length, const QString &hex);
+    // What an answer means for its flow and the window: by its kind and code.
+    void ReactToAnswer(TFlowRecord &flow, const TAnswer &answer);
     void CommitFlow();
     TFlowRecord *FlowOf(quint32 id);
     void SettleFlows();
@@ -289,12 +311,12 @@ private:
     quint32 LastFlow = 0;
     quint32 BatchFlow = 0;
     int BatchDepth = 0;
-    QList<TCmdBuffer> Batch;
+    QList<TBatchItem> Batch;
     bool DroppedSinceIdle = false;
     // The frame being answered: written on the worker thread before the handler runs.
     quint32 CtxFlowId = 0;
     quint64 CtxSeq = 0;
-    bool CtxAccepted = false;
+    TAnswer CtxAnswer; // the worker's decoding of it, read by the handler it waits for
 };
 
 } // namespace tl

@@ -20,7 +20,7 @@ constexpr TScenStepRef VertoAutoPairs[] = {{14, 1}};
 
 bool InRange(int n)
 {
-    return n >= 1 && n <= ScenCount;
+    return IsScenNumber(n);
 }
 
 QString Word(quint16 w)

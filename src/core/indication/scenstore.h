@@ -16,6 +16,11 @@ constexpr int LightScenHexLength = 248; // 124 bytes of the reader's image
 constexpr int SoundScenHexLength = 96;  // 48 bytes
 constexpr quint16 EndlessRepeats = 254;
 
+constexpr bool IsScenNumber(int n)
+{
+    return n >= 1 && n <= ScenCount;
+}
+
 // One step of a light scenario: an HSV colour on the percent scale and how long it shows.
 struct TLightStep
 {

@@ -1,7 +1,7 @@
 #include "protocol/answerdecoder.h"
 
 #include "indication/scenstore.h"
-#include "lang/strings.h"
+#include "link/cmdbuffer.h"
 #include "link/frame.h"
 #include "log/logging.h"
 #include "protocol/requestcontext.h"
@@ -23,115 +23,141 @@ constexpr int PayloadOffset = 12;
 
 } // namespace
 
-TAnswerDecoder::TAnswerDecoder(TOptionTable &options, TScenStore &store, TDeviceInfo &deviceInfo,
-                               const TRequestContext &context)
-    : Options(options), Store(store), DeviceInfo(deviceInfo), Context(context)
+TAnswerDecoder::TAnswerDecoder(const TRequestContext &context, int optionBlockBytes)
+    : Context(context), OptionBlockBytesValue(optionBlockBytes)
 {
 }
 
-bool TAnswerDecoder::ReadCMDBuffer(std::span<quint8> buffer, int count, QString &result)
+TAnswer TAnswerDecoder::ReadCMDBuffer(std::span<quint8> buffer, int count) const
 {
-    result.clear();
     try {
         const int n = std::clamp(count, 0, int(buffer.size()));
-        const bool accepted = Decode(BytesToHex(buffer.data(), n), result);
+        TAnswer answer = Decode(BytesToHex(buffer.data(), n));
         std::fill(buffer.begin(), buffer.end(), quint8(0));
-        return accepted;
+        return answer;
     } catch (const std::exception &e) {
-        result += u"Exception при чтении буфера"_s;
         LogError(u"ReadCMDBuffer: "_s, e);
-        return false;
+        TAnswer answer;
+        answer.Kind = TAnswerKind::Fault;
+        return answer;
     }
 }
 
-bool TAnswerDecoder::ReadCMDBuffer(const QByteArray &answer, QString &result)
+TAnswer TAnswerDecoder::ReadCMDBuffer(const QByteArray &answer) const
 {
     QByteArray copy = answer;
     return ReadCMDBuffer(std::span<quint8>(reinterpret_cast<quint8 *>(copy.data()), size_t(copy.size())),
-                         int(copy.size()), result);
+                         int(copy.size()));
 }
 
-bool TAnswerDecoder::Decode(const QString &hex, QString &result)
+TAnswer TAnswerDecoder::Decode(const QString &hex) const
 {
+    TAnswer a;
+    a.Hex = hex;
+    a.RequestKind = Context.RequestKind;
+    a.Index = Context.RequestIndex;
     const QString frame = hex.left(qMax<qsizetype>(hex.size() - 4, 0));
     if (CrcHexStr(frame) != hex.right(4) || !CheckCorrect(hex)) {
-        result = Str(TStr::AnsBadCrcOrLength) + hex + u","_s;
-        return false;
+        a.Kind = TAnswerKind::BadFrame;
+        return a;
     }
+    a.Command = quint8(HexToInt(hex.mid(4, 2)));
+    a.Code = quint8(HexToInt(hex.mid(8, 2)));
+    if (frame.size() > PayloadOffset)
+        a.Payload = frame.mid(PayloadOffset);
 
-    const int code = HexToInt(hex.mid(8, 2));
-    switch (code) {
-    case 0x01:
-        result = Str(TStr::AnsFileOpened) + hex + u","_s;
-        return true;
-    case 0x02:
-        result = Str(TStr::AnsFileClosed) + hex + u","_s;
-        return true;
-    case 0x03:
-        result = Str(TStr::AnsDataWritten) + hex + u","_s;
-        return true;
-    case 0x04:
-        result = DecodeReadAnswer(frame) + u", "_s;
-        return true;
-    case 0x05:
-        result = Str(TStr::AnsFirmwareReset) + hex + u","_s;
-        return true;
-    case 0x06:
-        // The phrase carries the hex text without a comma; the handler shows the record.
-        result = Str(TStr::AnsDevInfoRead) + hex;
-        DeviceInfo.SetDevInfoStr(frame.mid(PayloadOffset));
-        return true;
-    case 0x07:
-        result = Str(TStr::AnsSettingsApplied) + hex + u","_s;
-        return true;
-    case 0x81:
-        result = Str(TStr::AnsFileOpenError) + hex + u","_s;
-        return true;
-    case 0x82:
-        result = Str(TStr::AnsFileCloseError) + hex + u","_s;
-        return true;
-    case 0x83:
-        result = Str(TStr::AnsWriteError) + hex + u","_s;
-        return false;
-    case 0x84:
-        result = Str(TStr::AnsReadError) + DecodeReadAnswer(frame) + u", "_s;
-        return false;
-    case 0x85:
-        result = Str(TStr::AnsFirmwareResetError) + hex + u","_s;
-        return false;
-    case 0x86:
-        result = Str(TStr::AnsDevInfoError);
-        return false;
-    case 0x87:
-        result = Str(TStr::AnsRestartError) + hex + u","_s;
-        return false;
+    // Refusals of an area request reach the handler at once; every other refusal is
+    // tried again first.
+    a.Accepted = true;
+    switch (a.Code) {
+    case SubOpen:
+        a.Kind = TAnswerKind::AreaOpened;
+        break;
+    case SubClose:
+        a.Kind = TAnswerKind::AreaClosed;
+        break;
+    case SubWrite:
+        a.Kind = TAnswerKind::WriteTaken;
+        break;
+    case SubRead:
+        a.Kind = TAnswerKind::DataRead;
+        a.Read = ReadResultOf(a.Payload);
+        break;
+    case SubReset:
+        a.Kind = TAnswerKind::FirmwareReset;
+        break;
+    case SubIdentity:
+        a.Kind = TAnswerKind::Identity;
+        break;
+    case SubApply:
+        a.Kind = TAnswerKind::Applied;
+        break;
+    case AnswerErrorBit | SubOpen:
+    case AnswerErrorBit | SubClose:
+    case AnswerErrorBit | SubWrite:
+    case AnswerErrorBit | SubRead:
+    case AnswerErrorBit | SubReset:
+    case AnswerErrorBit | SubIdentity:
+    case AnswerErrorBit | SubApply:
+        a.Kind = TAnswerKind::Error;
+        a.ErrorOf = quint8(a.Code & ~AnswerErrorBit);
+        a.Accepted = a.ErrorOf == SubOpen || a.ErrorOf == SubClose;
+        // A refused read may still carry data: it is stored like a good one.
+        if (a.ErrorOf == SubRead)
+            a.Read = ReadResultOf(a.Payload);
+        break;
     default:
-        result = Str(TStr::AnsUnknownCommand) + hex + u","_s;
-        return false;
+        a.Kind = TAnswerKind::Unknown;
+        a.Accepted = false;
+        break;
     }
+    return a;
 }
 
-QString TAnswerDecoder::DecodeReadAnswer(const QString &frame)
+TReadResult TAnswerDecoder::ReadResultOf(const QString &payload) const
 {
-    if (frame.size() <= PayloadOffset)
-        return QString();
-    const QString payload = frame.mid(PayloadOffset);
-    const QString index = QString::number(Context.RequestIndex);
+    if (payload.isEmpty())
+        return TReadResult::NoPayload;
+    // The model's own rules, tried on scratch values: the model itself is written later,
+    // on its own thread (StoreAnswer).
+    bool fits = true;
     switch (Context.RequestKind) {
     case KindOptions:
-        if (Options.SetOptionsStr(payload))
-            return Str(TStr::AnsDataRead) + u"options: "_s + frame;
-        return Str(TStr::AnsBadDataRead) + u"options: "_s + frame;
-    case KindLight:
-        if (Store.SetLightStr(Context.RequestIndex, payload))
-            return Str(TStr::AnsDataRead) + u"light "_s + index;
-        return Str(TStr::AnsBadDataRead) + u"light "_s + index + u":"_s + frame;
-    case KindSound:
-        if (Store.SetSoundStr(Context.RequestIndex, payload, true))
-            return Str(TStr::AnsDataRead) + u"sound "_s + index;
-        return Str(TStr::AnsBadDataRead) + u"sound "_s + index + u":"_s + frame;
+        fits = payload.size() == 2 * OptionBlockBytesValue;
+        break;
+    case KindLight: {
+        TLightScen scratch;
+        fits = IsScenNumber(Context.RequestIndex) && LightScenFromHex(payload, scratch);
+        break;
+    }
+    case KindSound: {
+        TSoundScen scratch;
+        fits = IsScenNumber(Context.RequestIndex) && SoundScenFromHex(payload, scratch, true);
+        break;
+    }
     default:
-        return Str(TStr::AnsDataRead) + u"undefined"_s;
+        break;
+    }
+    return fits ? TReadResult::Taken : TReadResult::Refused;
+}
+
+bool StoreAnswer(const TAnswer &answer, TOptionTable &options, TScenStore &store, TDeviceInfo &deviceInfo)
+{
+    if (answer.Kind == TAnswerKind::Identity) {
+        deviceInfo.SetDevInfoStr(answer.Payload);
+        return true;
+    }
+    if (answer.Read != TReadResult::Taken)
+        return false;
+    switch (answer.RequestKind) {
+    case KindOptions:
+        return options.SetOptionsStr(answer.Payload);
+    case KindLight:
+        return store.SetLightStr(answer.Index, answer.Payload);
+    case KindSound:
+        return store.SetSoundStr(answer.Index, answer.Payload, true);
+    default:
+        return false;
     }
 }
 

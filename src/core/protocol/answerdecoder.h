@@ -1,5 +1,8 @@
 #pragma once
 
+#include "protocol/answer.h"
+#include "protocol/readermap.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,34 +18,33 @@ struct TRequestContext;
 // Size of the worker's receive buffer, which the decoder clears after each answer.
 constexpr int AnswerBufferSize = 512;
 
-// Checks and describes the reader's answers, and stores what read answers carry into
-// the model it was given: options, scenarios, device info, chosen by the request
-// context. The result texts are the response handler's interface: it looks for fixed
-// phrases in them. Runs on the worker thread; holds references only, so the owner of
-// the model (and tests) decide what it writes to.
+// Checks the reader's answers and says what each one is (TAnswer). Runs on the worker
+// thread and writes nothing but its result: what a read answer carries is stored into
+// the model by StoreAnswer, on the thread that owns the model. It only looks at the
+// request context it was given (kind and index of the request answered).
 class TAnswerDecoder
 {
 public:
-    TAnswerDecoder(TOptionTable &options, TScenStore &store, TDeviceInfo &deviceInfo, const TRequestContext &context);
+    // `optionBlockBytes`: the size of the option block the option table takes.
+    explicit TAnswerDecoder(const TRequestContext &context, int optionBlockBytes = OptionBlockBytes);
 
     // Decodes the `count` bytes (unstuffed: C0 ADDR CMD N CODE x DATA CRC) at the start
-    // of `buffer`, sets `result` to the answer's description and tells whether the answer
-    // counts as accepted. The whole buffer is zero-filled afterwards.
-    bool ReadCMDBuffer(std::span<quint8> buffer, int count, QString &result);
+    // of `buffer`. The whole buffer is zero-filled afterwards.
+    TAnswer ReadCMDBuffer(std::span<quint8> buffer, int count) const;
     // The same on a copy (offline decoding: nothing to clear).
-    bool ReadCMDBuffer(const QByteArray &answer, QString &result);
-
-    // A data-read answer without its CRC, as hex text: stores its payload by the request
-    // kind and describes it. Empty when the answer carries no payload.
-    QString DecodeReadAnswer(const QString &frame);
+    TAnswer ReadCMDBuffer(const QByteArray &answer) const;
 
 private:
-    bool Decode(const QString &hex, QString &result);
+    TAnswer Decode(const QString &hex) const;
+    TReadResult ReadResultOf(const QString &payload) const;
 
-    TOptionTable &Options;
-    TScenStore &Store;
-    TDeviceInfo &DeviceInfo;
     const TRequestContext &Context;
+    int OptionBlockBytesValue;
 };
+
+// Stores what an answer carries: the identity block into the device info record, a
+// read answer's payload by its request kind into the option table or the scenario
+// store. True when the model changed.
+bool StoreAnswer(const TAnswer &answer, TOptionTable &options, TScenStore &store, TDeviceInfo &deviceInfo);
 
 } // namespace tl

@@ -31,4 +31,9 @@ TRequestFrame ComposeRequestFrame(const QString &addr, const QString &cmd, const
     return frame;
 }
 
+TRequestFrame ComposeRequestFrame(const QString &addr, const TRequest &request)
+{
+    return ComposeRequestFrame(addr, request.CmdText(), request.DataText());
+}
+
 } // namespace tl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/request.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,5 +21,7 @@ struct TRequestFrame
 // The composer's text work: count byte from the data length (length div 2, two or more
 // hex digits), CRC, validity test, stuffing. The texts are used exactly as typed.
 TRequestFrame ComposeRequestFrame(const QString &addr, const QString &cmd, const QString &data);
+// The frame of a typed request, sent to the reader at `addr` (the raw panel's address text).
+TRequestFrame ComposeRequestFrame(const QString &addr, const TRequest &request);
 
 } // namespace tl

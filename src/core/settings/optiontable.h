@@ -7,9 +7,6 @@
 
 namespace tl {
 
-// Where the option block lives in the reader's memory (decimal address).
-constexpr int OptionBlockAddress = 27;
-
 // The reader's 15 options in block order. The position of an option in the table is
 // its number (the settings page shows option N in the control "Opt" + N). A plain
 // object: its owner creates it and hands references to whoever needs it.

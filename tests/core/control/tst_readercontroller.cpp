@@ -507,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
 
         Ctl->DataLen = 48;
-        Ctl->SendWriteCmd(1011, 124, QString(248, u'A'));
+        Ctl->SendWriteCmd(1011, QByteArray(124, char(0xAA)));
         auto frames = Ctl->Queue().Snapshot();
         QCOMPARE(frames.size(), 3);
         QCOMPARE(BytesToHex(frames[0].Buf).mid(8, 8), u"0303F330"_s);
@@ -518,12 +518,12 @@ private Q_SLOTS:
         // 257 bytes at block size 256: the second piece is fine, the first has a
         // three-digit length in its data and fails the test.
         Ctl->DataLen = 256;
-        Ctl->SendWriteCmd(0, 300, QString(600, u'1'));
+        Ctl->SendWriteCmd(0, QByteArray(300, char(0x11)));
         QCOMPARE(Ctl->Queue().Count(), 1);
         QVERIFY(Ctl->LogInfo().filter(u"Некорректная команда: "_s).size() >= 1);
         Ctl->Queue().Clear();
 
-        Ctl->SendFileCmd(u"02"_s, u"01"_s, 0);
+        Ctl->SendFileCmd(AreaSound, SubOpen, FlowNone);
         QCOMPARE(Ctl->DataVal, u"0102"_s);
     }
 

@@ -15,6 +15,8 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 
+Q_DECLARE_METATYPE(tl::TAnswerKind)
+
 namespace {
 
 // An answer frame as hex text: C0 02 04 N CODE 00 PAYLOAD CRC.
@@ -37,19 +39,28 @@ const QString GoodLight = u"0100"_s + u"780064006400E803"_s + u"FE00"_s + Fill(u
 const QString BadLight = u"1000"_s + GoodLight.mid(4);
 const QString GoodSound = u"0100AABBCC00"_s + Fill(u"FFFFFF"_s, 14);
 
-// A fresh model and a decoder over it.
+// A fresh model and a decoder for it: decode, store, describe, as the controller does.
 struct TFixture
 {
     TOptionTable Options;
     TScenStore Store;
     TDeviceInfo Info;
     TRequestContext Context;
-    TAnswerDecoder Decoder{Options, Store, Info, Context};
+    TAnswerDecoder Decoder{Context, Options.OptionBlockSize()};
+    TAnswer Last;
 
     TFixture() { Options.ValuesToDefaults(); }
 
-    bool Decode(const QString &hex, QString &result) { return Decoder.ReadCMDBuffer(HexToBytes(hex), result); }
+    bool Decode(const QString &hex, QString &result)
+    {
+        Last = Decoder.ReadCMDBuffer(HexToBytes(hex));
+        StoreAnswer(Last, Options, Store, Info);
+        result = AnswerText(Last);
+        return Last.Accepted;
+    }
 };
+
+using K = TAnswerKind;
 
 } // namespace
 
@@ -62,50 +73,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hex");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("result"); // "%1" is the whole hex text
-        const auto row = [](const char *name, quint8 code, bool accepted, const QString &text) {
-            QTest::newRow(name) << Answer(code) << accepted << text;
+        QTest::addColumn<TAnswerKind>("kind");
+        QTest::addColumn<int>("errorOf");
+        const auto row = [](const char *name, quint8 code, bool accepted, const QString &text, K kind,
+                            int errorOf = 0) {
+            QTest::newRow(name) << Answer(code) << accepted << text << kind << errorOf;
         };
-        row("01 file opened", 0x01, true, u"Открыт файл %1,"_s);
-        row("02 file closed", 0x02, true, u"Файл закрыт %1,"_s);
-        row("03 written", 0x03, true, u"Записаны данные %1,"_s);
-        row("04 without payload", 0x04, true, u", "_s);
-        row("05 firmware reset", 0x05, true, u"Сброс прошивки устройства%1,"_s);
-        row("06 device info", 0x06, true, u"Считана информация об устройстве %1"_s);
-        row("07 apply", 0x07, true, u"Применение настроек %1,"_s);
-        row("81 open error", 0x81, true, u"Ошибка открытия файла %1,"_s);
-        row("82 close error", 0x82, true, u"Ошибка закрытия файла %1,"_s);
-        row("83 write error", 0x83, false, u"Ошибка записи данных %1,"_s);
-        row("84 without payload", 0x84, false, u"Ошибка чтения данных , "_s);
-        row("85 reset error", 0x85, false, u"Ошибка: не удалось сбросить прошивку устройства%1,"_s);
-        row("86 device info error", 0x86, false, u"Ошибка чтения информации об устройстве "_s);
-        row("87 restart error", 0x87, false, u"Не удалось перезагрузить контроллер %1,"_s);
-        row("00 unknown", 0x00, false, u"Пришла неизвестная команда %1,"_s);
-        row("08 unknown", 0x08, false, u"Пришла неизвестная команда %1,"_s);
-        row("FF unknown", 0xFF, false, u"Пришла неизвестная команда %1,"_s);
-        QTest::newRow("code only, N = 1") << Answer(0x01, QString(), false) << true << u"Открыт файл %1,"_s;
+        // Every code of the reader's answer list, its kind and its exact text.
+        row("01 file opened", 0x01, true, u"Открыт файл %1,"_s, K::AreaOpened);
+        row("02 file closed", 0x02, true, u"Файл закрыт %1,"_s, K::AreaClosed);
+        row("03 written", 0x03, true, u"Записаны данные %1,"_s, K::WriteTaken);
+        row("04 without payload", 0x04, true, u", "_s, K::DataRead);
+        row("05 firmware reset", 0x05, true, u"Сброс прошивки устройства%1,"_s, K::FirmwareReset);
+        row("06 device info", 0x06, true, u"Считана информация об устройстве %1"_s, K::Identity);
+        row("07 apply", 0x07, true, u"Применение настроек %1,"_s, K::Applied);
+        row("81 open error", 0x81, true, u"Ошибка открытия файла %1,"_s, K::Error, SubOpen);
+        row("82 close error", 0x82, true, u"Ошибка закрытия файла %1,"_s, K::Error, SubClose);
+        row("83 write error", 0x83, false, u"Ошибка записи данных %1,"_s, K::Error, SubWrite);
+        row("84 without payload", 0x84, false, u"Ошибка чтения данных , "_s, K::Error, SubRead);
+        row("85 reset error", 0x85, false, u"Ошибка: не удалось сбросить прошивку устройства%1,"_s, K::Error, SubReset);
+        row("86 device info error", 0x86, false, u"Ошибка чтения информации об устройстве "_s, K::Error, SubIdentity);
+        row("87 restart error", 0x87, false, u"Не удалось перезагрузить контроллер %1,"_s, K::Error, SubApply);
+        row("00 unknown", 0x00, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
+        row("08 unknown", 0x08, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
+        row("80 unknown", 0x80, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
+        row("88 unknown", 0x88, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
+        row("FF unknown", 0xFF, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
+        QTest::newRow("code only, N = 1") << Answer(0x01, QString(), false) << true << u"Открыт файл %1,"_s
+                                          << K::AreaOpened << 0;
 
         QString flipped = Answer(0x01);
         flipped.replace(flipped.size() - 1, 1, QString(QChar(u"0123456789ABCDEF"[HexDigitValue(flipped.back()) ^ 1])));
         QTest::newRow("CRC altered by one bit")
-            << flipped << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s;
+            << flipped << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s << K::BadFrame << 0;
         // Correct CRC, but N says one byte more than there is.
         QString longN = u"C0020404010000"_s;
         longN += CrcHexStr(longN);
         QTest::newRow("length disagrees with N")
-            << longN << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s;
+            << longN << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s << K::BadFrame << 0;
         QTest::newRow("too short to hold a CRC")
-            << u"C0"_s << false << u"CRC или длина ответной команды считывателя некорректное C0,"_s;
+            << u"C0"_s << false << u"CRC или длина ответной команды считывателя некорректное C0,"_s << K::BadFrame << 0;
     }
     void answerCodes()
     {
         QFETCH(QString, hex);
         QFETCH(bool, accepted);
         QFETCH(QString, result);
+        QFETCH(TAnswerKind, kind);
+        QFETCH(int, errorOf);
         test::TRecordingLog log;
         TFixture f;
         QString text;
         QCOMPARE(f.Decode(hex, text), accepted);
         QCOMPARE(text, result.contains(u"%1"_s) ? result.arg(hex) : result);
+        QCOMPARE(f.Last.Kind, kind);
+        QCOMPARE(int(f.Last.ErrorOf), errorOf);
+        QCOMPARE(f.Last.IsError(), kind == K::Error || kind == K::Unknown || kind == K::BadFrame);
+        if (kind != K::BadFrame)
+            QCOMPARE(int(f.Last.Code), HexToInt(hex.mid(8, 2)));
         QCOMPARE(f.Options.GetOptionsStr(), f.Options.GetDefaultsStr()); // nothing stored
     }
 
@@ -150,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(f.Decode(hex, text), accepted);
         QCOMPARE(text, result.contains(u"%1"_s) ? result.arg(hex.left(hex.size() - 4)) : result);
 
-        const bool stored = text.contains(u"Считаны данные "_s);
+        const bool stored = f.Last.Read == TReadResult::Taken;
         QCOMPARE(f.Options.GetOptionsStr(), kind == 0 && stored ? payload : f.Options.GetDefaultsStr());
         QCOMPARE(f.Store.GetLightStr(7), kind == 1 && stored ? payload : lightBefore);
         if (kind == 2 && stored)
@@ -179,15 +204,12 @@ private Q_SLOTS:
         const QByteArray bytes = HexToBytes(Answer(0x03));
         std::copy(bytes.begin(), bytes.end(), buffer.begin());
         buffer[AnswerBufferSize - 1] = 0x55;
-        QString text;
-        QVERIFY(f.Decoder.ReadCMDBuffer(buffer, int(bytes.size()), text));
-        QVERIFY(text.startsWith(u"Записаны данные "_s));
+        QCOMPARE(f.Decoder.ReadCMDBuffer(buffer, int(bytes.size())).Kind, K::WriteTaken);
         QVERIFY(std::all_of(buffer.begin(), buffer.end(), [](quint8 b) { return b == 0; }));
 
         // A count beyond the buffer reads the buffer only.
         std::copy(bytes.begin(), bytes.end(), buffer.begin());
-        QVERIFY(!f.Decoder.ReadCMDBuffer(buffer, 100000, text));
-        QVERIFY(text.startsWith(u"CRC или длина"_s));
+        QCOMPARE(f.Decoder.ReadCMDBuffer(buffer, 100000).Kind, K::BadFrame);
     }
 };
 
