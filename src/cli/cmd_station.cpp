@@ -155,11 +155,15 @@ private:
         }
         // A port that appears while a reader is away restarting may be that reader back under
         // a new name, which its own run follows: it waits until those runs have ended.
-        if (Stopping || restarting)
-            return;
-        for (const auto &[key, port] : present)
-            if (!Running.count(key) && !Handled.contains(key))
+        Deferred = false;
+        for (const auto &[key, port] : present) {
+            if (Stopping || Running.count(key) || Handled.contains(key))
+                continue;
+            if (restarting)
+                Deferred = true;
+            else
                 Start(key, port);
+        }
         ShowCount();
     }
 
@@ -194,10 +198,10 @@ private:
         Running.erase(found);
         Record(report);
 
-        const std::map<QString, QString> present = PresentPorts();
         // Came back while its run failed: the reader is tried again (the journal says what it
         // holds); otherwise the port is done with until it is unplugged.
-        const bool again = !report.Ok && vanished && present.count(key) && Attempts.value(key) < MaxAttemptsWhilePresent;
+        const bool again = !report.Ok && vanished && Attempts.value(key) < MaxAttemptsWhilePresent &&
+                           PresentPorts().count(key);
         if (!again)
             Handled.insert(key);
         if (!report.PortAfter.isEmpty())
@@ -214,7 +218,9 @@ private:
             Finish();
             return;
         }
-        Scan();
+        // The system's port list is asked again only when a port waits for this run.
+        if (again || Deferred)
+            Scan();
         ShowCount();
     }
 
@@ -343,6 +349,7 @@ private:
     bool Stopping = false;
     bool Finished = false;
     bool LogFailed = false;
+    bool Deferred = false; // a port appeared while a reader was away restarting
     std::map<QString, TRun> Running; // by port key
     QSet<QString> Handled;           // ports present whose reader has had its run
     QHash<QString, int> Attempts;    // runs per port while it stays present
