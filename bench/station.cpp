@@ -116,9 +116,9 @@ int main(int argc, char *argv[])
     const QString settings = dir.filePath(u"in.xml"_s), light = dir.filePath(u"l8.scn"_s);
     QProcess::execute(tlctl, {u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, settings});
     QProcess::execute(tlctl, {u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, light});
-    const QStringList common{u"station"_s,     u"--settings"_s, settings,
-                             u"--light"_s,     u"8="_s + light, u"--watch-dir"_s,
-                             folder,           u"--log"_s,      dir.filePath(u"inventory.csv"_s)};
+    const QStringList common{u"station"_s, u"--settings"_s, settings,
+                             u"--light"_s, u"8="_s + light, u"--watch-dir"_s,
+                             folder,       u"--log"_s,      dir.filePath(u"inventory.csv"_s)};
 
     std::map<int, std::vector<double>> times;
     for (int r = 0; r < rounds; ++r) {

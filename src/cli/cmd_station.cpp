@@ -200,8 +200,8 @@ private:
 
         // Came back while its run failed: the reader is tried again (the journal says what it
         // holds); otherwise the port is done with until it is unplugged.
-        const bool again = !report.Ok && vanished && Attempts.value(key) < MaxAttemptsWhilePresent &&
-                           PresentPorts().count(key);
+        const bool again =
+            !report.Ok && vanished && Attempts.value(key) < MaxAttemptsWhilePresent && PresentPorts().count(key);
         if (!again)
             Handled.insert(key);
         if (!report.PortAfter.isEmpty())
@@ -247,12 +247,14 @@ private:
             Ctx.Out << ReportLine(r) << "\n";
         Ctx.Out.flush();
 
-        const QString result = !r.Ok ? u"failed: "_s + r.Error.simplified() : r.AlreadyDone ? u"already done"_s : u"ok"_s;
+        const QString result = !r.Ok           ? u"failed: "_s + r.Error.simplified()
+                               : r.AlreadyDone ? u"already done"_s
+                                               : u"ok"_s;
         // Local time with its offset: the inventory is read by people, and compared across zones.
         const QDateTime now = QDateTime::currentDateTime();
-        const QString line = CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port,
-                                      r.DeviceId, r.Type, r.FirmwareVersion,
-                                      QFileInfo(Plan.SettingsFile).absoluteFilePath(), result, QString()});
+        const QString line =
+            CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port, r.DeviceId, r.Type,
+                     r.FirmwareVersion, QFileInfo(Plan.SettingsFile).absoluteFilePath(), result, QString()});
         if (QString error; !AppendToFile(LogPath, line.toUtf8(), error) && !LogFailed) {
             // Told once: the readers matter more than the inventory.
             LogFailed = true;
@@ -261,18 +263,9 @@ private:
         }
     }
 
-    int DoneCount() const
-    {
-        return int(std::count(LastOk.cbegin(), LastOk.cend(), true));
-    }
-    int FailedCount() const
-    {
-        return int(std::count(LastOk.cbegin(), LastOk.cend(), false));
-    }
-    int ExitCode() const
-    {
-        return FailedCount() > 0 ? ExitFailed : ExitOk;
-    }
+    int DoneCount() const { return int(std::count(LastOk.cbegin(), LastOk.cend(), true)); }
+    int FailedCount() const { return int(std::count(LastOk.cbegin(), LastOk.cend(), false)); }
+    int ExitCode() const { return FailedCount() > 0 ? ExitFailed : ExitOk; }
 
     QString CountText() const
     {
@@ -322,10 +315,7 @@ private:
         Ctx.Err.flush();
     }
 
-    void Summary()
-    {
-        Ctx.Err << "tlctl station: " << CountText() << "\n";
-    }
+    void Summary() { Ctx.Err << "tlctl station: " << CountText() << "\n"; }
 
     void Finish()
     {
@@ -349,7 +339,7 @@ private:
     bool Stopping = false;
     bool Finished = false;
     bool LogFailed = false;
-    bool Deferred = false; // a port appeared while a reader was away restarting
+    bool Deferred = false;           // a port appeared while a reader was away restarting
     std::map<QString, TRun> Running; // by port key
     QSet<QString> Handled;           // ports present whose reader has had its run
     QHash<QString, int> Attempts;    // runs per port while it stays present
@@ -404,11 +394,11 @@ int RunStation(TContext &ctx, const QStringList &argv)
     return station.Exec();
 }
 
-const TRegistrar registrar(
-    {u"station"_s,
-     u"station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--watch-dir DIR ...] [--count N] "
-     u"[--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
-     RunStation});
+const TRegistrar
+    registrar({u"station"_s,
+               u"station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--watch-dir DIR ...] [--count N] "
+               u"[--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
+               RunStation});
 
 } // namespace
 } // namespace tl::cli

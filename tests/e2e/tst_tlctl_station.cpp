@@ -33,20 +33,17 @@ private:
     {
         QFile::remove(TraceOf(id));
         auto emu = std::make_unique<QProcess>();
-        emu->start(qEnvironmentVariable("TLEMU"), QStringList{u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s,
-                                                              u"--restart-ms"_s, u"200"_s, u"--device-id"_s, id,
-                                                              u"--trace"_s, TraceOf(id)} +
-                                                      faults);
+        emu->start(qEnvironmentVariable("TLEMU"),
+                   QStringList{u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, u"200"_s,
+                               u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} +
+                       faults);
         if (!emu->waitForStarted() || !emu->waitForReadyRead(10000))
             return {};
         const QString port = QString::fromUtf8(emu->readLine()).trimmed();
         Emus.push_back(std::move(emu));
         return port;
     }
-    void Plug(const QString &name, const QString &port)
-    {
-        QVERIFY(QFile::link(port, QDir(WatchDir()).filePath(name)));
-    }
+    void Plug(const QString &name, const QString &port) { QVERIFY(QFile::link(port, QDir(WatchDir()).filePath(name))); }
     void Unplug(const QString &name) { QVERIFY(QFile::remove(QDir(WatchDir()).filePath(name))); }
     // Memory writes the reader was asked for, from its own trace.
     int WritesTo(const QString &id) const
@@ -111,8 +108,8 @@ private Q_SLOTS:
             << QStringList{u"station"_s, u"--settings"_s, u"IN"_s, u"--count"_s, u"many"_s} << 2;
         QTest::newRow("watch-dir a file")
             << QStringList{u"station"_s, u"--settings"_s, u"IN"_s, u"--watch-dir"_s, u"IN"_s} << 2;
-        QTest::newRow("settings file missing") << QStringList{u"station"_s, u"--settings"_s, u"/nonexistent.xml"_s}
-                                               << 1;
+        QTest::newRow("settings file missing")
+            << QStringList{u"station"_s, u"--settings"_s, u"/nonexistent.xml"_s} << 1;
         QTest::newRow("inventory cannot be written")
             << QStringList{u"station"_s, u"--settings"_s, u"IN"_s, u"--log"_s, u"/proc/nope/inventory.csv"_s} << 1;
     }
