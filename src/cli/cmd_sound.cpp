@@ -39,6 +39,10 @@ bool CountOption(TContext &ctx, const TArgs &args, qint64 fallback, int &count)
         ctx.Err << "tlctl sound: --count takes a whole number\n";
         return false;
     }
+    if (n < 0) {
+        ctx.Err << "tlctl sound: --count takes a whole number from 0, not " << n << "\n";
+        return false;
+    }
     count = ClampSampleCount(n);
     if (n > MaxSampleCount)
         ctx.Err << "tlctl sound: the count is cut to " << MaxSampleCount << "\n";
@@ -67,13 +71,15 @@ int SineLevels(TContext &ctx, const TArgs &args, QList<quint16> &levels)
     int a = 0;
     int z = 0;
     int p = 0;
-    if (args.Positional.size() != 1 || !CountOption(ctx, args, 0, count) ||
-        !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
-        !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z) ||
-        !IntOption(ctx, args, u"period"_s, DefaultSinPeriod, p)) {
+    if (args.Positional.size() != 1) {
         ctx.Err << Usage;
         return ExitUsage;
     }
+    // A bad value has said what is wrong with it, in one line.
+    if (!CountOption(ctx, args, 0, count) || !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
+        !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z) ||
+        !IntOption(ctx, args, u"period"_s, DefaultSinPeriod, p))
+        return ExitUsage;
     QString error;
     if (!MakeSinSamples(count, a, z, p, levels, error)) {
         ctx.Err << error << "\n";
@@ -101,10 +107,8 @@ int WavLevels(TContext &ctx, const TArgs &args, const QString &path, QList<quint
     int a = 0;
     int z = 0;
     if (!CountOption(ctx, args, *frames, count) || !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
-        !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z)) {
-        ctx.Err << Usage;
+        !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z))
         return ExitUsage;
-    }
     QList<qint16> values;
     if (!ReadWavSamples(path, header.BlockSize, count, values)) {
         ctx.Err << Str(TStr::SoundCannotOpen) << ": " << path << "\n";
@@ -142,7 +146,8 @@ int Wav(TContext &ctx, const TArgs &args)
 int Upload(TContext &ctx, const TArgs &args)
 {
     const bool wav = args.Has(u"wav"_s);
-    if (wav == args.Has(u"sine"_s) || args.Positional.size() != 1 || args.Has(u"o"_s) || (wav && args.Has(u"period"_s))) {
+    if (wav == args.Has(u"sine"_s) || args.Positional.size() != 1 || args.Has(u"o"_s) ||
+        (wav && args.Has(u"period"_s))) {
         ctx.Err << Usage;
         return ExitUsage;
     }
@@ -156,6 +161,12 @@ int Upload(TContext &ctx, const TArgs &args)
     const int rc = wav ? WavLevels(ctx, args, args.Value(u"wav"_s), levels) : SineLevels(ctx, args, levels);
     if (rc != ExitOk)
         return rc;
+    // An upload of nothing would report a success that wrote nothing.
+    if (levels.isEmpty()) {
+        ctx.Err << "tlctl sound: no samples to upload (" << (wav ? "the WAV file gives none" : "--count is 0")
+                << "); nothing was sent\n";
+        return ExitFailed;
+    }
     return UploadBytes(ctx, LevelsToBytes(levels), address);
 }
 

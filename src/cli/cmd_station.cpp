@@ -3,6 +3,7 @@
 #include "optionprint.h"
 #include "provisioning.h"
 
+#include "control/writejournal.h"
 #include "devices/devlist.h"
 #include "devices/portfolders.h"
 #include "devices/portwatcher.h"
@@ -175,10 +176,11 @@ private:
         run.Report = std::make_shared<TReaderReport>();
         auto report = run.Report;
         const TGlobalOptions global = Ctx.Global;
-        // Once per device: a reader written in this run is left alone when it comes back.
-        auto shouldWrite = [this](const QString &deviceId) {
+        // Once per device: a reader written in this run is left alone when it comes back,
+        // unless its journal says a write of it did not finish since.
+        auto shouldWrite = [this](const QString &deviceId, bool lastWriteUnfinished) {
             const QMutexLocker lock(&DoneLock);
-            return !DoneIds.contains(deviceId);
+            return lastWriteUnfinished || !DoneIds.contains(deviceId);
         };
         run.Thread.reset(QThread::create([report, global, port, shouldWrite, plan = Plan] {
             *report = ProvisionOne(global, port, plan, shouldWrite);
@@ -254,7 +256,8 @@ private:
         const QDateTime now = QDateTime::currentDateTime();
         const QString line =
             CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port, r.DeviceId, r.Type,
-                     r.FirmwareVersion, QFileInfo(Plan.SettingsFile).absoluteFilePath(), result, QString()});
+                     r.FirmwareVersion, QFileInfo(Plan.SettingsFile).absoluteFilePath(), result,
+                     r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written)});
         if (QString error; !AppendToFile(LogPath, line.toUtf8(), error) && !LogFailed) {
             // Told once: the readers matter more than the inventory.
             LogFailed = true;

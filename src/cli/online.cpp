@@ -1,6 +1,7 @@
 #include "online.h"
 #include "optionprint.h"
 
+#include "protocol/requestframe.h"
 #include "devices/devlist.h"
 #include "emulatoroptions.h"
 #include "indication/scenfile.h"
@@ -116,6 +117,10 @@ bool TOnlineSession::WaitFor(const std::function<bool()> &done, int timeoutMs)
         QObject::connect(c, &TReaderController::PortOpenFailed, &loop, check),
         QObject::connect(c, &TReaderController::BlockFinished, &loop, check),
         QObject::connect(c, &TReaderController::LinkIdled, &loop, check, Qt::QueuedConnection),
+        // The time-out bounds a reader that falls silent, not the whole flow: every answer
+        // and every piece of a block write starts it afresh.
+        QObject::connect(c, &TReaderController::AnswerProcessed, &loop, [&] { deadline.start(); }),
+        QObject::connect(c, &TReaderController::BlockProgressed, &loop, [&] { deadline.start(); }),
     };
     loop.exec();
     for (const auto &link : links)
@@ -218,7 +223,9 @@ int TOnlineSession::WaitForRestartAndRead()
         return ExitFailed;
     }
     if (!readEnded()) {
-        Fail(u"the reader did not come back after the restart"_s);
+        Fail(Ctl->ReconnectFoundPortBusy()
+                 ? u"the port is busy: another program holds it, the reader could not be reached after its restart"_s
+                 : u"the reader did not come back after the restart"_s);
         return ExitFailed;
     }
     const TOutcome read = Outcomes.value(FlowAfter(TReaderController::ActRead, since));
@@ -233,51 +240,79 @@ int TOnlineSession::WaitForRestartAndRead()
 
 namespace {
 
-bool BadArgs(TContext &ctx, const TArgs &args, const char *usage)
+// True after one line on stderr saying what is wrong with the command's arguments (an
+// unknown option, one without its value, too few or too many words), with the usage.
+bool BadArgs(TContext &ctx, const TArgs &args, const char *usage, int minWords = 0, int maxWords = 0)
 {
-    if (args.Unknown.isEmpty() && args.MissingValue.isEmpty())
+    QString what;
+    if (!args.Unknown.isEmpty())
+        what = u"unknown option "_s + args.Unknown.first();
+    else if (!args.MissingValue.isEmpty())
+        what = args.MissingValue.first() + u" needs a value"_s;
+    else if (args.Positional.size() < minWords)
+        what = u"an argument is missing"_s;
+    else if (args.Positional.size() > maxWords)
+        what = u"unexpected argument \""_s + args.Positional.value(maxWords) + u"\""_s;
+    else
         return false;
-    ctx.Err << "usage: " << usage << "\n";
+    ctx.Err << "tlctl: " << what << " (usage: " << usage << ")\n";
     return true;
 }
 
 int RunInfo(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {u"json"_s});
-    if (BadArgs(ctx, args, "tlctl --port P info [--json]") || !args.Positional.isEmpty())
+    if (BadArgs(ctx, args, "tlctl --port P info [--json]"))
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(false); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
+    const std::optional<TWriteRecord> unfinished = c.UnfinishedWrite();
     if (args.Has(u"json"_s)) {
-        PrintJson(ctx.Out, QJsonObject{{u"port"_s, ctx.Global.Port},
-                                       {u"type"_s, c.DevName()},
-                                       {u"firmwareId"_s, c.DevHwVer()},
-                                       {u"firmwareVersion"_s, c.DevSwVer()},
-                                       {u"deviceId"_s, c.DevUid()}});
+        QJsonObject o{{u"port"_s, ctx.Global.Port},
+                      {u"type"_s, c.DevName()},
+                      {u"firmwareId"_s, c.DevHwVer()},
+                      {u"firmwareVersion"_s, c.DevSwVer()},
+                      {u"deviceId"_s, c.DevUid()}};
+        // Present only while the reader's last write is unfinished.
+        if (unfinished)
+            o.insert(u"unfinishedWrite"_s, QJsonObject{{u"started"_s, unfinished->Started.toString(Qt::ISODate)},
+                                                       {u"source"_s, unfinished->Source},
+                                                       {u"planned"_s, QJsonArray::fromStringList(unfinished->Planned)},
+                                                       {u"taken"_s, QJsonArray::fromStringList(unfinished->Taken)}});
+        PrintJson(ctx.Out, o);
         return ExitOk;
     }
     ctx.Out << "type\t" << c.DevName() << "\n"
             << "firmware id\t" << c.DevHwVer() << "\n"
             << "firmware version\t" << c.DevSwVer() << "\n"
             << "device id\t" << c.DevUid() << "\n";
+    if (unfinished)
+        ctx.Out << "unfinished write\t" << unfinished->Started.toString(Qt::ISODate) << ", " << unfinished->Source
+                << ", took " << (unfinished->Taken.isEmpty() ? u"nothing"_s : BlockListText(unfinished->Taken)) << "\n";
     return ExitOk;
 }
 
 int RunRaw(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"addr"_s}, {});
-    if (BadArgs(ctx, args, "tlctl --port P raw [--addr HH] CMD [DATA]") || args.Positional.isEmpty() ||
-        args.Positional.size() > 2)
+    if (BadArgs(ctx, args, "tlctl --port P raw [--addr HH] CMD [DATA]", 1, 2))
         return ExitUsage;
+    const QString addr = args.Value(u"addr"_s, u"02"_s), cmd = args.Positional.value(0),
+                  data = args.Positional.value(1);
+    // A request that cannot be composed is refused before the reader is opened.
+    if (const TRequestFrame frame = ComposeRequestFrame(addr, cmd, data); !frame.Valid) {
+        ctx.Err << "tlctl: " << frame.Error << "\n";
+        return ExitFailed;
+    }
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(false); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
-    c.Addr = args.Value(u"addr"_s, c.Addr);
-    c.Cmd = args.Positional.value(0);
-    c.DataVal = args.Positional.value(1);
+    c.Addr = addr;
+    c.Cmd = cmd;
+    c.DataVal = data;
     if (!c.SendCommand(KindNone, -1, FlowPlain)) {
         ctx.Err << c.LogInfo().last() << "\n";
         return ExitFailed;
@@ -298,7 +333,7 @@ int RunRaw(TContext &ctx, const QStringList &argv)
 int RunFirmwareReset(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {u"yes"_s});
-    if (BadArgs(ctx, args, "tlctl --port P firmware-reset [--yes]") || !args.Positional.isEmpty())
+    if (BadArgs(ctx, args, "tlctl --port P firmware-reset [--yes]"))
         return ExitUsage;
     // The reader leaves for its firmware disk and does not come back by itself: a person
     // at a terminal says so first, a script says so with --yes.
@@ -337,7 +372,7 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
 int RunPorts(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {u"all"_s, u"demo"_s, u"json"_s});
-    if (BadArgs(ctx, args, "tlctl ports [--all] [--demo] [--json]") || !args.Positional.isEmpty())
+    if (BadArgs(ctx, args, "tlctl ports [--all] [--demo] [--json]"))
         return ExitUsage;
     QStringList entries = ListComDevices(args.Has(u"all"_s), args.Has(u"demo"_s));
     if (args.Has(u"json"_s)) {
@@ -390,7 +425,7 @@ int WriteAndFollow(TContext &ctx, TOnlineSession &session)
 int RunSettingsRead(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"o"_s, u"output"_s}, {u"json"_s});
-    if (BadArgs(ctx, args, "tlctl --port P settings read [-o FILE] [--json]") || !args.Positional.isEmpty())
+    if (BadArgs(ctx, args, "tlctl --port P settings read [-o FILE] [--json]"))
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(true); rc != ExitOk)
@@ -424,6 +459,13 @@ bool CheckWritePlan(const TWritePlan &plan, QString &error)
             error = u"the settings file could not be read completely: "_s + plan.SettingsFile;
             if (const QString why = report.Text().trimmed(); !why.isEmpty())
                 error += u"\n"_s + why;
+            return false;
+        }
+        // The window's controls would bring such values into range; written straight
+        // from the file they would reach the reader as they are.
+        if (!report.OutOfRange.isEmpty()) {
+            error = u"the settings file holds values out of range, nothing was written: "_s + plan.SettingsFile +
+                    u"\n"_s + report.OutOfRange.join(u"\n"_s);
             return false;
         }
     }
@@ -473,6 +515,12 @@ int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan)
     // may replace an earlier one).
     for (const TWritePlan::TScen &scen : plan.Scens)
         sent << (scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true));
+    QStringList sources;
+    if (!plan.SettingsFile.isEmpty())
+        sources << plan.SettingsFile;
+    for (const TWritePlan::TScen &scen : plan.Scens)
+        sources << scen.Path;
+    c.WriteSource = sources.join(u", "_s);
     // Scenarios alone leave the option block as the reader has it.
     if (plan.SettingsFile.isEmpty()) {
         c.SetMode(TReaderController::ModeExchange);
@@ -480,8 +528,15 @@ int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan)
     } else {
         c.WriteSettingsAndScens();
     }
-    if (const int rc = WriteAndFollow(ctx, session); rc != ExitOk)
+    const int rc = WriteAndFollow(ctx, session);
+    // What the reader took is said either way: after a failure it is what the reader now
+    // holds of the new data.
+    const QString taken = c.LastWriteTaken().isEmpty() ? u"nothing"_s : BlockListText(c.LastWriteTaken());
+    if (rc != ExitOk) {
+        ctx.Err << "tlctl: the reader took " << taken << "\n";
         return rc;
+    }
+    ctx.Out << "written: " << taken << "\n";
     for (int i = 0; i < plan.Scens.size(); ++i) {
         const TWritePlan::TScen &scen = plan.Scens[i];
         const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
@@ -498,7 +553,7 @@ int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan)
 int RunSettingsWrite(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {});
-    if (BadArgs(ctx, args, "tlctl --port P settings write FILE") || args.Positional.size() != 1)
+    if (BadArgs(ctx, args, "tlctl --port P settings write FILE", 1, 1))
         return ExitUsage;
     TWritePlan plan;
     plan.SettingsFile = args.Positional.first();
@@ -546,7 +601,7 @@ int RunScenRead(TContext &ctx, const QStringList &argv)
     bool light = false;
     int n = 0;
     if (BadArgs(ctx, args, "tlctl --port P scen read (--light N | --sound N) [-o FILE]") ||
-        !args.Positional.isEmpty() || !ScenChoice(ctx, args, light, n))
+        !ScenChoice(ctx, args, light, n))
         return ExitUsage;
     TOnlineSession session(ctx);
     if (const int rc = session.Connect(true); rc != ExitOk)
@@ -570,7 +625,7 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
     TArgs args(argv, {u"light"_s, u"sound"_s}, {});
     bool light = false;
     int n = 0;
-    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE") || args.Positional.size() != 1 ||
+    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE", 1, 1) ||
         !ScenChoice(ctx, args, light, n))
         return ExitUsage;
     TWritePlan plan;

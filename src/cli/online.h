@@ -37,8 +37,9 @@ public:
     // of every setting and scenario that follows it). Returns ExitOk, or the exit code to
     // end with after the reason has been printed.
     int Connect(bool autoRead);
-    // Runs the event loop until `done` holds or the time runs out (the command's
-    // --timeout when `timeoutMs` is negative). True when `done` holds.
+    // Runs the event loop until `done` holds or the reader stays silent for longer than
+    // the time-out (the command's --timeout when `timeoutMs` is negative): every answer
+    // starts the time-out again. True when `done` holds.
     bool WaitFor(const std::function<bool()> &done, int timeoutMs = -1);
 
     struct TOutcome

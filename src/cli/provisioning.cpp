@@ -1,5 +1,6 @@
 #include "provisioning.h"
 
+#include "control/writejournal.h"
 #include "link/serialport.h"
 
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ QString FailureText(const QString &errText, const QStringList &boxes)
 } // namespace
 
 TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWritePlan &plan,
-                           const std::function<bool(const QString &deviceId)> &shouldWrite)
+                           const TShouldWrite &shouldWrite)
 {
     TReaderReport report;
     report.Port = port;
@@ -52,13 +53,14 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         report.Type = c.DevName();
         report.DeviceId = c.DevUid();
         report.FirmwareVersion = c.DevSwVer();
-        if (rc == ExitOk && shouldWrite && !shouldWrite(report.DeviceId))
+        if (rc == ExitOk && shouldWrite && !shouldWrite(report.DeviceId, c.UnfinishedWrite().has_value()))
             report.AlreadyDone = true;
         else if (rc == ExitOk)
             rc = WritePlan(ctx, session, plan);
         err.flush();
         report.Ok = rc == ExitOk;
         report.NotTaken = c.LastMismatches();
+        report.Written = c.LastWriteTaken();
         if (!report.Ok)
             report.Error = FailureText(errText, session.Prompter().Errors);
         if (const QString now = PortNameOf(c.SelectedPort()); !now.isEmpty() && now != port)
@@ -105,6 +107,7 @@ QJsonObject ReportJson(const TReaderReport &r)
                        {u"deviceId"_s, r.DeviceId},
                        {u"firmwareVersion"_s, r.FirmwareVersion},
                        {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
+                       {u"written"_s, QJsonArray::fromStringList(r.Written)},
                        {u"seconds"_s, qRound(r.Seconds * 10) / 10.0},
                        {u"portAfter"_s, r.PortAfter},
                        {u"alreadyDone"_s, r.AlreadyDone}};
@@ -116,7 +119,8 @@ QString ReportLine(const TReaderReport &r)
     const QString outcome = !r.Ok ? u"failed: "_s + r.Error.simplified() : r.AlreadyDone ? u"already done"_s : u"ok"_s;
     return r.Port + (r.PortAfter.isEmpty() ? QString() : u" -> "_s + r.PortAfter) + u'\t' + field(r.Type) + u'\t' +
            field(r.DeviceId) + u'\t' + field(r.FirmwareVersion) + u'\t' + outcome + u'\t' +
-           field(r.NotTaken.join(u", "_s)) + u'\t' + QString::number(r.Seconds, 'f', 1) + u" s"_s;
+           field(r.NotTaken.join(u", "_s)) + u'\t' + QString::number(r.Seconds, 'f', 1) + u" s\t"_s +
+           (r.Written.isEmpty() ? u"wrote nothing"_s : u"wrote "_s + BlockListText(r.Written));
 }
 
 void PrintReportLog(TContext &ctx, const TReaderReport &r)

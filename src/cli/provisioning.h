@@ -19,6 +19,7 @@ struct TReaderReport
     bool AlreadyDone = false; // identified and left alone: it had been written already
     QString Error;
     QStringList NotTaken;
+    QStringList Written; // the blocks the reader accepted ("options", "light 3", ...)
     double Seconds = 0;
     QString Log; // what the session printed on stderr, for -v
 };
@@ -26,9 +27,11 @@ struct TReaderReport
 // One reader, start to end, on the calling thread: its own controller and worker, its own
 // event loop while it waits. The reader is read whole first; nothing is written unless that
 // read succeeded. `shouldWrite`, when given, is asked with the device identifier after the
-// read: false leaves the reader as it is, reported as already done.
+// read, and whether the reader's journal holds a write of it that did not finish: false
+// leaves the reader as it is, reported as already done.
+using TShouldWrite = std::function<bool(const QString &deviceId, bool lastWriteUnfinished)>;
 TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWritePlan &plan,
-                           const std::function<bool(const QString &deviceId)> &shouldWrite = {});
+                           const TShouldWrite &shouldWrite = {});
 
 // --settings FILE, --light N=FILE and --sound N=FILE into `plan`; false after a usage
 // message naming `command`.

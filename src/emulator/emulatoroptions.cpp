@@ -35,7 +35,8 @@ constexpr TOptionInfo OptionInfos[] = {
     {u"stray-bytes", u"HEX", u"the stray bytes (55AA00)"},
     {u"split", u"BYTES", u"send answers in pieces of this many bytes"},
     {u"split-gap", u"MS", u"pause between the pieces of an answer"},
-    {u"error", u"SUB:CODE", u"answer sub-command SUB with error code CODE, both hex (03:83); repeatable"},
+    {u"error", u"SUB:CODE[:STATUS]",
+     u"answer sub-command SUB with error code CODE and status STATUS (01 when not given), all hex (03:83); repeatable"},
     {u"stop-after", u"N", u"answer the first N requests only"},
     {u"no-comeback", nullptr, u"never come back after a restart"},
 };
@@ -125,10 +126,14 @@ bool ApplyEmulatorOption(TEmulatorOptions &options, const QString &name, const Q
         const QStringList parts = value.split(value.contains(u':') ? u':' : u'-');
         int sub = 0;
         int code = 0;
-        ok = parts.size() == 2 && ToHexByte(parts[0], sub) && ToHexByte(parts[1], code);
-        need = u"SUB:CODE in hex, such as 03:83 (or 03-83)"_s;
-        if (ok)
+        int status = 1;
+        ok = (parts.size() == 2 || parts.size() == 3) && ToHexByte(parts[0], sub) && ToHexByte(parts[1], code) &&
+             (parts.size() == 2 || ToHexByte(parts[2], status));
+        need = u"SUB:CODE[:STATUS] in hex, such as 03:83 or 03:83:00 (or 03-83)"_s;
+        if (ok) {
             f.ErrorCodes.insert(sub, code);
+            f.ErrorStatus.insert(sub, status);
+        }
     } else {
         // Counts and times.
         const bool positive = name != u"latency"_s && name != u"split-gap"_s;

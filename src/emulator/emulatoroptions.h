@@ -29,6 +29,7 @@ struct TEmulatorFaults
     int SplitBytes = 0;        // answers go out in pieces of this many line bytes ...
     int SplitGapMs = 0;        // ... with this pause between pieces
     QMap<int, int> ErrorCodes; // sub-command -> answer code given instead of serving it
+    QMap<int, int> ErrorStatus; // sub-command -> status byte with that code (01 when not given)
     int StopAfter = 0;         // answer only the first N requests; 0: no limit
     int LatencyMs = 0;         // pause between a request's last byte and its answer
     bool NoComeback = false;   // after an apply restart the reader never answers again

@@ -242,7 +242,7 @@ void TReaderEmulator::HandleFrame(qint64 t)
     if (!data.isEmpty() && f.ErrorCodes.contains(quint8(data[0]))) {
         r.Send = true;
         r.Code = quint8(f.ErrorCodes.value(quint8(data[0])));
-        r.Status = AnswerStatusFailed;
+        r.Status = quint8(f.ErrorStatus.value(quint8(data[0]), AnswerStatusFailed));
     } else {
         r = Serve(cmd, data);
         // Effects of a request that was served.

@@ -113,9 +113,9 @@ private Q_SLOTS:
         QVERIFY2(!r.Err.contains(u"usermod"_s), qPrintable(r.Err));
     }
 
-    // Qt words a port held by another program like a forbidden one: that must keep the
-    // inactive-port message, not send the user off to join a group.
-    void busyPortKeepsTheInactiveMessage()
+    // Qt words a port held by another program like a forbidden one: it says the port is
+    // busy, and does not send the user off to join a group.
+    void busyPortSaysBusy()
     {
         QProcess emu;
         emu.start(qEnvironmentVariable("TLEMU"), {u"--no-pacing"_s});
@@ -129,7 +129,7 @@ private Q_SLOTS:
         emu.terminate();
         emu.waitForFinished(5000);
         QCOMPARE(r.Code, 3);
-        QVERIFY2(r.Err.contains(Str(TStr::PortOpenError).trimmed()), qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(Str(TStr::PortBusy).arg(pty)), qPrintable(r.Err));
         QVERIFY2(!r.Err.contains(u"usermod"_s), qPrintable(r.Err));
     }
 };

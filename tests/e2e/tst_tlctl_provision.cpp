@@ -159,17 +159,19 @@ private Q_SLOTS:
 
     void textReportAndJsonReads()
     {
-        // One line per reader: port, type, device id, firmware, result, not taken, seconds.
+        // One line per reader: port, type, device id, firmware, result, not taken, seconds,
+        // what the reader took.
         TRun r = Tlctl({u"provision"_s, u"--settings"_s, Settings, u"--ports"_s, Ports[0] + u","_s + Ports[3]}, 90000);
         QCOMPARE(r.Code, 1);
         const QStringList lines = r.Out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         const QStringList good = lines[0].split(u'\t'), bad = lines[1].split(u'\t');
-        QCOMPARE(good.size(), 7);
+        QCOMPARE(good.size(), 8);
         QCOMPARE(good.mid(0, 3), QStringList({Ports[0], u"TL-5410"_s, u"EMU0000000000010"_s}));
         QCOMPARE(good[4], u"ok"_s);
         QCOMPARE(good[5], u"-"_s);
         QVERIFY(good[6].endsWith(u" s"_s));
+        QVERIFY2(good[7].startsWith(u"wrote options, "_s), qPrintable(good[7]));
         QCOMPARE(bad[0], Ports[3]);
         QVERIFY2(bad[4].startsWith(u"failed: "_s), qPrintable(lines[1]));
 

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -55,10 +56,6 @@ private:
     std::unique_ptr<QProcess> StartStation(const QStringList &extra)
     {
         auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The journal and the default inventory stay inside the test's folder.
-        env.insert(u"XDG_DATA_HOME"_s, Dir.filePath(u"data"_s));
-        p->setProcessEnvironment(env);
         p->start(qEnvironmentVariable("TLCTL"),
                  QStringList{u"--timeout"_s, u"3"_s, u"station"_s, u"--settings"_s, Settings, u"--light"_s,
                              u"8="_s + Light8, u"--watch-dir"_s, WatchDir(), u"--json"_s} +
@@ -81,6 +78,9 @@ private Q_SLOTS:
     {
         QVERIFY(Dir.isValid());
         QVERIFY(QDir().mkpath(WatchDir()));
+        // The write journal and the default inventory stay inside the test's folder, for the
+        // station and every other tlctl run here.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(u"data"_s)));
         Settings = Dir.filePath(u"in.xml"_s);
         QCOMPARE(Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Settings}).Code, 0);
         Light8 = Dir.filePath(u"l8.scn"_s);
@@ -149,8 +149,7 @@ private Q_SLOTS:
         std::map<QString, QJsonObject> first;
         for (int i = 0; i < 2; ++i) {
             const QJsonObject r = NextReport(*station);
-            QVERIFY2(r[u"ok"_s].toBool() && !r[u"alreadyDone"_s].toBool(),
-                     (QJsonDocument(r).toJson() + station->readAllStandardError()).constData());
+            QVERIFY2(r[u"ok"_s].toBool() && !r[u"alreadyDone"_s].toBool(), QJsonDocument(r).toJson().constData());
             first[r[u"deviceId"_s].toString()] = r;
         }
         QCOMPARE(first.count(a), size_t(1));
@@ -160,6 +159,7 @@ private Q_SLOTS:
         QVERIFY(first[a][u"seconds"_s].toDouble() > 0);
         const int writesA = WritesTo(a);
         QVERIFY(writesA > 0);
+        QVERIFY(first[a][u"written"_s].toArray().contains(u"light 8"_s));
 
         // Plugged in again under another name: identified, named as done, not written.
         Unplug(u"usb-a"_s);
@@ -169,6 +169,7 @@ private Q_SLOTS:
         QCOMPARE(again[u"deviceId"_s].toString(), a);
         QVERIFY(again[u"ok"_s].toBool());
         QVERIFY(again[u"alreadyDone"_s].toBool());
+        QVERIFY(again[u"written"_s].toArray().isEmpty());
         QCOMPARE(WritesTo(a), writesA);
 
         // Cut off half way through its write.
@@ -177,6 +178,9 @@ private Q_SLOTS:
         QCOMPARE(cut[u"deviceId"_s].toString(), c);
         QVERIFY2(!cut[u"ok"_s].toBool(), QJsonDocument(cut).toJson().constData());
         QVERIFY(!cut[u"error"_s].toString().isEmpty());
+        // What it took before it fell silent: part of the write.
+        QVERIFY(cut[u"written"_s].toArray().contains(u"options"_s));
+        QVERIFY(!cut[u"written"_s].toArray().contains(u"light 8"_s));
         QVERIFY(WritesTo(c) > 0);
         QCOMPARE(station->state(), QProcess::Running); // two done, not three
 
@@ -187,8 +191,7 @@ private Q_SLOTS:
         Plug(u"usb-c"_s, portC2);
         const QJsonObject back = NextReport(*station);
         QCOMPARE(back[u"deviceId"_s].toString(), c);
-        QVERIFY2(back[u"ok"_s].toBool() && !back[u"alreadyDone"_s].toBool(),
-                 (QJsonDocument(back).toJson() + station->readAllStandardError()).constData());
+        QVERIFY2(back[u"ok"_s].toBool() && !back[u"alreadyDone"_s].toBool(), QJsonDocument(back).toJson().constData());
 
         // Three readers done: it ends by itself, and its last word on the failed one was ok.
         QVERIFY(station->waitForFinished(20000));
@@ -207,6 +210,35 @@ private Q_SLOTS:
         QVERIFY2(lines[3].contains(u",already done,"_s), qPrintable(lines[3]));
         QVERIFY2(lines[4].contains(c + u",TL-5410,"_s) && lines[4].contains(u"failed: "_s), qPrintable(lines[4]));
         QVERIFY(lines[5].contains(c) && lines[5].contains(u",ok,"_s));
+        QVERIFY2(lines[5].contains(u"options"_s), qPrintable(lines[5]));
+    }
+
+    // Done in this run, then cut off in a write by another program: the journal says so, and
+    // the station writes it again when it comes back.
+    void unfinishedSinceIsWrittenAgain()
+    {
+        const QString f = u"EMU00000000000F6"_s;
+        auto station = StartStation({u"--log"_s, Dir.filePath(u"again.csv"_s)});
+        QVERIFY(station->waitForStarted());
+        Plug(u"usb-f"_s, StartReader(f));
+        const QJsonObject done = NextReport(*station);
+        QVERIFY2(done[u"ok"_s].toBool() && !done[u"alreadyDone"_s].toBool(), QJsonDocument(done).toJson().constData());
+        Unplug(u"usb-f"_s);
+
+        const TRun cut = Tlctl({u"--timeout"_s, u"3"_s, u"--port"_s, StartReader(f, {u"--stop-after"_s, u"55"_s}),
+                                u"settings"_s, u"write"_s, Settings},
+                               30000);
+        QVERIFY2(cut.Code == 1, qPrintable(cut.Err));
+
+        Plug(u"usb-f"_s, StartReader(f));
+        const QJsonObject again = NextReport(*station);
+        QCOMPARE(again[u"deviceId"_s].toString(), f);
+        QVERIFY2(again[u"ok"_s].toBool() && !again[u"alreadyDone"_s].toBool(),
+                 QJsonDocument(again).toJson().constData());
+        QVERIFY(again[u"written"_s].toArray().contains(u"options"_s));
+        station->terminate();
+        QVERIFY(station->waitForFinished(20000));
+        QCOMPARE(station->exitCode(), 0);
     }
 
     // SIGTERM while a reader is being written: it finishes, the summary follows, and the exit

@@ -89,7 +89,8 @@ private Q_SLOTS:
         QTest::newRow("paced") << u"emu:TL-5310"_s << false;
         QTest::newRow("unpaced") << u"emu:TL-5310?no-pacing"_s << false;
         QTest::newRow("first answer damaged") << u"emu:TL-5310?corrupt=1"_s << true;
-        QTest::newRow("stray bytes first") << u"emu:TL-5310?stray=1"_s << true;
+        // Stray bytes before an answer are skipped, not a failed answer.
+        QTest::newRow("stray bytes first") << u"emu:TL-5310?stray=1"_s << false;
         QTest::newRow("first answer lost") << u"emu:TL-5310?drop=1&no-pacing"_s << true;
         QTest::newRow("in pieces") << u"emu:TL-5310?split=7&split-gap=3"_s << false;
     }

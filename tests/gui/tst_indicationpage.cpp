@@ -1,3 +1,4 @@
+#include "journalreset.h"
 #include "colorbutton.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        test::ResetWriteJournal();
         ForgetEmulators();
         Prompter = std::make_unique<TScriptedPrompter>();
         Make();
@@ -590,6 +592,34 @@ private Q_SLOTS:
         QCOMPARE(reader->Memory(47, 9).toHex().toUpper(), QByteArray("0207010203040506FF"));
         QCOMPARE(p.StandartSound->toPlainText(), u"0207010203040506FF"_s);
         QCOMPARE(p.NotAcceptColor->Color(), Blue);
+    }
+
+    // A standard sound typed with letters that are not hex digits is refused with its box;
+    // nothing reaches the reader (it used to go out as zeros).
+    void standardSoundNotHexIsRefused()
+    {
+        TIndicationPage &p = Page();
+        Ctl().RefreshPortList({EmuPort});
+        QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
+        Find<QPushButton>(*Window, u"turnCOM"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
+        QString error;
+        const auto reader = EmulatorFor(EmuPort, error);
+        QVERIFY2(reader, qPrintable(error));
+        const QByteArray before = reader->Memory(47, 48);
+        QSignalSpy started(&Ctl(), &TReaderController::FlowStarted);
+
+        FocusTo(p.StandartSound);
+        p.StandartSound->selectAll();
+        QTest::keyClicks(p.StandartSound, u"GGXX"_s);
+        Prompter->Infos.clear();
+        p.btnSaveScens->click();
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::StandardSoundInvalid)});
+        QCOMPARE(started.size(), 0);
+        QTest::qWait(200);
+        QCOMPARE(reader->Memory(47, 48), before);
+        QVERIFY(Prompter->Infos.isEmpty());
     }
 };
 

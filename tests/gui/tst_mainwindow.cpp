@@ -1,3 +1,4 @@
+#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "guiprompter.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
+        test::ResetWriteJournal();
         ForgetEmulators();
         Prompter = std::make_unique<TScriptedPrompter>();
     }

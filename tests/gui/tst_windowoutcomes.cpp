@@ -1,3 +1,4 @@
+#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "guitest.h"
@@ -211,6 +212,7 @@ private Q_SLOTS:
     }
     void init()
     {
+        test::ResetWriteJournal();
         ForgetEmulators();
         Prompter = std::make_unique<TScriptedPrompter>();
     }
@@ -247,6 +249,7 @@ private Q_SLOTS:
         // The panel's own log says what was wrong with the request; nothing went out.
         QTest::newRow("raw, data not whole bytes") << u"raw"_s << u"data"_s << L{} << L{} << true;
         QTest::newRow("raw, address cut short") << u"raw"_s << u"address"_s << L{} << L{} << true;
+        QTest::newRow("raw, data not hex") << u"raw"_s << u"nothex"_s << L{} << L{} << true;
         QTest::newRow("raw, reader falls silent")
             << u"raw"_s << u"drop-every=1"_s << L{Str(TStr::NoAnswer)} << L{} << true;
     }
@@ -286,7 +289,8 @@ private Q_SLOTS:
                 Button(u"btnSave"_s)->click();
             } else {
                 Find<QLineEdit>(*Window, u"cmd"_s)->setText(u"04"_s);
-                Find<QLineEdit>(*Window, u"DataVal"_s)->setText(fault == u"data"_s ? u"061"_s : u"06"_s);
+                Find<QLineEdit>(*Window, u"DataVal"_s)
+                    ->setText(fault == u"data"_s ? u"061"_s : fault == u"nothex"_s ? u"0Z"_s : u"06"_s);
                 Button(u"SendCMD1"_s)->click();
             }
         }
@@ -302,11 +306,14 @@ private Q_SLOTS:
         QCOMPARE(Ctl().Queue().Count(), 0);
 
         const QStringList frames = ReaderLog.Frames();
-        if (fault == u"address"_s || fault == u"data"_s) {
+        if (fault == u"address"_s || fault == u"data"_s || fault == u"nothex"_s) {
             // A request the composer refuses leaves nothing half sent.
             QVERIFY2(frames.isEmpty(), qPrintable(frames.join(u'\n')));
             if (action == u"raw"_s)
                 QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
+            if (fault == u"nothex"_s)
+                QVERIFY2(logInfo->toPlainText().section(u'\n', -1).contains(u"Символ «Z» в позиции 2"_s),
+                         qPrintable(logInfo->toPlainText()));
             Find<QLineEdit>(*Window, u"addr"_s)->setText(u"02"_s);
         }
         if (fault == u"error=03:83"_s) {
@@ -334,6 +341,49 @@ private Q_SLOTS:
             QCOMPARE(Prompter->Errors, QStringList{});
             QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
         }
+    }
+
+    // A write cut off half way is remembered for the reader, and the next connection to it
+    // says so with what the reader took; a write that ends well clears it.
+    void unfinishedWriteToldAtTheNextConnection()
+    {
+        MakeReader();
+        Make({});
+        Connect();
+        const QString id = Ctl().DevUid();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(!Ctl().UnfinishedWrite());
+        // The reader takes the open and the options, then falls silent.
+        TEmulatorFaults silent;
+        silent.StopAfter = 44; // 42 requests went to the connection and its read
+        Reader->SetFaults(silent);
+        Prompter->Infos.clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), 1);
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::AnsWriteError)});
+        QCOMPARE(Ctl().LastWriteTaken(), QStringList{u"options"_s});
+        const std::optional<TWriteRecord> left = Ctl().Journal().Unfinished(id);
+        QVERIFY(left);
+        QCOMPARE(left->Taken, QStringList{u"options"_s});
+        QCOMPARE(left->Source, Str(TStr::WriteSourceWindow));
+
+        Button(u"turnCOM"_s)->click();
+        Settle(Str(TStr::NotConnected), 0);
+        MakeReader();
+        Prompter->Errors.clear();
+        Prompter->Infos.clear();
+        ConnectWindow(*Window, Port);
+        QCOMPARE(Prompter->Infos.size(), 2);
+        QCOMPARE(Prompter->Infos.first(), TReaderController::UnfinishedWriteText(*left));
+        QVERIFY(Prompter->Infos.first().contains(u"options"_s));
+        QVERIFY(Ctl().UnfinishedWrite());
+
+        // Writing again finishes it.
+        Prompter->Infos.clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), 1);
+        QVERIFY(Prompter->Errors.isEmpty());
+        QVERIFY(!Ctl().Journal().Unfinished(id));
     }
 
     // A reader that does not come back after a settings write: the last attempt's box,

@@ -4,9 +4,15 @@
 
 namespace tl::test {
 
-TRun RunProgram(const QString &program, const QStringList &args, int timeoutMs)
+TRun RunProgram(const QString &program, const QStringList &args, int timeoutMs, const QStringList &environment)
 {
     QProcess p;
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment)
+            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        p.setProcessEnvironment(env);
+    }
     p.start(program, args);
     TRun r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -21,9 +27,9 @@ TRun RunProgram(const QString &program, const QStringList &args, int timeoutMs)
     return r;
 }
 
-TRun Tlctl(const QStringList &args, int timeoutMs)
+TRun Tlctl(const QStringList &args, int timeoutMs, const QStringList &environment)
 {
-    return RunProgram(qEnvironmentVariable("TLCTL"), args, timeoutMs);
+    return RunProgram(qEnvironmentVariable("TLCTL"), args, timeoutMs, environment);
 }
 
 } // namespace tl::test

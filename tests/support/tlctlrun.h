@@ -15,8 +15,10 @@ struct TRun
     QByteArray RawOut; // stdout as bytes, for binary output
 };
 
-TRun RunProgram(const QString &program, const QStringList &args, int timeoutMs = 30000);
+// `environment` holds NAME=value entries set for the program on top of ours.
+TRun RunProgram(const QString &program, const QStringList &args, int timeoutMs = 30000,
+                const QStringList &environment = {});
 // tlctl, found through the TLCTL variable that CTest sets.
-TRun Tlctl(const QStringList &args, int timeoutMs = 30000);
+TRun Tlctl(const QStringList &args, int timeoutMs = 30000, const QStringList &environment = {});
 
 } // namespace tl::test

@@ -184,6 +184,10 @@ void TReaderController::ClearDeviceInfo()
 
 void TReaderController::ShowPortError()
 {
+    // During a reconnect the next attempt tries again; what stood in the way is said when
+    // none succeeds (the last attempt ends here with its box).
+    if (Thread->OpenBusy.load())
+        ReconnectBusy = true;
     if (IsReconnecting)
         return;
     Q_EMIT PortOpenFailed();
@@ -192,6 +196,8 @@ void TReaderController::ShowPortError()
         // firmware disk. Say what comes next rather than that the port is dead.
         FirmwareReconnect = false;
         Prompter.Information(Str(TStr::FirmwareDiskMode));
+    } else if (Thread->OpenBusy.load()) {
+        Prompter.Error(Str(TStr::PortBusy).arg(PortNameOf(Thread->PortName())));
     } else if (const std::optional<QString> group = Thread->OpenDeniedGroup) {
         // Serial devices on Debian and its kin belong to "dialout".
         const QString owner = group->isEmpty() ? u"dialout"_s : *group;
@@ -214,6 +220,7 @@ void TReaderController::StartReconnect()
     if (const TFlowRecord *flow = FlowOf(CtxFlowId); flow && flow->Action == ActFirmware)
         FirmwareReconnect = true;
     IsReconnecting = true;
+    ReconnectBusy = false;
     Q_EMIT ReconnectStarted();
     if (IsConnected)
         TurnCOM();
@@ -337,8 +344,16 @@ void TReaderController::CommitFlow()
                 else if (request->Sub == SubOpen || request->Sub == SubClose)
                     flow.AreaFrames[frame.Seq] = {request->Area, request->Sub};
             }
+            if (!item.Block.isEmpty()) {
+                flow.BlockFrames[frame.Seq] = item.Block;
+                ++flow.PiecesLeft[item.Block];
+            }
+        }
+        // The journal knows of the write before its first block goes out.
+        JournalWrite(flow);
+        for (const TBatchItem &item : std::as_const(items)) {
             ++flow.Outstanding;
-            CommandQueue.Append(frame);
+            CommandQueue.Append(item.Frame);
         }
         if (!items.isEmpty())
             Thread->NotifyQueued();
@@ -490,6 +505,8 @@ void TReaderController::EndFlow(quint32 id, TFlowRecord &flow)
     }
     if (ok && message.isEmpty())
         message = flow.EndText;
+    if (IsWriteAction(flow.Action) && ok && !flow.JournalId.isEmpty())
+        WriteJournal.Finish(flow.JournalId);
     Q_EMIT ActionEnded(id, flow.Action, ok, message);
 }
 
@@ -552,6 +569,7 @@ bool TReaderController::ComposeIntoBatch(quint8 kind, int index, quint8 flow, co
     item.Frame.Index = index;
     item.Frame.Flow = flow;
     item.Request = request;
+    item.Block = ComposingBlock;
     Batch.append(std::move(item));
     return true;
 }
@@ -582,9 +600,12 @@ bool TReaderController::SendReadCmd(int address, int length, quint8 kind, int in
 bool TReaderController::SendWriteCmd(int address, const QByteArray &bytes)
 {
     // A refused piece does not stop the later ones; the result says whether all went.
+    // Every piece belongs to the block that starts at `address`.
+    ComposingBlock = BlockNameAt(address);
     bool all = true;
     for (const TRequest &piece : WriteRequests(address, bytes, DataLen))
         all = SendRequest(piece, KindNone, -1, FlowPlain) && all;
+    ComposingBlock.clear();
     return all;
 }
 
@@ -832,6 +853,14 @@ void TReaderController::ReactToAnswer(TFlowRecord &flow, const TAnswer &answer)
     switch (answer.Kind) {
     case TAnswerKind::Identity:
         ShowDeviceInfo();
+        // A reader coming back from our own write's restart is not a new connection.
+        if (!IsReconnecting) {
+            FoundUnfinished = WriteJournal.Unfinished(DescUid);
+            if (FoundUnfinished) {
+                Prompter.Information(UnfinishedWriteText(*FoundUnfinished));
+                Q_EMIT UnfinishedWriteFound(*FoundUnfinished);
+            }
+        }
         if (!DebugMode)
             ApplyModelSetup(DescName);
         if (BtnLoadEnabled && AutoRead)
@@ -892,6 +921,9 @@ void TReaderController::ProcessAnswer()
         // What the answer carries goes into the model here, on the model's own thread.
         StoreAnswer(answer, OptionTable, Store, DevInfo);
         ReactToAnswer(flow, answer);
+
+        if (accepted && answer.Kind == TAnswerKind::WriteTaken)
+            NoteTakenPiece(flowId, flow, seq);
 
         // Area bookkeeping: which memory areas this flow holds open on the reader.
         if (accepted) {
@@ -970,6 +1002,68 @@ void TReaderController::BlockFailed()
 void TReaderController::BlockDone()
 {
     Q_EMIT BlockFinished(true);
+}
+
+// ---------------------------------------------------------------- write journal
+
+bool TReaderController::IsWriteAction(int action)
+{
+    return action == ActSettingsWrite || action == ActScenWrite || action == ActWriteAll;
+}
+
+QString TReaderController::BlockNameAt(int address) const
+{
+    if (address == OptionBlockAddress)
+        return u"options"_s;
+    for (int n = 1; n <= ScenCount; ++n) {
+        if (address == SoundScenAddress(n))
+            return u"sound %1"_s.arg(n);
+        if (address == LightScenAddress(n))
+            return u"light %1"_s.arg(n);
+    }
+    return u"memory %1"_s.arg(address);
+}
+
+void TReaderController::JournalWrite(TFlowRecord &flow)
+{
+    if (!IsWriteAction(flow.Action) || flow.BlockFrames.empty())
+        return;
+    LastTaken.clear();
+    // The blocks in the order they go out.
+    QStringList planned;
+    for (const auto &[seq, block] : flow.BlockFrames)
+        if (!planned.contains(block))
+            planned << block;
+    // A reader that has not told its identity cannot be told apart from another: its
+    // write goes unjournalled rather than into some other reader's record.
+    if (DescUid.trimmed().isEmpty())
+        return;
+    flow.JournalId = DescUid;
+    const QString source = WriteSource.isEmpty() ? Str(TStr::WriteSourceWindow) : WriteSource;
+    WriteJournal.Begin(flow.JournalId, source, planned);
+}
+
+void TReaderController::NoteTakenPiece(quint32 flowId, TFlowRecord &flow, quint64 seq)
+{
+    const auto it = flow.BlockFrames.find(seq);
+    if (it == flow.BlockFrames.end())
+        return;
+    const QString block = it->second;
+    flow.BlockFrames.erase(it);
+    if (--flow.PiecesLeft[block] > 0)
+        return;
+    LastTaken << block;
+    if (!flow.JournalId.isEmpty())
+        WriteJournal.Took(flow.JournalId, block);
+    Q_EMIT BlockTaken(flowId, block);
+}
+
+QString TReaderController::UnfinishedWriteText(const TWriteRecord &record)
+{
+    const QString taken = record.Taken.isEmpty() ? Str(TStr::WriteTookNothing) : BlockListText(record.Taken);
+    return Str(TStr::UnfinishedWrite)
+        .arg(record.Started.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), record.Source, taken,
+             BlockListText(record.Planned));
 }
 
 } // namespace tl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/prompter.h"
+#include "control/writejournal.h"
 #include "devices/devlist.h"
 #include "indication/scenstore.h"
 #include "link/commandqueue.h"
@@ -13,6 +14,7 @@
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -68,6 +70,8 @@ public:
     bool Connected() const { return IsConnected; }
     int StatusMode() const { return Mode; }
     bool Reconnecting() const { return IsReconnecting; }
+    // The last reconnect found the port held by another program (and kept trying).
+    bool ReconnectFoundPortBusy() const { return ReconnectBusy; }
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
     void SetMode(int mode);
@@ -169,6 +173,19 @@ public:
     // Options whose value read back differs from the one written; empty when all match.
     QStringList LastMismatches() const { return Mismatches; }
 
+    // What a write is remembered by: every write flow records in the journal, under the
+    // reader's device identifier, what it set out to write (from WriteSource) and each
+    // block the reader accepted, so a write cut off half way is known at the next
+    // connection to that reader.
+    TWriteJournal &Journal() { return WriteJournal; }
+    QString WriteSource; // the files a write comes from; empty: the window's own values
+    // The blocks ("options", "light 3", "sound 1") the reader accepted in the last write.
+    QStringList LastWriteTaken() const { return LastTaken; }
+    // The reader's last write when it did not finish, as found at the connection.
+    std::optional<TWriteRecord> UnfinishedWrite() const { return FoundUnfinished; }
+    // The text that tells about it, with how to finish it.
+    static QString UnfinishedWriteText(const TWriteRecord &record);
+
     // TReadPortOwner, owner's thread.
     void SetConnected() override;
     void RequestDeviceInfo() override;
@@ -205,6 +222,10 @@ Q_SIGNALS:
     void ReconnectEnded(bool connected);
     void BlockProgressed(quint32 address, quint32 count);
     void BlockFinished(bool ok);
+    // The reader accepted every piece of one block of a write flow.
+    void BlockTaken(quint32 flowId, const QString &block);
+    // The reader just connected did not finish its last write.
+    void UnfinishedWriteFound(const tl::TWriteRecord &record);
     // Every answer after the handler has run, with its result text.
     void AnswerProcessed(const QString &resultText);
     // The same answer as the decoder read it, with the flow its request belonged to (0
@@ -241,13 +262,19 @@ private:
         QString LastAnswer;
         std::map<quint64, std::pair<quint8, quint8>> AreaFrames; // seq -> area, SubOpen or SubClose
         QList<quint8> OpenAreas;
+        // The memory writes by sequence, each with the block it belongs to, and how many
+        // pieces of each block are still unanswered.
+        std::map<quint64, QString> BlockFrames;
+        QMap<QString, int> PiecesLeft;
+        QString JournalId; // the device identifier the write is journalled under
     };
     // A composed frame waiting for its flow to be queued, with the request it was built
-    // from (none for the raw panel's texts).
+    // from (none for the raw panel's texts) and the block of a write it belongs to.
     struct TBatchItem
     {
         TCmdBuffer Frame;
         std::optional<TRequest> Request;
+        QString Block;
     };
     // Flow procedures compose into a batch that is queued whole at the end, or not at
     // all when a frame cannot be composed; nested procedures join the outer batch.
@@ -274,6 +301,11 @@ private:
     void AddLogMemo(const QString &line);
     void ShowDeviceInfo();
     void CheckReadBack();
+    static bool IsWriteAction(int action);
+    // The name of the block a memory write at `address` belongs to.
+    QString BlockNameAt(int address) const;
+    void JournalWrite(TFlowRecord &flow);
+    void NoteTakenPiece(quint32 flowId, TFlowRecord &flow, quint64 seq);
 
     TPrompter &Prompter;
     TOptionTable OptionTable;
@@ -286,6 +318,7 @@ private:
 
     bool IsConnected = false;
     bool IsReconnecting = false;
+    bool ReconnectBusy = false;
     bool IsWindowEnabled = true;
     bool BtnLoadEnabled = false;
     int Mode = ModeDisconnected;
@@ -312,6 +345,10 @@ private:
     quint32 BatchFlow = 0;
     int BatchDepth = 0;
     QList<TBatchItem> Batch;
+    QString ComposingBlock; // the block SendWriteCmd is composing
+    TWriteJournal WriteJournal;
+    QStringList LastTaken;
+    std::optional<TWriteRecord> FoundUnfinished;
     bool DroppedSinceIdle = false;
     // The frame being answered: written on the worker thread before the handler runs.
     quint32 CtxFlowId = 0;

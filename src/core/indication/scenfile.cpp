@@ -88,6 +88,9 @@ TScenFileResult LoadScenFile(TScenStore &store, TScenKind kind, int n, const QSt
         !text.isEmpty() && (kind == TScenKind::Sound ? store.SetSoundStr(n, text, true) : store.SetLightStr(n, text));
     if (!ok) {
         error = Str(TStr::BadScenFile);
+        // A line of the right length fails only for its characters: name the first bad one.
+        if (text.size() == (kind == TScenKind::Sound ? SoundScenHexLength : LightScenHexLength))
+            error += NotHexDigitText(text);
         return TScenFileResult::BadFormat;
     }
     return TScenFileResult::Loaded;

@@ -64,7 +64,7 @@ QString LightScenToHex(const TLightScen &scen)
 
 bool LightScenFromHex(const QString &text, TLightScen &scen)
 {
-    if (!text.isEmpty() && text.size() != LightScenHexLength)
+    if ((!text.isEmpty() && text.size() != LightScenHexLength) || FirstNonHexDigit(text) >= 0)
         return false;
     const quint16 count = text.isEmpty() ? 0xFFFF : WordAt(text, 0);
     if (count <= MaxScenSteps) {
@@ -108,7 +108,7 @@ bool SoundScenFromHex(QString text, TSoundScen &scen, bool exact)
 {
     if (!exact && text.size() < SoundScenHexLength)
         text = text.leftJustified(SoundScenHexLength, u'F');
-    if (!text.isEmpty() && text.size() != SoundScenHexLength)
+    if ((!text.isEmpty() && text.size() != SoundScenHexLength) || FirstNonHexDigit(text) >= 0)
         return false;
     const quint8 count = text.isEmpty() ? 0xFF : ByteAt(text, 0);
     if (count <= MaxScenSteps) {

@@ -1,5 +1,7 @@
 #include "lang/strings.h"
 
+#include "util/hextext.h"
+
 #include <QHash>
 #include <QMetaEnum>
 #include <QReadWriteLock>
@@ -47,6 +49,15 @@ QString BuiltIn(TStr id)
     case TStr::CloseDuringExchange:
         return u"Идёт обмен данными со считывателем: запись, прерванная на середине, может оставить в нём только часть новых данных.\r\nЗакрыть окно, не дожидаясь окончания?"_s;
     case TStr::NoAnswer: return u"Считыватель не ответил на запрос"_s;
+    // Hex text that would reach the reader with a character that is not a hex digit.
+    // Said at the connection to a reader whose last write was cut off half way.
+    case TStr::UnfinishedWrite:
+        return u"Последняя запись в этот считыватель не была завершена (начата %1, данные из: %2).\r\nСчитыватель принял только: %3 (из: %4).\r\nЧтобы завершить её, запишите эти данные в считыватель ещё раз."_s;
+    case TStr::WriteTookNothing: return u"ничего"_s;
+    case TStr::WriteSourceWindow: return u"значения окна конфигуратора"_s;
+    case TStr::PortBusy: return u"Порт %1 занят другой программой. Закройте её и подключитесь снова."_s;
+    case TStr::NotHexDigit:
+        return u"Символ «%1» в позиции %2 не является шестнадцатеричной цифрой (допустимы 0-9 и A-F)"_s;
     case TStr::AnsBadCrcOrLength: return u"CRC или длина ответной команды считывателя некорректное "_s;
     case TStr::AnsFileOpened: return u"Открыт файл "_s;
     case TStr::AnsFileClosed: return u"Файл закрыт "_s;
@@ -145,6 +156,9 @@ QString BuiltIn(TStr id)
     case TStr::SetFileNoRoot: return u"не файл настроек: нет элемента \"Config\""_s;
     case TStr::SetFileSkipped: return u"пропущено:"_s;
     case TStr::SetFileMoreSkipped: return u"... и ещё %1"_s;
+    // A value the file holds outside its range, which a write straight from the file refuses.
+    case TStr::SetFileOptionOutOfRange: return u"%1 (%2) = %3, допустимо %4..%5"_s;
+    case TStr::SetFileColourOutOfRange: return u"%1 = %2, допустимо 0..16777215 ($FFFFFF)"_s;
     case TStr::SoundWavFormat: return u"Формат: %1"_s;
     case TStr::SoundWavAudioFormat: return u"Аудио формат: %1"_s;
     case TStr::SoundWavChannels: return u"Число каналов: %1"_s;
@@ -230,6 +244,14 @@ std::optional<int> StringNumber(const QString &name)
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+QString NotHexDigitText(QStringView text)
+{
+    const qsizetype at = FirstNonHexDigit(text);
+    if (at < 0)
+        return QString();
+    return Str(TStr::NotHexDigit).arg(text[at]).arg(at + 1);
 }
 
 } // namespace tl

@@ -38,6 +38,11 @@ enum class TStr : int {
     PortAccessDenied = 120, // %1 the port, %2 the group that owns it
     NoAnswer = 121,
     CloseDuringExchange = 122,
+    NotHexDigit = 123, // %1 the character, %2 its position (from 1)
+    UnfinishedWrite = 124, // %1 when it started, %2 what it wrote from, %3 what the reader took, %4 the whole write
+    WriteTookNothing = 125,
+    WriteSourceWindow = 126,
+    PortBusy = 127, // %1 the port
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
@@ -95,6 +100,8 @@ enum class TStr : int {
     SetFileNoRoot = 337,
     SetFileSkipped = 338,
     SetFileMoreSkipped = 339, // %1 how many more
+    SetFileOptionOutOfRange = 340, // %1 the option's key, %2 its caption, %3 the value, %4 min, %5 max
+    SetFileColourOutOfRange = 341, // %1 the colour's ID, %2 the value
 
     // 400..499: indication, scenarios and scenario files
     // Names of light scenarios 1..20, consecutive: LightScenName1 + (n - 1).
@@ -184,5 +191,9 @@ void SetStringRedirect(TStringRedirect redirect);
 // The entries' names ("AppCaption"), in the order they are declared, and the number of a name.
 QStringList StringNames();
 std::optional<int> StringNumber(const QString &name);
+
+// The reason hex text cannot become bytes for the reader (NotHexDigit for its first
+// character that is not a hex digit); empty when every character is one.
+QString NotHexDigitText(QStringView text);
 
 } // namespace tl

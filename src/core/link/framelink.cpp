@@ -13,6 +13,26 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
+namespace {
+
+// One byte from the port, while `clock` is within `timeoutMs`; false once it ran out.
+bool ReadByte(SerialPort &port, quint8 &byte, const QElapsedTimer &clock, int timeoutMs)
+{
+    for (;;) {
+        int got = 0;
+        if (!port.Read(&byte, 1, got))
+            throw TLinkError(u"ReadStaff error: "_s + port.ErrorText());
+        if (got > 0)
+            return true;
+        // Compared in full resolution: a port read that waited out the whole time-out
+        // must not count as "still within it" and wait once more.
+        if (clock.nsecsElapsed() > qint64(timeoutMs) * 1000000)
+            return false;
+    }
+}
+
+} // namespace
+
 int ReadStaff(SerialPort &port, quint8 *buffer, int count, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -22,16 +42,8 @@ int ReadStaff(SerialPort &port, quint8 *buffer, int count, int timeoutMs)
     const bool logBytes = LogWants(9);
     while (n < count) {
         quint8 byte = 0;
-        int got = 0;
-        if (!port.Read(&byte, 1, got))
-            throw TLinkError(u"ReadStaff error: "_s + port.ErrorText());
-        if (got == 0) {
-            // Compared in full resolution: a port read that waited out the whole
-            // time-out must not count as "still within it" and wait once more.
-            if (clock.nsecsElapsed() <= qint64(timeoutMs) * 1000000)
-                continue;
+        if (!ReadByte(port, byte, clock, timeoutMs))
             break;
-        }
         if (logBytes)
             Log(9, u"ReadStaff: byte[%1]=%2"_s.arg(n).arg(IntToHex(byte, 2)));
         if (escape) {
@@ -56,6 +68,28 @@ int ReadStaff(SerialPort &port, quint8 *buffer, int count, int timeoutMs)
     return n;
 }
 
+int ReadFrameHeader(SerialPort &port, quint8 *buffer, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int skipped = 0;
+    quint8 byte = 0;
+    while (ReadByte(port, byte, clock, timeoutMs)) {
+        if (byte != FEND) {
+            ++skipped;
+            continue;
+        }
+        if (skipped > 0)
+            Log(6, u"ReadFrameHeader: skipped %1 bytes before the start byte"_s.arg(skipped));
+        buffer[0] = FEND;
+        const int left = int(qMax<qint64>(0, timeoutMs - clock.elapsed()));
+        return 1 + ReadStaff(port, buffer + 1, 3, left);
+    }
+    if (skipped > 0)
+        Log(6, u"ReadFrameHeader: %1 bytes and no start byte"_s.arg(skipped));
+    return 0;
+}
+
 bool WriteStaff(SerialPort &port, const quint8 *bytes, int count, bool rawFirst, int timeoutMs)
 {
     LogDump(7, u"WriteStaff"_s, bytes, count);
@@ -71,7 +105,7 @@ bool WriteStaff(SerialPort &port, const quint8 *bytes, int count, bool rawFirst,
     // cost a system call each, and the line sees the same bytes either way.
     QByteArray out;
     out.reserve(count * 2);
-    QList<int> consumedAfter;  // input bytes consumed once out[i] has gone
+    QList<int> consumedAfter; // input bytes consumed once out[i] has gone
     consumedAfter.reserve(count * 2);
     quint8 current = bytes[0];
     while (consumed < count) {
@@ -102,14 +136,15 @@ bool WriteStaff(SerialPort &port, const quint8 *bytes, int count, bool rawFirst,
     }
     if (clock.elapsed() > timeoutMs && consumed < count)
         Log(7, u"WriteStaff: time-out after %1 ms"_s.arg(clock.elapsed()));
-    Log(7, u"Write buffer, size=%1 written=%2 staff=%3 time=%4"_s.arg(count).arg(consumed).arg(sent).arg(clock.elapsed()));
+    Log(7,
+        u"Write buffer, size=%1 written=%2 staff=%3 time=%4"_s.arg(count).arg(consumed).arg(sent).arg(clock.elapsed()));
     return consumed == count;
 }
 
 bool ReadPkt(SerialPort &port, quint8 *buffer, int capacity, int timeoutMs, int &length)
 {
     Log(6, u"ReadPkt::Start maxlen=%1"_s.arg(capacity));
-    length = ReadStaff(port, buffer, 4, timeoutMs);
+    length = ReadFrameHeader(port, buffer, timeoutMs);
     if (length < 4) {
         Log(6, u"ReadPkt::"_s + u"Read error timeout: read %1 of %2 bytes"_s.arg(length).arg(4));
         return false;
@@ -134,7 +169,9 @@ bool ReadPkt(SerialPort &port, quint8 *buffer, int capacity, int timeoutMs, int 
         return true;
     }
     const quint16 readLe = quint16(buffer[length - 2] | (buffer[length - 1] << 8));
-    LogDump(6, u"ReadPkt::"_s + u"CRC Error: read %1 calc %2"_s.arg(IntToHex(readLe, 4).toLower(), IntToHex(calc, 4).toLower()),
+    LogDump(6,
+            u"ReadPkt::"_s +
+                u"CRC Error: read %1 calc %2"_s.arg(IntToHex(readLe, 4).toLower(), IntToHex(calc, 4).toLower()),
             buffer, length);
     return false;
 }

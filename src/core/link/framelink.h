@@ -13,6 +13,12 @@ class SerialPort;
 // Throws TLinkError("ReadStaff error: ...") when the port read fails.
 int ReadStaff(SerialPort &port, quint8 *buffer, int count, int timeoutMs);
 
+// Reads an answer's four header bytes (start byte, address, command, count), skipping
+// whatever comes before the start byte: the start byte never occurs inside a stuffed
+// frame, so bytes ahead of it are noise on the line, not part of the answer. Waits at
+// most `timeoutMs` overall; returns the number of header bytes stored (4 when whole).
+int ReadFrameHeader(SerialPort &port, quint8 *buffer, int timeoutMs);
+
 // Stuffs and writes `count` bytes; with `rawFirst` a leading C0 goes out as it is.
 // True when every input byte was sent within `timeoutMs`.
 bool WriteStaff(SerialPort &port, const quint8 *bytes, int count, bool rawFirst, int timeoutMs);

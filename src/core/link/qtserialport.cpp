@@ -1,7 +1,9 @@
 #include "link/qtserialport.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -24,28 +27,57 @@ TQtSerialPort::~TQtSerialPort()
     Close();
 }
 
+QString TQtSerialPort::DevicePath(const QString &name)
+{
+    if (!name.contains(u'/'))
+        return name;
+    const QFileInfo file(name);
+    const QString canonical = file.canonicalFilePath();
+    return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
+}
+
 bool TQtSerialPort::Open(const QString &name)
 {
     Close();
     Gone = false;
+    IsBusy = false;
     DeniedGroup.reset();
     LastError.clear();
     Port = std::make_unique<QSerialPort>();
-    // A full path (a pseudo-terminal, /dev/ttyUSB0) is taken as it is; a bare name
-    // (COM7, ttyACM0) is found where the platform keeps its ports.
-    Port->setPortName(name);
+    // A path (a pseudo-terminal, /dev/ttyUSB0, a link to one, a relative path) is taken
+    // as the device it names; a bare name (COM7, ttyACM0) is found where the platform
+    // keeps its ports.
+    const QString device = DevicePath(name);
+    Port->setPortName(device);
     if (!Port->open(QIODevice::ReadWrite)) {
         LastError = Port->errorString();
+        const bool refused = Port->error() == QSerialPort::PermissionError;
         // Qt words a busy port and a forbidden one alike; the device's own mode tells
         // them apart, so the user learns the fix rather than "try again".
-        const QString path = name.startsWith(u'/') ? name : QSerialPortInfo(name).systemLocation();
+        const QString path = device.startsWith(u'/') ? device : QSerialPortInfo(device).systemLocation();
         QString reason;
         DeniedGroup = DeviceAccessDenied(path, &reason);
         if (DeniedGroup)
             LastError = reason;
+        // Refused while this user may open it: someone holds it (Qt's lock, or the
+        // device's own exclusive mode).
+        IsBusy = refused && !DeniedGroup;
+        if (IsBusy)
+            LastError = u"the port is busy: another program has it open"_s;
         Port.reset();
         return false;
     }
+#ifdef Q_OS_UNIX
+    // Qt's lock goes by the name and is no obstacle to root: a lock on the open device
+    // itself keeps a second connection out whatever path and user it comes by.
+    if (::flock(int(Port->handle()), LOCK_EX | LOCK_NB) != 0) {
+        LastError = u"the port is busy: another program has it open"_s;
+        IsBusy = true;
+        Port->close();
+        Port.reset();
+        return false;
+    }
+#endif
     // Only the line format is changed; flow control stays as the driver has it.
     Port->setBaudRate(QSerialPort::Baud115200);
     Port->setDataBits(QSerialPort::Data8);
@@ -79,8 +111,8 @@ bool TQtSerialPort::CheckFatal()
     if (err == QSerialPort::NoError || err == QSerialPort::TimeoutError)
         return false;
     LastError = Port->errorString();
-    if (err == QSerialPort::ResourceError || err == QSerialPort::ReadError || err == QSerialPort::WriteError
-        || err == QSerialPort::PermissionError || err == QSerialPort::DeviceNotFoundError)
+    if (err == QSerialPort::ResourceError || err == QSerialPort::ReadError || err == QSerialPort::WriteError ||
+        err == QSerialPort::PermissionError || err == QSerialPort::DeviceNotFoundError)
         Gone = true;
     return true;
 }

@@ -24,6 +24,12 @@ public:
     QString ErrorText() const override;
     bool DeviceGone() const override;
     std::optional<QString> AccessDeniedGroup() const override;
+    bool Busy() const override { return IsBusy; }
+
+    // The path a port name is opened by: a relative path from the current folder, a
+    // symbolic link (/dev/serial/by-id/...) by the device it leads to, so that one device
+    // is one port (and one lock) whatever names it; a bare name (ttyACM0, COM7) as it is.
+    static QString DevicePath(const QString &name);
 
 private:
     bool CheckFatal();
@@ -32,6 +38,7 @@ private:
     TPortTimeouts Timeouts = TPortTimeouts::Idle();
     QString LastError;
     bool Gone = false;
+    bool IsBusy = false;
     std::optional<QString> DeniedGroup;
 };
 

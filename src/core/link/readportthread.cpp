@@ -260,7 +260,7 @@ void TReadPortThread::Cycle()
         throw TLinkError(u"Write error #2: wrote %1 of %2 bytes"_s.arg(written).arg(frame.Len));
     Log(7, u"Send buffer ok, time=%1"_s.arg(sendClock.elapsed()));
 
-    AnswerLen = ReadStaff(*Port, Answer, 4, 1000);
+    AnswerLen = ReadFrameHeader(*Port, Answer, 1000);
     if (AnswerLen < 4) {
         if (CountError(3, u"read header"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
@@ -337,10 +337,12 @@ void TReadPortThread::OpenPort()
     const QString device = PortNameOf(item);
     Port = PortMaker(device);
     OpenDeniedGroup.reset();
+    OpenBusy.store(false);
     if (!Port || !Port->Open(device)) {
         const QString error = Port ? Port->ErrorText() : u"no port"_s;
         if (Port)
             OpenDeniedGroup = Port->AccessDeniedGroup();
+        OpenBusy.store(Port && Port->Busy());
         {
             QMutexLocker lock(&NameMutex);
             OpenErrorValue = error;
@@ -471,7 +473,10 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
     int n = 0;
     if (ReadPkt(*Port, answer, StrayReadSize, 1000, n)) {
         LogDump(8, u"WriteBuf2Addr::ReadPkt"_s, answer, n);
-        if ((answer[3] == 2 && answer[4] == 0x03) || answer[5] == 0) {
+        // An answer code with its high bit set is the reader's refusal, whatever status
+        // byte follows it: a refused piece is not in memory.
+        const bool refused = (answer[4] & 0x80) != 0;
+        if (!refused && ((answer[3] == 2 && answer[4] == 0x03) || answer[5] == 0)) {
             Log(7, u"WriteBuf2Addr::OK"_s);
             return true;
         }

@@ -69,6 +69,8 @@ public:
     // group that owns it (SerialPort::AccessDeniedGroup). Written by the worker before it
     // calls ShowPortError, read by the owner during that call.
     std::optional<QString> OpenDeniedGroup;
+    // Set when the last open failed because another program holds the port.
+    std::atomic<bool> OpenBusy{false};
 
 protected:
     void run() override;

@@ -64,6 +64,9 @@ public:
     // at all (on Linux: not in the group that owns it), as opposed to a busy or missing
     // port. Holds the name of the group that owns the device (empty when unknown).
     virtual std::optional<QString> AccessDeniedGroup() const { return std::nullopt; }
+    // Set after a failed Open when another program (or another connection of ours) holds
+    // the port, whatever path it was opened by.
+    virtual bool Busy() const { return false; }
 };
 
 // Makes the port for a name: `emu:<model>` gives an in-process emulated reader when a

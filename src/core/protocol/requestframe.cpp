@@ -12,6 +12,15 @@ namespace tl {
 TRequestFrame ComposeRequestFrame(const QString &addr, const QString &cmd, const QString &data)
 {
     TRequestFrame frame;
+    // A character that is not a hex digit would go out as a zero nibble: refused, with
+    // the place it stands.
+    for (const QString *part : {&addr, &cmd, &data}) {
+        if (QString why = NotHexDigitText(*part); !why.isEmpty()) {
+            frame.Text = u"C0"_s + addr + cmd + data;
+            frame.Error = Str(TStr::BadCommand) + why;
+            return frame;
+        }
+    }
     const QString lengthText = IntToHex(quint32(data.size() / 2), 2);
     QString text = u"C0"_s + addr + cmd + lengthText + data;
     text += CrcHexStr(text);

@@ -52,7 +52,8 @@ struct TSkips
 };
 
 // Decimal as written; "$" + hex is accepted as well. Anything else fails.
-bool ParseColor(const QString &text, TColor &color)
+// `inRange` tells whether the number is a colour (0..$FFFFFF).
+bool ParseColor(const QString &text, TColor &color, bool &inRange)
 {
     const QString t = text.trimmed();
     bool ok = false;
@@ -60,6 +61,7 @@ bool ParseColor(const QString &text, TColor &color)
     if (!ok || v < -2147483648LL || v > 0xFFFFFFFFLL)
         return false;
     color = TColor(quint32(v));
+    inRange = v >= 0 && v <= 0xFFFFFF;
     return true;
 }
 
@@ -232,6 +234,12 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
             // reader is compared with the one it gives back.
             opt.Value = value.toUpper();
             report.Applied = true;
+            if (!opt.InRange())
+                report.OutOfRange << Str(TStr::SetFileOptionOutOfRange)
+                                         .arg(opt.Name, opt.Caption)
+                                         .arg(opt.IntValue())
+                                         .arg(opt.IntMin())
+                                         .arg(opt.IntMax());
         } else if (el.Tag == u"Light"_s) {
             const TSettingsFileColor *light = nullptr;
             for (const TSettingsFileColor &c : SettingsFileColors) {
@@ -243,12 +251,16 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
                 continue;
             }
             TColor color = 0;
-            if (!ParseColor(el.Text, color)) {
+            bool inRange = true;
+            if (!ParseColor(el.Text, color, inRange)) {
                 report.Error = Str(TStr::SetFileBadColour).arg(el.Text.left(64), Described(el));
                 break;
             }
             store.SetSimpleColor(light->Color, color);
             report.Applied = true;
+            if (!inRange)
+                report.OutOfRange << Str(TStr::SetFileColourOutOfRange)
+                                         .arg(light->Id.toString(), el.Text.trimmed().left(64));
         } else if (el.Tag == u"Sound"_s && el.HasId && el.Id == u"StandartSound"_s) {
             // SetStandardSoundStr, with its answer: the standard sound is sound scenario 1.
             if (!store.SetSoundStr(1, el.Text.trimmed(), false)) {

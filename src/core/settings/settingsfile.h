@@ -42,6 +42,10 @@ struct TSettingsFileReport
     // ("Option \"Volume\" (line 3): ..."), and how many it skipped in all.
     QStringList Skipped;
     qint64 SkippedCount = 0;
+    // Values taken as they are that lie outside their range (an option beyond its Min..Max,
+    // a colour beyond 0..$FFFFFF), one line each: the window's controls bring them into
+    // range, a write straight from the file must refuse them.
+    QStringList OutOfRange;
     static constexpr int MaxListed = 20;
 
     bool Whole() const { return Error.isEmpty() && SkippedCount == 0; }

@@ -1,3 +1,4 @@
+#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "fakeport.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
+        test::ResetWriteJournal();
         ForgetEmulators();
         MakeReader(Fast());
         Prompter = std::make_unique<TScriptedPrompter>();

@@ -131,9 +131,12 @@ private Q_SLOTS:
         QCOMPARE(store.Light(6).Repeats, 7);
         QCOMPARE(store.GetLightStr(6), odd);
         QVERIFY(!IsValidLightScen(store.Light(6)));
-        // Non-hex characters count as 0.
-        QVERIFY(store.SetLightStr(7, u"01zz"_s + Default8.mid(4)));
-        QCOMPARE(store.Light(7).StepCount, 1);
+        // Text that is not hex is refused, and the scenario stays as it was (a typo must
+        // not become zeros in the reader).
+        const TLightScen before = store.Light(7);
+        QVERIFY(!store.SetLightStr(7, u"01zz"_s + Default8.mid(4)));
+        QCOMPARE(store.Light(7), before);
+        QVERIFY(!store.SetSoundStr(2, u"GGXX"_s, false));
     }
 
     void damagedCountGivesAllFF()

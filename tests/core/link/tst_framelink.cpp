@@ -84,6 +84,27 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(reinterpret_cast<char *>(buffer), length), frame);
     }
 
+    // Whatever comes before the start byte is noise on the line, skipped: the start byte
+    // never occurs inside a stuffed frame.
+    void readPktSkipsBytesBeforeTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("noise");
+        QTest::newRow("three stray bytes") << Hex("55AA00");
+        QTest::newRow("an escape byte") << Hex("DB");
+        QTest::newRow("a stuffed start byte") << Hex("DBDC11");
+    }
+    void readPktSkipsBytesBeforeTheStart()
+    {
+        QFETCH(QByteArray, noise);
+        const QByteArray frame = AnswerFrame(Hex("0400C0AA"));
+        Port->Deliver(noise + Stuffed(frame));
+        Port->SetTimeouts(TPortTimeouts::Exchange());
+        quint8 buffer[MaxFrameBytes];
+        int length = 0;
+        QVERIFY(ReadPkt(*Port, buffer, sizeof buffer, 1000, length));
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(buffer), length), frame);
+    }
+
     void readPktInPieces()
     {
         const QByteArray line = Stuffed(AnswerFrame(Hex("06000102030405")));
@@ -145,7 +166,7 @@ private Q_SLOTS:
         QByteArray badCrc = AnswerFrame(Hex("0400AA"));
         badCrc[badCrc.size() - 1] = char(badCrc[badCrc.size() - 1] ^ 0x01);
         QTest::newRow("short header") << Hex("C002") << u"ReadPkt::Read error timeout: read 2 of 4 bytes"_s;
-        QTest::newRow("no FEND") << Hex("C102040300AA0000") << u"ReadPkt::Read error: no header"_s;
+        QTest::newRow("no FEND") << Hex("C102040300AA0000") << u"ReadPkt::Read error timeout: read 0 of 4 bytes"_s;
         QTest::newRow("count 0") << Stuffed(AnswerFrame(QByteArray())) << u"ReadPkt::ReadPkt:Error: read 2 of 0 bytes"_s;
         QTest::newRow("count 1") << Stuffed(AnswerFrame(Hex("04"))) << u"ReadPkt::ReadPkt:Error: read 3 of 1 bytes"_s;
         // Three of five body bytes: short by the CRC, which must not be checked.

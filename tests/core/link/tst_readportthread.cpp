@@ -137,7 +137,8 @@ private Q_SLOTS:
         QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
         bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
         QTest::newRow("silent reader") << QByteArray() << 4 << u"Read error timeout: read 0 of 4 bytes"_s << false;
-        QTest::newRow("no FEND") << QByteArray::fromHex("C1020402") << 4 << u"Read error: no header"_s << false;
+        // Bytes without a start byte are noise: as good as silence.
+        QTest::newRow("no FEND") << QByteArray::fromHex("C1020402") << 4 << u"Read error timeout: read 0 of 4 bytes"_s << false;
         QTest::newRow("short body") << QByteArray::fromHex("C0020403AA") << 3 << u"Read error timeout: read 1 of 5 bytes"_s << false;
         QTest::newRow("bad CRC") << test::StuffFrame(bad) << 3 << u"Read error #5: buffer 8 bytes ok not accepted, reason= bad crc "_s << true;
         QTest::newRow("error code") << test::AnswerOnLine(0x83, 1) << 3 << u"Read error #5: buffer 8 bytes ok not accepted, reason= code "_s << true;
