@@ -201,10 +201,11 @@ private:
         Record(report);
 
         // Came back while its run failed: the reader is tried again (the journal says what it
-        // holds); otherwise the port is done with until it is unplugged.
-        const bool again =
-            !report.Ok && vanished && Attempts.value(key) < MaxAttemptsWhilePresent && PresentPorts().count(key);
-        if (!again)
+        // holds); otherwise the port is done with until it is unplugged. A port still away
+        // is not: its reader is a new run when it comes back.
+        const bool presentNow = !vanished || PresentPorts().count(key);
+        const bool again = !report.Ok && vanished && presentNow && Attempts.value(key) < MaxAttemptsWhilePresent;
+        if (presentNow && !again)
             Handled.insert(key);
         if (!report.PortAfter.isEmpty())
             Handled.insert(PortKey(report.PortAfter));
