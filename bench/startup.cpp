@@ -6,9 +6,9 @@
 //   bench_startup [runs]
 #include "control/readercontroller.h"
 #include "emulatorport.h"
-#include "guiprompter.h"
 #include "log/programlog.h"
 #include "mainwindow.h"
+#include "quietguiprompter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -25,22 +24,12 @@ using namespace tl;
 
 namespace {
 
-// The window's boxes answered in silence (a modal box would hold the run); errors on stderr.
-class TSilentPrompter : public TGuiPrompter
-{
-public:
-    void Error(const QString &text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
-    void Information(const QString &) override {}
-    bool Confirm(const QString &) override { return true; }
-    QString ChooseFile(const QString &, TFileUse) override { return QString(); }
-};
-
 // Child: shows its window, says so, closes it once told how, and says when it closes.
 int Child(QApplication &app, const QString &kind, const QString &port)
 {
     QTextStream out(stdout);
     TProgramLog programLog;
-    TSilentPrompter prompter;
+    bench::TQuietGuiPrompter prompter;
     std::unique_ptr<QWidget> window;
     TMainWindow *main = nullptr;
     if (kind == u"tlconf"_s) {

@@ -13,7 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // Ties the window to its installed desktop entry (and icon) on Wayland and in docks.
-    QGuiApplication::setDesktopFileName(u"org.zvb.tlconf"_s);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TL_APP_ID));
     tl::TProgramLog programLog; // before the window, gone after it
     tl::InstallEmulatorPorts(); // emu:<model> ports
     // The translation core comes before the window, its module right after it.

@@ -11,8 +11,6 @@
 #include "settings/settingsfile.h"
 #include "util/savefile.h"
 
-#include <QFileInfo>
-
 using namespace Qt::StringLiterals;
 
 namespace tl::cli {
@@ -60,8 +58,8 @@ int RunShow(TContext &ctx, const QStringList &argv)
         return ExitUsage;
     }
     const QString path = args.Positional.first();
-    if (!QFileInfo(path).isFile()) {
-        ctx.Err << "tlctl settings: no such file: " << path << "\n";
+    if (const QString reason = NotAFileReason(path); !reason.isEmpty()) {
+        ctx.Err << "tlctl settings: cannot read " << FileErrorText(path, reason) << "\n";
         return ExitFailed;
     }
     // What the file lacks shows as the defaults, as in the window after a reset.
@@ -113,8 +111,8 @@ int LoadDiffSide(TContext &ctx, const QString &side, std::unique_ptr<TOnlineSess
         return ExitOk;
     }
     ApplySettingsDefaults(options, store);
-    if (!QFileInfo(side).isFile()) {
-        ctx.Err << "tlctl settings diff: no such file: " << side << "\n";
+    if (const QString reason = NotAFileReason(side); !reason.isEmpty()) {
+        ctx.Err << "tlctl settings diff: cannot read " << FileErrorText(side, reason) << "\n";
         return ExitUsage;
     }
     TSettingsFileReport report;

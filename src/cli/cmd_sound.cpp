@@ -5,6 +5,7 @@
 #include "lang/strings.h"
 #include "sound/samples.h"
 #include "sound/wavfile.h"
+#include "util/savefile.h"
 
 #include <limits>
 
@@ -89,7 +90,8 @@ int SineLevels(TContext &ctx, const TArgs &args, QList<quint16> &levels)
 }
 
 // A WAV file's levels (its header described on stderr); ExitOk or the code to end with.
-int WavLevels(TContext &ctx, const TArgs &args, const QString &path, QList<quint16> &levels)
+// `frames`, when given, is set to the frames the file holds.
+int WavLevels(TContext &ctx, const TArgs &args, const QString &path, QList<quint16> &levels, qint64 *frames = nullptr)
 {
     TWaveHeader header;
     qint64 length = 0;
@@ -98,15 +100,17 @@ int WavLevels(TContext &ctx, const TArgs &args, const QString &path, QList<quint
         return ExitFailed;
     }
     ctx.Err << GetWavInfoStr(header).replace(u"\r\n"_s, u"\n"_s);
-    const std::optional<qint64> frames = WavSampleCount(header, length);
-    if (!frames) {
+    const std::optional<qint64> held = WavSampleCount(header, length);
+    if (!held) {
         ctx.Err << Str(TStr::SoundZeroBlockSize) << "\n";
         return ExitFailed;
     }
+    if (frames)
+        *frames = *held;
     int count = 0;
     int a = 0;
     int z = 0;
-    if (!CountOption(ctx, args, *frames, count) || !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
+    if (!CountOption(ctx, args, *held, count) || !IntOption(ctx, args, u"amplitude"_s, DefaultAmplitude, a) ||
         !IntOption(ctx, args, u"zero"_s, DefaultZeroLevel, z))
         return ExitUsage;
     QList<qint16> values;
@@ -138,8 +142,17 @@ int Wav(TContext &ctx, const TArgs &args)
         return ExitUsage;
     }
     QList<quint16> levels;
-    const int rc = WavLevels(ctx, args, args.Positional.at(1), levels);
-    return rc == ExitOk ? Output(ctx, args, levels) : rc;
+    qint64 frames = 0;
+    const QString path = args.Positional.at(1);
+    const int rc = WavLevels(ctx, args, path, levels, &frames);
+    if (rc != ExitOk)
+        return rc;
+    // A file without frames gives no levels: that is no result to end well with.
+    if (frames == 0 && levels.isEmpty()) {
+        ctx.Err << "tlctl sound: " << FileErrorText(path, u"the file holds no samples"_s) << "\n";
+        return ExitFailed;
+    }
+    return Output(ctx, args, levels);
 }
 
 // The levels written into reader memory from --addr on (4096 unless given).

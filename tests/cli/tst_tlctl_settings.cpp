@@ -226,19 +226,33 @@ private Q_SLOTS:
         QCOMPARE(r.RawOut, f.readAll());
     }
 
-    // A file nested without end is refused with its reason, not a crash.
-    void showDeepFile()
+    // Files made to cost memory or time are refused with their reason, not a crash or a
+    // long wait.
+    void showRefusedFile_data()
     {
-        const QString path = Dir.filePath(u"deep.xml"_s);
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nested without end")
+            << "<Config><a>" + QByteArray("<a>").repeated(100000) << tl::Str(tl::TStr::SetFileTooDeep).arg(32).arg(1);
+        QByteArray crowded = "<Config>\n<Option ID=\"Volume\"";
+        for (int i = 0; i < 100000; ++i)
+            crowded += " a" + QByteArray::number(i) + "=''";
+        QTest::newRow("100 000 attributes")
+            << crowded + ">32</Option></Config>" << tl::Str(tl::TStr::SetFileTooManyAttributes).arg(32).arg(2);
+    }
+    void showRefusedFile()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(QString, reason);
+        const QString path = Dir.filePath(u"refused.xml"_s);
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<Config><a>" + QByteArray("<a>").repeated(100000));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(doc);
         f.close();
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
         // The reason is the string table's, as in the window.
-        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": "_s + tl::Str(tl::TStr::SetFileTooDeep).arg(32).arg(1)),
-                 qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": "_s + reason), qPrintable(r.Err));
         QVERIFY(r.Out.isEmpty());
     }
 
@@ -264,7 +278,13 @@ private Q_SLOTS:
         QTest::newRow("unknown model") << QStringList{u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-9"_s} << 1
                                        << u"Настройка подключенного устройства не поддерживается программой"_s;
         QTest::newRow("no such file") << QStringList{u"settings"_s, u"show"_s, u"/nonexistent/x.xml"_s} << 1
-                                      << u"no such file"_s;
+                                      << u"cannot read /nonexistent/x.xml: no such file"_s;
+        QTest::newRow("a folder") << QStringList{u"settings"_s, u"show"_s, Dir.path()} << 1
+                                  << u"cannot read "_s + Dir.path() + u": a folder, not a file"_s;
+        QTest::newRow("a device") << QStringList{u"settings"_s, u"show"_s, u"/dev/zero"_s} << 1
+                                  << u"cannot read /dev/zero: not a regular file"_s;
+        QTest::newRow("diff with a folder") << QStringList{u"settings"_s, u"diff"_s, Dir.path(), u"/dev/zero"_s} << 2
+                                            << u"cannot read "_s + Dir.path() + u": a folder, not a file"_s;
         QTest::newRow("unwritable output")
             << QStringList{u"settings"_s, u"defaults"_s, u"-o"_s, u"/nonexistent/dir/x.xml"_s} << 1
             << u"cannot write /nonexistent/dir/x.xml: "_s;

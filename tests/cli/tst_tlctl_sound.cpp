@@ -181,6 +181,23 @@ private Q_SLOTS:
             QCOMPARE(r.Out, QString());
         }
 
+        // A file without frames (a header alone, or a byte short of one frame) gives no
+        // levels: said so, not an empty success.
+        const QString empty = PythonWav(u"empty.wav"_s, {});
+        if (!empty.isEmpty()) {
+            QFile f(empty);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray header = f.readAll();
+            QCOMPARE(header.size(), 44);
+            for (const QString &path : {empty, write(u"odd.wav"_s, header + "x")}) {
+                r = Tlctl({u"sound"_s, u"wav"_s, path});
+                QCOMPARE(r.Code, 1);
+                QVERIFY2(r.Err.endsWith(u"tlctl sound: "_s + path + u": the file holds no samples\n"_s),
+                         qPrintable(r.Err));
+                QCOMPARE(r.Out, QString());
+            }
+        }
+
         r = Tlctl({u"sound"_s, u"wav"_s, silent, u"--period"_s, u"9"_s});
         QCOMPARE(r.Code, 2);
     }

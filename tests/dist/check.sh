@@ -1,10 +1,11 @@
 #!/bin/sh
 # Checks of what the install and the Debian package carry. Exit 77 (skipped) when the
 # tool a check needs is not installed, so a missing validator never counts as a pass.
-#   check.sh desktop FILE            desktop-file-validate
-#   check.sh metainfo FILE           appstreamcli validate
+#   check.sh desktop FILE            desktop-file-validate; the icon is named after the file
+#   check.sh metainfo FILE           appstreamcli validate; id, launchable and licence
 #   check.sh manpages MANDIR TLCTL   pages render cleanly; tlctl.1 has every command and exit code
-#   check.sh package BUILDDIR SRCDIR cpack builds the .deb; dpkg-deb shows what it holds
+#   check.sh package BUILDDIR SRCDIR APPID
+#                                    cpack builds the .deb; dpkg-deb shows what it holds
 set -u
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
@@ -16,10 +17,17 @@ desktop)
   out=$(desktop-file-validate "$2" 2>&1) || fail "$out"
   # Hints count too: they are what menus get wrong.
   [ -z "$out" ] || fail "$out"
+  # The entry, its icon and the metainfo go by one id: the entry's file name.
+  id=$(basename "$2" .desktop)
+  grep -qx "Icon=$id" "$2" || fail "the icon is not $id"
   ;;
 metainfo)
   need appstreamcli appstream
   appstreamcli validate --no-net --pedantic --explain "$2" || fail "appstreamcli validate"
+  id=$(basename "$2" .metainfo.xml)
+  grep -q "<id>$id</id>" "$2" || fail "the id is not $id"
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$2" || fail "it does not launch $id.desktop"
+  grep -q "<project_license>MIT</project_license>" "$2" || fail "no project licence"
   ;;
 manpages)
   mandir=$2 tlctl=$3
@@ -50,7 +58,7 @@ manpages)
   done
   ;;
 package)
-  build=$2 src=$3
+  build=$2 src=$3 id=$4
   need cpack cmake
   need dpkg-deb dpkg
   need dpkg-shlibdeps dpkg-dev
@@ -65,9 +73,9 @@ package)
   contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
   status=0
   for f in /usr/bin/tlconf /usr/bin/tlctl /usr/bin/tlemu \
-           /usr/share/applications/org.zvb.tlconf.desktop \
-           /usr/share/icons/hicolor/scalable/apps/org.zvb.tlconf.svg \
-           /usr/share/metainfo/org.zvb.tlconf.metainfo.xml \
+           /usr/share/applications/$id.desktop \
+           /usr/share/icons/hicolor/scalable/apps/$id.svg \
+           /usr/share/metainfo/$id.metainfo.xml \
            /usr/share/man/man1/tlconf.1.gz /usr/share/man/man1/tlctl.1.gz /usr/share/man/man1/tlemu.1.gz \
            /usr/share/doc/tlconf/copyright /usr/share/doc/tlconf/changelog.gz; do
     printf '%s\n' "$contents" | grep -qx "$f" || { echo "missing from the package: $f"; status=1; }
@@ -85,6 +93,10 @@ package)
   done
   # The programs are stripped and their man pages compressed (Debian policy).
   dpkg-deb -x "$deb" "$work/root"
+  # The licence the source carries is the one the package states.
+  [ -f "$src/LICENSE" ] || { echo "no LICENSE in $src"; status=1; }
+  grep -qx "License: Expat" "$work/root/usr/share/doc/tlconf/copyright" ||
+    { echo "the copyright file does not name the MIT (Expat) licence"; status=1; }
   for p in tlconf tlctl tlemu; do
     if command -v readelf >/dev/null 2>&1 && readelf -S "$work/root/usr/bin/$p" | grep -q '\.debug_info'; then
       echo "not stripped: /usr/bin/$p"; status=1

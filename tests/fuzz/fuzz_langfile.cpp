@@ -49,12 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     child.setParent(&target);
     target.Inner = &child;
     const TLngPropertyAccess access;
+    // One applier for the input as the window has one for its section, and each key
+    // looked up once: the run stays linear in the input up to the language-file limit.
+    TLngPathApplier applier(access);
 
     for (const QString &section : ini.ReadSections()) {
         fuzz::Check(ini.SectionExists(section), "a listed section exists");
-        for (const QString &key : ini.ReadSection(section)) {
-            fuzz::Check(ini.ValueExists(section, key), "a listed key has a value");
-            const QString value = ini.ReadString(section, key);
+        const auto values = ini.ReadSectionValues(section);
+        // Looked up by name for the first key only: a section's name may be as long as
+        // the input, and its look-up for every key would make the run quadratic.
+        if (!values.empty())
+            fuzz::Check(ini.ReadString(section, values.front().first) == values.front().second,
+                        "a listed key has its value");
+        for (const auto &[key, value] : values) {
             DecodeLngString(value);
             ParseLngStringList(value);
             LngStrToInt(value);
@@ -62,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             TextBefore(u'_', key);
             TextAfter(u'_', key);
             try {
-                ApplyPropertyPath(&target, key, value, access);
+                applier.Apply(&target, key, value);
             } catch (const TLngError &e) {
                 fuzz::Check(!e.Text().isEmpty(), "a refused line says why");
             }

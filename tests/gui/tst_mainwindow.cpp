@@ -380,6 +380,11 @@ private Q_SLOTS:
         QTest::newRow("nested without end") << QByteArray("<Config><Option ID=\"Volume\">") +
                                                    QByteArray(100000, '\0').replace('\0', "<a>") + "</Option></Config>"
                                             << u"Не удалось загрузить файл "_s << u"вложены глубже"_s << 5;
+        QByteArray crowded = "<Config><Option ID=\"Volume\"";
+        for (int i = 0; i < 100000; ++i)
+            crowded += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("100 000 attributes")
+            << crowded + ">2A</Option></Config>" << u"Не удалось загрузить файл "_s << u"более 32 атрибутов"_s << 5;
         QTest::newRow("a value skipped")
             << QByteArray("<Config><Option ID=\"Volume\">2A</Option><Option ID=\"Brightness\">1</Option></Config>")
             << u"загружен не полностью"_s << u"Option \"Brightness\" (строка 1): нужны 2 шестнадцатеричные цифры"_s

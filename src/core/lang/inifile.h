@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ public:
     // The keys of a section in file order (a key given twice is listed twice).
     QStringList ReadSection(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
+    // The keys of a section in file order, each with its value as ReadString gives it
+    // (the first line's): the section is looked up once for all of them.
+    std::vector<std::pair<QString, QString>> ReadSectionValues(const QString &section) const;
     // The value of the first line with that key.
     QString ReadString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
 
@@ -58,9 +62,19 @@ private:
     };
     TSection *Find(const QString &section);
     const TSection *Find(const QString &section) const;
+    TSection &FindOrAdd(const QString &section);
+    // The first line of `key` in the section at `place`, or -1.
+    qsizetype FirstLine(size_t place, const QString &key) const;
+    void IndexLine(size_t place, size_t line);
+    void Reindex();
 
     QString Name;
     std::vector<TSection> Sections;
+    // Names are looked up through their case-folded form, so a file of many sections or
+    // keys is read and looked into in time that grows with its size, not its square.
+    // One index for all keys: a file of many small sections costs no table each.
+    QHash<QString, size_t> SectionIndex;                 // folded name -> place in Sections
+    QHash<std::pair<size_t, QString>, size_t> LineIndex; // place, folded key -> first line
     bool Changed = false;
     bool Utf8 = false;
     bool WriteBack = true;

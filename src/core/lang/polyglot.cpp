@@ -193,8 +193,9 @@ void TbsCorePolyglot::TranslateComponent(QObject *component, const TLngPropertyA
     if (!LangFile || !component)
         return;
     const QString section = LngClassName(component);
-    for (const QString &key : LangFile->ReadSection(section))
-        ApplyPropertyPath(component, key, LangFile->ReadString(section, key), access);
+    TLngPathApplier applier(access);
+    for (const auto &[key, value] : LangFile->ReadSectionValues(section))
+        applier.Apply(component, key, value);
 }
 
 std::optional<QString> TbsCorePolyglot::FindLngResourceString(int number) const

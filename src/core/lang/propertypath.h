@@ -34,6 +34,27 @@ public:
 // Other kinds are not translated.
 void ApplyPropertyPath(QObject *object, const QString &path, const QString &value, const TLngPropertyAccess &access);
 
+// ApplyPropertyPath for many lines on one form. The objects a path goes through are
+// indexed by name the first time one is named (a form's controls once, not once a line),
+// and so are the properties of each class, so the lines cost what their number does:
+// a file of a hundred thousand lines naming controls takes no longer than one of a
+// hundred thousand strings. Meant for one pass over a form whose objects stay where
+// they are; a line that renames one (objectName) has the index made again.
+class TLngPathApplier
+{
+public:
+    explicit TLngPathApplier(const TLngPropertyAccess &access);
+    ~TLngPathApplier();
+    TLngPathApplier(const TLngPathApplier &) = delete;
+    TLngPathApplier &operator=(const TLngPathApplier &) = delete;
+
+    void Apply(QObject *object, const QString &path, const QString &value);
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
 // The language file section of an object: its class info "LngClass" where it has one,
 // else its class name without the namespace.
 QString LngClassName(const QObject *object);

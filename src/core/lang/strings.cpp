@@ -159,6 +159,8 @@ QString BuiltIn(TStr id)
     // A value the file holds outside its range, which a write straight from the file refuses.
     case TStr::SetFileOptionOutOfRange: return u"%1 (%2) = %3, допустимо %4..%5"_s;
     case TStr::SetFileColourOutOfRange: return u"%1 = %2, допустимо 0..16777215 ($FFFFFF)"_s;
+    case TStr::SetFileTooManyAttributes: return u"у элемента более %1 атрибутов (строка %2)"_s;
+    case TStr::SetFileDoctype: return u"объявление типа документа в файле настроек не принимается (строка %1)"_s;
     case TStr::SoundWavFormat: return u"Формат: %1"_s;
     case TStr::SoundWavAudioFormat: return u"Аудио формат: %1"_s;
     case TStr::SoundWavChannels: return u"Число каналов: %1"_s;

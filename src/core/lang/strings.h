@@ -99,9 +99,11 @@ enum class TStr : int {
     SetFileWrongRoot = 336, // %1 the root element's name
     SetFileNoRoot = 337,
     SetFileSkipped = 338,
-    SetFileMoreSkipped = 339, // %1 how many more
-    SetFileOptionOutOfRange = 340, // %1 the option's key, %2 its caption, %3 the value, %4 min, %5 max
-    SetFileColourOutOfRange = 341, // %1 the colour's ID, %2 the value
+    SetFileMoreSkipped = 339,       // %1 how many more
+    SetFileOptionOutOfRange = 340,  // %1 the option's key, %2 its caption, %3 the value, %4 min, %5 max
+    SetFileColourOutOfRange = 341,  // %1 the colour's ID, %2 the value
+    SetFileTooManyAttributes = 342, // %1 the most attributes, %2 the line
+    SetFileDoctype = 343,           // %1 the line
 
     // 400..499: indication, scenarios and scenario files
     // Names of light scenarios 1..20, consecutive: LightScenName1 + (n - 1).

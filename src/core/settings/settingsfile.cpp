@@ -6,10 +6,13 @@
 #include "util/savefile.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -87,12 +90,104 @@ bool IsSettingsElement(QStringView tag)
     return tag == u"Option"_s || tag == u"Light"_s || tag == u"Sound"_s;
 }
 
+// What the stream reader must not be given, found in one pass over the markup: an
+// element of more than SettingsFileMaxAttributes attributes (the reader's check of each
+// name against the earlier ones grows with the square of their count), and a document
+// type declaration (its entities can make a file of under a megabyte read as gigabytes;
+// a settings file never has one).
+// Attributes are counted by their "=" outside quoted values; comments, CDATA sections
+// and processing instructions are passed over whole. Works on bytes, or on the text of
+// a document in UTF-16 or UTF-32, where markup characters are not single bytes.
+template <typename TUnit> QString UnsafeMarkup(const TUnit *text, qsizetype size)
+{
+    qint64 line = 1;
+    qsizetype i = 0;
+    const auto at = [&](qsizetype pos, std::string_view what) {
+        if (size - pos < qsizetype(what.size()))
+            return false;
+        for (size_t k = 0; k < what.size(); ++k) {
+            if (text[pos + qsizetype(k)] != TUnit(what[k]))
+                return false;
+        }
+        return true;
+    };
+    // Moves i past the next `end`, or to the end of the text.
+    const auto skipPast = [&](std::string_view end) {
+        for (; i < size; ++i) {
+            if (at(i, end)) {
+                i += qsizetype(end.size());
+                return;
+            }
+            if (text[i] == TUnit('\n'))
+                ++line;
+        }
+    };
+    while (i < size) {
+        const TUnit c = text[i];
+        if (c == TUnit('\n'))
+            ++line;
+        if (c != TUnit('<')) {
+            ++i;
+            continue;
+        }
+        if (at(i, "<!--")) {
+            i += 4;
+            skipPast("-->");
+        } else if (at(i, "<![CDATA[")) {
+            i += 9;
+            skipPast("]]>");
+        } else if (at(i, "<!DOCTYPE")) {
+            return Str(TStr::SetFileDoctype).arg(line);
+        } else if (at(i, "<?")) {
+            i += 2;
+            skipPast("?>");
+        } else if (at(i, "</")) {
+            i += 2;
+            skipPast(">");
+        } else {
+            const qint64 tagLine = line;
+            int attributes = 0;
+            TUnit quote = 0;
+            for (++i; i < size; ++i) {
+                const TUnit u = text[i];
+                if (u == TUnit('\n'))
+                    ++line;
+                if (quote) {
+                    if (u == quote)
+                        quote = 0;
+                } else if (u == TUnit('"') || u == TUnit('\'')) {
+                    quote = u;
+                } else if (u == TUnit('=') && ++attributes > SettingsFileMaxAttributes) {
+                    return Str(TStr::SetFileTooManyAttributes).arg(SettingsFileMaxAttributes).arg(tagLine);
+                } else if (u == TUnit('>')) {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return QString();
+}
+
+QString UnsafeMarkup(const QByteArray &document)
+{
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(document, u'<');
+    if (encoding && *encoding != QStringConverter::Utf8) {
+        const QString text = QStringDecoder(*encoding).decode(document);
+        return UnsafeMarkup(text.utf16(), text.size());
+    }
+    return UnsafeMarkup(reinterpret_cast<const uchar *>(document.constData()), document.size());
+}
+
 // Parses the whole document into the root's children before anything is applied, so a
 // file that breaks off, is not XML or nests without end changes nothing. A flat loop with
 // a depth count: the nesting of the file never reaches the stack.
 // Elements that are none of ours are counted as skipped here and not kept.
 bool ParseChildren(const QByteArray &document, QList<TElement> &children, TSkips &skips, QString &error)
 {
+    error = UnsafeMarkup(document);
+    if (!error.isEmpty())
+        return false;
     QXmlStreamReader xml(document);
     int depth = 0;
     bool haveRoot = false;

@@ -29,6 +29,10 @@ extern const std::array<TSettingsFileColor, 4> SettingsFileColors;
 // memory or time.
 constexpr qint64 SettingsFileMaxBytes = 1 << 20;
 constexpr int SettingsFileMaxDepth = 32;
+// Our elements carry one attribute. Qt's reader compares each attribute of an element
+// with every earlier one, so a file of one element with a hundred thousand of them would
+// take most of a minute: an element with more than this is refused before that.
+constexpr int SettingsFileMaxAttributes = 32;
 
 // What a settings file read came to.
 struct TSettingsFileReport
@@ -65,7 +69,9 @@ bool WriteToXMLFile(const QString &fileName, const TOptionTable &options, const 
 // Reads a settings file into the options, the standard sound and the simple colours.
 // Elements are matched by their ID and may come in any order; what the file lacks stays
 // as it was. A file that cannot be read, is larger than SettingsFileMaxBytes, nests deeper
-// than SettingsFileMaxDepth, is not well-formed XML or has another root changes nothing.
+// than SettingsFileMaxDepth, has an element of more than SettingsFileMaxAttributes
+// attributes or a document type declaration, is not well-formed XML or has another root
+// changes nothing.
 // An element that cannot be read (a colour that is no integer) stops the read there;
 // what came before keeps its effect. An option text that is not exactly two hex digits
 // per byte of the option is skipped because it would change the length of the option

@@ -115,6 +115,16 @@ bool LoadFile(const QString &path, qint64 limit, QByteArray &data, QString &erro
     return true;
 }
 
+QString NotAFileReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile())
+        return QString();
+    if (info.isDir())
+        return u"a folder, not a file"_s;
+    return info.exists() ? u"not a regular file"_s : u"no such file"_s;
+}
+
 QString FileErrorText(const QString &path, const QString &reason)
 {
     return path + u": "_s + reason;

@@ -27,6 +27,11 @@ bool AppendToFile(const QString &path, const QByteArray &data, QString &error);
 // when given, tells that case from a file that could not be read.
 bool LoadFile(const QString &path, qint64 limit, QByteArray &data, QString &error, bool *tooLarge = nullptr);
 
+// Why `path` is not a file to read a document from, as the reason after its name:
+// "no such file", "a folder, not a file" or "not a regular file" (a device, a pipe);
+// empty for a regular file or a link to one.
+QString NotAFileReason(const QString &path);
+
 // "<path>: <reason>", the form every file failure is shown in.
 QString FileErrorText(const QString &path, const QString &reason);
 

@@ -32,6 +32,7 @@ class TstIniFile : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void Parse();
+    void ManySectionsAndKeys();
     void CodePageAndBom();
     void ChangesWrittenBack();
     void ReadOnlyNotice();
@@ -65,6 +66,47 @@ void TstIniFile::Parse()
     QVERIFY(!ini.SectionExists(u"Other"_s));
     QVERIFY(ini.ReadSection(u"Other"_s).isEmpty());
     QVERIFY(!ini.Modified());
+}
+
+// Sections and keys are looked up by name through an index: it has to give what a
+// search in file order gave, and keep doing so as the file is changed.
+void TstIniFile::ManySectionsAndKeys()
+{
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+    // A section named again in another case goes on where it was; a key given twice
+    // reads as its first line.
+    text += "[s7]\r\nK=again\r\nExtra=1\r\nextra=2\r\n";
+    TbsINIFile ini{QString()};
+    ini.SetBytes(text);
+    QCOMPARE(ini.ReadSections().size(), 2000);
+    QCOMPARE(ini.ReadSections().at(1999), u"S1999"_s);
+    QVERIFY(ini.SectionExists(u"s1999"_s));
+    QCOMPARE(ini.ReadString(u"S1234"_s, u"K"_s), u"1234"_s);
+    QCOMPARE(ini.ReadSection(u"S7"_s), (QStringList{u"k"_s, u"K"_s, u"Extra"_s, u"extra"_s}));
+    QCOMPARE(ini.ReadString(u"S7"_s, u"k"_s), u"7"_s);
+    QCOMPARE(ini.ReadString(u"S7"_s, u"EXTRA"_s), u"1"_s);
+    const std::vector<std::pair<QString, QString>> values{
+        {u"k"_s, u"7"_s}, {u"K"_s, u"7"_s}, {u"Extra"_s, u"1"_s}, {u"extra"_s, u"1"_s}};
+    QCOMPARE(ini.ReadSectionValues(u"s7"_s), values);
+    QVERIFY(ini.ReadSectionValues(u"none"_s).empty());
+
+    // Writing a key given twice changes its first line; deleting it takes every line.
+    ini.WriteString(u"S7"_s, u"extra"_s, u"3"_s);
+    QCOMPARE(ini.ReadString(u"S7"_s, u"Extra"_s), u"3"_s);
+    ini.WriteString(u"S7"_s, u"New"_s, u"4"_s);
+    QCOMPARE(ini.ReadString(u"s7"_s, u"new"_s), u"4"_s);
+    ini.DeleteKey(u"S7"_s, u"K"_s);
+    QVERIFY(!ini.ValueExists(u"S7"_s, u"k"_s));
+    QCOMPARE(ini.ReadString(u"S7"_s, u"Extra"_s), u"3"_s);
+    // Erasing a section leaves the others found where they are.
+    ini.EraseSection(u"s0"_s);
+    QVERIFY(!ini.SectionExists(u"S0"_s));
+    QCOMPARE(ini.ReadString(u"S1999"_s, u"k"_s), u"1999"_s);
+    ini.WriteString(u"S0"_s, u"k"_s, u"back"_s);
+    QCOMPARE(ini.ReadSections().last(), u"S0"_s);
+    QCOMPARE(ini.ReadString(u"s0"_s, u"K"_s), u"back"_s);
 }
 
 void TstIniFile::CodePageAndBom()

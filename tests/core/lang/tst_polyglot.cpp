@@ -126,6 +126,7 @@ private Q_SLOTS:
 
     void PropertyPaths();
     void EnumValueStopsPass();
+    void OnePassOverManyLines();
     void FacadeFirst();
     void StartUpLanguage();
     void SingleInstance();
@@ -219,6 +220,37 @@ void TstPolyglot::EnumValueStopsPass()
     QCOMPARE(form.Count, -1);
     // A flag is an identifier too.
     QVERIFY_THROWS_EXCEPTION(TLngError, ApplyPropertyPath(&form, u"Flag"_s, u"yes"_s, TLngPropertyAccess()));
+}
+
+// A form's section is applied in one pass that finds the controls through an index:
+// each line lands where a search from the form would have taken it.
+void TstPolyglot::OnePassOverManyLines()
+{
+    QString text = u"[TMainForm]\nlabel1.caption='first'\nLABEL1.CAPTION='second'\n"_s;
+    for (int i = 0; i < 2000; ++i)
+        text += u"Ctl%1.Caption='v%1'\n"_s.arg(i);
+    text += u"Panel1.Label1.Font.Size=14\n"
+            "Label1.objectName='Renamed'\n"
+            "renamed.Lines.Strings='r'\n"
+            "Label1.Lines.Strings='gone'\n"
+            "Grid.Columns.Items(0).Caption='A'\n"
+            "Memo1.Caption='memo'\n"
+            "Memo9.Caption='not reached'\n"_s;
+    WriteLngFile(u"Language/English.lng"_s, text);
+    TbsCorePolyglot core;
+    TTestForm form;
+    auto *dialog = new TControl(u"Dialog1"_s, &form);
+    auto *hidden = new TControl(u"Memo9"_s, dialog); // another form's own
+    core.TranslateComponent(&form, TTitleAccess());
+    // A key given twice is read as its first line, both times.
+    QCOMPARE(form.Label1->Caption, u"first"_s);
+    QCOMPARE(form.Label1->Font->Size, 14);
+    // A control renamed by a line is found by its new name from the next line on.
+    QCOMPARE(form.Label1->objectName(), u"Renamed"_s);
+    QCOMPARE(form.Label1->Lines, QStringList{u"r"_s});
+    QCOMPARE(static_cast<TControl *>(form.Grid->Columns[0])->Caption, u"A"_s);
+    QCOMPARE(form.Memo1->Caption, u"memo"_s);
+    QCOMPARE(hidden->Caption, QString());
 }
 
 void TstPolyglot::FacadeFirst()

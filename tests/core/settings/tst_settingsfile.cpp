@@ -1,4 +1,5 @@
 #include "indication/scenstore.h"
+#include "lang/strings.h"
 #include "settings/optiontable.h"
 #include "settings/settingsdefaults.h"
 #include "settings/settingsfile.h"
@@ -227,6 +228,36 @@ private Q_SLOTS:
             << valid + QByteArray(SettingsFileMaxBytes - valid.size(), ' ') << QString() << u"32"_s;
         QTest::newRow("one byte over the size")
             << valid + QByteArray(SettingsFileMaxBytes - valid.size() + 1, ' ') << u"larger than"_s << u"1E"_s;
+        // Each element carries its ID; more attributes than the limit refuse the file
+        // before the XML reader sees it (its duplicate check grows with their square).
+        const auto attributes = [](int count, const QByteArray &quote) {
+            QByteArray list;
+            for (int i = 1; i < count; ++i)
+                list += " a" + QByteArray::number(i) + '=' + quote + quote;
+            return "<Config><Option ID=\"Volume\"" + list + ">32</Option></Config>";
+        };
+        QTest::newRow("attributes to the limit") << attributes(SettingsFileMaxAttributes, "\"") << QString() << u"32"_s;
+        QTest::newRow("one attribute more") << attributes(SettingsFileMaxAttributes + 1, "'")
+                                            << Str(TStr::SetFileTooManyAttributes).arg(32).arg(1) << u"1E"_s;
+        QTest::newRow("100 000 attributes") << attributes(100000, "\"") << u"более 32 атрибутов"_s << u"1E"_s;
+        const auto utf16 = [](const QByteArray &doc) {
+            const QString text = QString::fromUtf8(doc);
+            return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        };
+        QTest::newRow("UTF-16, attributes to the limit")
+            << utf16(attributes(SettingsFileMaxAttributes, "\"")) << QString() << u"32"_s;
+        QTest::newRow("UTF-16, one attribute more")
+            << utf16(attributes(SettingsFileMaxAttributes + 1, "\"")) << u"более 32 атрибутов"_s << u"1E"_s;
+        QTest::newRow("'=' in values, comments and instructions")
+            << "<?xml version=\"1.0\"?>\n<?note " + QByteArray("a=1 ").repeated(40) + "?>\n<Config>\n<!-- " +
+                   QByteArray("a=\"1\" ").repeated(40) + "-->\n<Option ID=\"Volume\" note=\"" +
+                   QByteArray("a=1 ").repeated(40) + "\">32</Option></Config>"
+            << QString() << u"32"_s;
+        // Its entities could make a small file huge, and a settings file never has one.
+        QTest::newRow("document type declaration")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE Config [<!ENTITY v \"32\">]>\n"
+                          "<Config><Option ID=\"Volume\">&v;</Option></Config>")
+            << Str(TStr::SetFileDoctype).arg(2) << u"1E"_s;
         QTest::newRow("empty file") << QByteArray() << u"Premature end of document"_s << u"1E"_s;
         QTest::newRow("not XML") << QByteArray("Volume=32\n") << u"строка 1"_s << u"1E"_s;
         QTest::newRow("two roots") << QByteArray("<Config/><Config/>") << u"строка 1"_s << u"1E"_s;
@@ -249,6 +280,21 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty() ? report.Error.isEmpty() : report.Error.contains(error), qPrintable(report.Error));
         QCOMPARE(report.Applied, error.isEmpty());
         QTEST(table.At(table.IndexOf(u"Volume"_s)).Value, "volume");
+    }
+
+    // Text that only looks like a crowded tag is passed over whole.
+    void cdataIsNoTag()
+    {
+        TOptionTable table;
+        TScenStore store;
+        ApplySettingsDefaults(table, store);
+        TSettingsFileReport report;
+        const QString tag = u"<x"_s + u" a=1"_s.repeated(SettingsFileMaxAttributes + 1) + u">"_s;
+        const QString doc = Doc(u"<Note><![CDATA["_s + tag + u"]]></Note>"_s + Opt(u"Volume"_s, u"32"_s));
+        QVERIFY(!ReadFromXMLFile(WriteDoc(doc), table, store, &report));
+        QVERIFY2(report.Error.isEmpty(), qPrintable(report.Error));
+        QCOMPARE(report.SkippedCount, 1); // the Note
+        QCOMPARE(table.At(table.IndexOf(u"Volume"_s)).Value, u"32"_s);
     }
 
     // A load that skips values names each of them, and still takes the rest.
