@@ -1,5 +1,6 @@
 #include "util/savefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -55,6 +56,28 @@ bool SaveFile(const QString &path, const QByteArray &data, QString &error)
         return false;
     }
     if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool AppendToFile(const QString &path, const QByteArray &data, QString &error)
+{
+    if (path.isEmpty()) {
+        error = u"no file name"_s;
+        return false;
+    }
+    if (const QString folder = QFileInfo(path).absolutePath(); !QDir().mkpath(folder)) {
+        error = u"cannot create the folder "_s + folder;
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        error = file.errorString();
+        return false;
+    }
+    if (file.write(data) != data.size() || !file.flush()) {
         error = file.errorString();
         return false;
     }

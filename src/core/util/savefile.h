@@ -18,6 +18,10 @@ namespace tl {
 //   whatever it already received.
 bool SaveFile(const QString &path, const QByteArray &data, QString &error);
 
+// Adds `data` at the end of the file at `path` (made, with its folder, when missing), for
+// logs that grow a record at a time; `data` is written in one piece and flushed.
+bool AppendToFile(const QString &path, const QByteArray &data, QString &error);
+
 // Reads the whole file into `data`. A file larger than `limit` bytes is refused without
 // reading more than the limit, so memory stays bounded whatever the file is; `tooLarge`,
 // when given, tells that case from a file that could not be read.

@@ -1,0 +1,144 @@
+// A batch at the station against one reader: tlctl station with 1, 8 and 32 tlemu readers
+// (paced at the 115200 baud wire rate, the usual restart time) plugged in at once as links
+// appearing in its watched folder.
+//
+//   bench_station [--rounds N] [--sizes 1,8,32]
+//
+// Each round starts a station with --count N, waits until it watches, plugs the N readers in
+// at once and takes the time until it has ended; prints every time, the medians and each
+// batch's ratio to one reader.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Unplug(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::System | QDir::NoDotAndDotDot))
+        QFile::remove(dir.filePath(name));
+}
+
+// Seconds from plugging `ports` in until the station has done them all; negative on failure.
+double Batch(const QString &tlctl, const QStringList &common, const QString &folder, const QStringList &ports)
+{
+    Unplug(folder);
+    QProcess station;
+    // The readers' write journal stays in the bench's own folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, QFileInfo(folder).path());
+    station.setProcessEnvironment(env);
+    station.start(tlctl, common + QStringList{u"--count"_s, QString::number(ports.size())});
+    // Its first word on stderr says it watches.
+    station.setReadChannel(QProcess::StandardError);
+    if (!station.waitForStarted() || !station.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "tlctl station did not start\n");
+        return -1;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < ports.size(); ++i)
+        QFile::link(ports[i], QDir(folder).filePath(u"reader%1"_s.arg(i)));
+    const bool ended = station.waitForFinished(300000);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!ended || station.exitStatus() != QProcess::NormalExit || station.exitCode() != 0) {
+        station.kill();
+        station.waitForFinished();
+        std::fprintf(stderr, "tlctl station failed:\n%s%s", station.readAllStandardOutput().constData(),
+                     station.readAllStandardError().constData());
+        return -1;
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    int rounds = 3;
+    QList<int> sizes{1, 8, 32};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == u"--rounds"_s) {
+            rounds = qMax(1, args[i + 1].toInt());
+        } else if (args[i] == u"--sizes"_s) {
+            sizes.clear();
+            for (const QString &n : args[i + 1].split(u','))
+                if (const int v = n.toInt(); v > 0 && v <= 64)
+                    sizes << v;
+        }
+    }
+    if (!sizes.contains(1))
+        sizes.prepend(1);
+    const int readers = *std::max_element(sizes.cbegin(), sizes.cend());
+    const QString bin = app.applicationDirPath();
+    const QString tlctl = bin + u"/tlctl"_s, tlemu = bin + u"/tlemu"_s;
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QFile::exists(tlctl) || !QFile::exists(tlemu)) {
+        std::fprintf(stderr, "needs tlctl and tlemu beside this program\n");
+        return 1;
+    }
+    const QString folder = dir.filePath(u"by-id"_s);
+    QDir().mkpath(folder);
+
+    std::vector<std::unique_ptr<QProcess>> emus;
+    QStringList ports;
+    for (int i = 0; i < readers; ++i) {
+        auto emu = std::make_unique<QProcess>();
+        emu->start(tlemu, {u"--model"_s, u"TL-5410"_s, u"--device-id"_s, u"BENCH%1"_s.arg(i, 11, 10, QChar(u'0'))});
+        if (!emu->waitForStarted() || !emu->waitForReadyRead(10000)) {
+            std::fprintf(stderr, "tlemu did not start\n");
+            return 1;
+        }
+        ports << QString::fromUtf8(emu->readLine()).trimmed();
+        emus.push_back(std::move(emu));
+    }
+    const QString settings = dir.filePath(u"in.xml"_s), light = dir.filePath(u"l8.scn"_s);
+    QProcess::execute(tlctl, {u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, settings});
+    QProcess::execute(tlctl, {u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, light});
+    const QStringList common{u"station"_s, u"--settings"_s, settings,
+                             u"--light"_s, u"8="_s + light, u"--watch-dir"_s,
+                             folder,       u"--log"_s,      dir.filePath(u"inventory.csv"_s)};
+
+    std::map<int, std::vector<double>> times;
+    for (int r = 0; r < rounds; ++r) {
+        for (const int n : std::as_const(sizes)) {
+            const double t = Batch(tlctl, common, folder, ports.mid(0, n));
+            if (t < 0)
+                return 1;
+            times[n].push_back(t);
+            std::printf("round %d: %d readers %.2f s\n", r + 1, n, t);
+            std::fflush(stdout);
+        }
+    }
+    const double one = Median(times[1]);
+    for (const int n : std::as_const(sizes))
+        std::printf("median: %d readers %.2f s, ratio to one %.2f%s\n", n, Median(times[n]), Median(times[n]) / one,
+                    n == 32 ? " (target at most 1.20)" : "");
+    Unplug(folder);
+    for (auto &emu : emus) {
+        emu->terminate();
+        emu->waitForFinished(5000);
+    }
+    return 0;
+}

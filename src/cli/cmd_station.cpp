@@ -1,0 +1,408 @@
+// tlctl station: a desk where every reader plugged in gets the same settings and scenarios,
+// one after the other or many at once, until the batch is done.
+#include "optionprint.h"
+#include "provisioning.h"
+
+#include "control/writejournal.h"
+#include "devices/devlist.h"
+#include "devices/portfolders.h"
+#include "devices/portwatcher.h"
+#include "link/serialport.h"
+#include "util/savefile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tl::cli {
+namespace {
+
+// A port that vanishes and comes back while its reader fails is tried again, but not
+// for ever: a reader that fails after every restart would otherwise be written in a loop.
+constexpr int MaxAttemptsWhilePresent = 3;
+
+// The signal handler's only job: wake the event loop through this pipe.
+int SignalPipe[2] = {-1, -1};
+
+extern "C" void OnStationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &byte, 1);
+}
+
+QString DefaultLogPath()
+{
+    // Beside the configurator's other data, whichever of its programs writes it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/ZVB/tlconf/station.csv"_s;
+}
+
+// One CSV field: quoted when it holds a separator, a quote, a line end or edge blanks.
+QString CsvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r') &&
+        text.trimmed() == text)
+        return text;
+    return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
+}
+
+QString CsvLine(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted << CsvField(f);
+    return quoted.join(u',') + u"\r\n"_s;
+}
+
+// The same device behind two names (/dev/ttyACM0 and its /dev/serial/by-id link) is one
+// reader: ports are told apart by what they lead to.
+QString PortKey(const QString &port)
+{
+    const QString path = port.contains(u'/') ? port : u"/dev/"_s + port;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() ? port : real;
+}
+
+class TStation : public QObject
+{
+public:
+    TStation(TContext &ctx, TWritePlan plan, QStringList watchDirs, int count, bool json, QString logPath)
+        : Ctx(ctx), Plan(std::move(plan)), WatchDirs(std::move(watchDirs)), Count(count), Json(json),
+          LogPath(std::move(logPath)), Watcher(PortFolders() + WatchDirs)
+    {
+        Terminal = ::isatty(STDERR_FILENO) != 0;
+        connect(&Watcher, &TPortWatcher::PortsChanged, this, &TStation::Scan);
+    }
+
+    // Runs until --count readers are done or a signal asks it to stop; the exit code.
+    int Exec()
+    {
+        if (::pipe(SignalPipe) != 0) {
+            Ctx.Err << "tlctl station: cannot watch for Ctrl+C\n";
+            return ExitFailed;
+        }
+        ::fcntl(SignalPipe[1], F_SETFL, ::fcntl(SignalPipe[1], F_GETFL) | O_NONBLOCK);
+        QSocketNotifier notifier(SignalPipe[0], QSocketNotifier::Read);
+        connect(&notifier, &QSocketNotifier::activated, this, &TStation::OnSignal);
+        struct sigaction sa = {};
+        struct sigaction oldInt = {}, oldTerm = {};
+        sa.sa_handler = OnStationSignal;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, &oldInt);
+        ::sigaction(SIGTERM, &sa, &oldTerm);
+
+        Ctx.Err << "tlctl station: waiting for readers (Ctrl+C ends it)\n";
+        Ctx.Err.flush();
+        Scan();
+        if (!Finished)
+            Loop.exec();
+
+        ::sigaction(SIGINT, &oldInt, nullptr);
+        ::sigaction(SIGTERM, &oldTerm, nullptr);
+        notifier.setEnabled(false);
+        ::close(SignalPipe[0]);
+        ::close(SignalPipe[1]);
+        SignalPipe[0] = SignalPipe[1] = -1;
+        return ExitCode();
+    }
+
+private:
+    struct TRun
+    {
+        QString Port;
+        std::unique_ptr<QThread> Thread;
+        std::shared_ptr<TReaderReport> Report;
+        bool Vanished = false; // its port went away while it ran (a restart, or unplugged)
+    };
+
+    // The ports there are now, by key: the system's readers and every folder's entries.
+    std::map<QString, QString> PresentPorts() const
+    {
+        std::map<QString, QString> ports;
+        for (const QString &entry : ListComDevices(false) + PortFolderEntries(WatchDirs)) {
+            const QString port = PortNameOf(entry);
+            ports.try_emplace(PortKey(port), port);
+        }
+        return ports;
+    }
+
+    void Scan()
+    {
+        const std::map<QString, QString> present = PresentPorts();
+        // A port that is gone is a new reader when it comes back.
+        for (auto it = Handled.begin(); it != Handled.end();)
+            it = present.count(*it) ? std::next(it) : Handled.erase(it);
+        for (auto it = Attempts.begin(); it != Attempts.end();)
+            it = present.count(it.key()) ? std::next(it) : Attempts.erase(it);
+        bool restarting = false;
+        for (auto &[key, run] : Running) {
+            if (!present.count(key))
+                run.Vanished = true;
+            restarting = restarting || run.Vanished;
+        }
+        // A port that appears while a reader is away restarting may be that reader back under
+        // a new name, which its own run follows: it waits until those runs have ended.
+        Deferred = false;
+        for (const auto &[key, port] : present) {
+            if (Stopping || Running.count(key) || Handled.contains(key))
+                continue;
+            if (restarting)
+                Deferred = true;
+            else
+                Start(key, port);
+        }
+        ShowCount();
+    }
+
+    void Start(const QString &key, const QString &port)
+    {
+        ++Attempts[key];
+        TRun &run = Running[key];
+        run.Port = port;
+        run.Report = std::make_shared<TReaderReport>();
+        auto report = run.Report;
+        const TGlobalOptions global = Ctx.Global;
+        // Once per device: a reader written in this run is left alone when it comes back,
+        // unless its journal says a write of it did not finish since.
+        auto shouldWrite = [this](const QString &deviceId, bool lastWriteUnfinished) {
+            const QMutexLocker lock(&DoneLock);
+            return lastWriteUnfinished || !DoneIds.contains(deviceId);
+        };
+        run.Thread.reset(QThread::create([report, global, port, shouldWrite, plan = Plan] {
+            *report = ProvisionOne(global, port, plan, shouldWrite);
+        }));
+        connect(run.Thread.get(), &QThread::finished, this, [this, key] { Ended(key); });
+        run.Thread->start();
+    }
+
+    void Ended(const QString &key)
+    {
+        auto found = Running.find(key);
+        if (found == Running.end())
+            return;
+        found->second.Thread->wait();
+        const TReaderReport report = *found->second.Report;
+        const bool vanished = found->second.Vanished;
+        Running.erase(found);
+        Record(report);
+
+        // Came back while its run failed: the reader is tried again (the journal says what it
+        // holds); otherwise the port is done with until it is unplugged. A port still away
+        // is not: its reader is a new run when it comes back.
+        const bool presentNow = !vanished || PresentPorts().count(key);
+        const bool again = !report.Ok && vanished && presentNow && Attempts.value(key) < MaxAttemptsWhilePresent;
+        if (presentNow && !again)
+            Handled.insert(key);
+        if (!report.PortAfter.isEmpty())
+            Handled.insert(PortKey(report.PortAfter));
+        if (Count > 0 && DoneCount() >= Count && !Stopping) {
+            Stopping = true;
+            if (!Running.empty()) {
+                ClearCount();
+                Ctx.Err << "tlctl station: " << Count << " done; readers in progress: " << Running.size() << "\n";
+                Ctx.Err.flush();
+            }
+        }
+        if (Stopping && Running.empty()) {
+            Finish();
+            return;
+        }
+        // The system's port list is asked again only when a port waits for this run.
+        if (again || Deferred)
+            Scan();
+        ShowCount();
+    }
+
+    void Record(const TReaderReport &r)
+    {
+        if (!r.DeviceId.isEmpty()) {
+            if (r.Ok) {
+                const QMutexLocker lock(&DoneLock);
+                DoneIds.insert(r.DeviceId);
+            }
+            LastOk.insert(r.DeviceId, r.Ok);
+            LastOk.remove(u"port:"_s + r.Port);
+        } else if (!r.Ok) {
+            // Not even identified: remembered by its port until a reader there tells who it is.
+            LastOk.insert(u"port:"_s + r.Port, false);
+        }
+        ClearCount();
+        if (Ctx.Global.Verbose)
+            PrintReportLog(Ctx, r);
+        Ctx.Err.flush();
+        if (Json)
+            Ctx.Out << QJsonDocument(ReportJson(r)).toJson(QJsonDocument::Compact) << "\n";
+        else
+            Ctx.Out << ReportLine(r) << "\n";
+        Ctx.Out.flush();
+
+        const QString result = !r.Ok           ? u"failed: "_s + r.Error.simplified()
+                               : r.AlreadyDone ? u"already done"_s
+                                               : u"ok"_s;
+        // Local time with its offset: the inventory is read by people, and compared across zones.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString line =
+            CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port, r.DeviceId, r.Type,
+                     r.FirmwareVersion, QFileInfo(Plan.SettingsFile).absoluteFilePath(), result,
+                     r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written)});
+        if (QString error; !AppendToFile(LogPath, line.toUtf8(), error) && !LogFailed) {
+            // Told once: the readers matter more than the inventory.
+            LogFailed = true;
+            Ctx.Err << "tlctl station: cannot add to the inventory " << FileErrorText(LogPath, error) << "\n";
+            Ctx.Err.flush();
+        }
+    }
+
+    int DoneCount() const { return int(std::count(LastOk.cbegin(), LastOk.cend(), true)); }
+    int FailedCount() const { return int(std::count(LastOk.cbegin(), LastOk.cend(), false)); }
+    int ExitCode() const { return FailedCount() > 0 ? ExitFailed : ExitOk; }
+
+    QString CountText() const
+    {
+        return u"%1 done, %2 failed, %3 in progress"_s.arg(DoneCount()).arg(FailedCount()).arg(Running.size());
+    }
+    // The running count stands on the terminal's last line, rewritten in place.
+    void ShowCount()
+    {
+        if (!Terminal || Finished)
+            return;
+        Ctx.Err << "\r\033[K" << CountText();
+        Ctx.Err.flush();
+        CountShown = true;
+    }
+    void ClearCount()
+    {
+        if (!CountShown)
+            return;
+        Ctx.Err << "\r\033[K";
+        Ctx.Err.flush();
+        CountShown = false;
+    }
+
+    void OnSignal()
+    {
+        char bytes[16];
+        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[0], bytes, sizeof bytes);
+        ClearCount();
+        if (Stopping && !Running.empty()) {
+            // Asked twice: the user wants out now, whatever a reader is in the middle of.
+            Ctx.Err << "tlctl station: stopped at once; readers in progress: " << Running.size()
+                    << ", their writes may not have finished\n";
+            Summary();
+            Ctx.Out.flush();
+            Ctx.Err.flush();
+            std::_Exit(ExitFailed);
+        }
+        Stopping = true;
+        if (Running.empty()) {
+            Finish();
+            return;
+        }
+        // Each reader in progress ends its write, restart and read-back: stopping it half
+        // way would leave it with part of the new data.
+        Ctx.Err << "tlctl station: stopping; readers in progress: " << Running.size()
+                << " (Ctrl+C again stops at once)\n";
+        Ctx.Err.flush();
+    }
+
+    void Summary() { Ctx.Err << "tlctl station: " << CountText() << "\n"; }
+
+    void Finish()
+    {
+        ClearCount();
+        Summary();
+        Ctx.Err.flush();
+        Finished = true;
+        Loop.quit();
+    }
+
+    TContext &Ctx;
+    const TWritePlan Plan;
+    const QStringList WatchDirs;
+    const int Count;
+    const bool Json;
+    const QString LogPath;
+    TPortWatcher Watcher;
+    QEventLoop Loop;
+    bool Terminal = false;
+    bool CountShown = false;
+    bool Stopping = false;
+    bool Finished = false;
+    bool LogFailed = false;
+    bool Deferred = false;           // a port appeared while a reader was away restarting
+    std::map<QString, TRun> Running; // by port key
+    QSet<QString> Handled;           // ports present whose reader has had its run
+    QHash<QString, int> Attempts;    // runs per port while it stays present
+    QHash<QString, bool> LastOk;     // each reader's last outcome, by device id
+    QMutex DoneLock;                 // DoneIds is read from the readers' threads
+    QSet<QString> DoneIds;           // readers written well in this run
+};
+
+int RunStation(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s}, {u"json"_s});
+    TWritePlan plan;
+    bool countOk = true;
+    const qint64 count = args.Number(u"count"_s, 0, &countOk);
+    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !args.Positional.isEmpty() ||
+        !WritePlanFromArgs(ctx, args, u"station"_s, plan) || !countOk || count < 0 || count > 1000000) {
+        ctx.Err << "usage: tlctl station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
+                   "[--watch-dir DIR ...] [--count N] [--json] [--log FILE]\n";
+        return ExitUsage;
+    }
+    QStringList watchDirs;
+    for (const QString &dir : args.AllValues(u"watch-dir"_s)) {
+        // A folder such as /dev/serial/by-id exists only while some adapter is plugged in:
+        // a missing one is watched for; a file in its place is a mistake.
+        if (QFileInfo info(dir); info.exists() && !info.isDir()) {
+            ctx.Err << "tlctl station: --watch-dir takes a folder, not " << dir << "\n";
+            return ExitUsage;
+        }
+        watchDirs << QDir(dir).absolutePath();
+    }
+    // Every file is read before any reader is touched.
+    if (QString error; !CheckWritePlan(plan, error)) {
+        ctx.Err << "tlctl station: " << error << "\n";
+        return ExitFailed;
+    }
+    const QString logPath = args.Value(u"log"_s, DefaultLogPath());
+    // The inventory must take records before the first reader is written; it gets its
+    // heading when it is new.
+    {
+        QString error;
+        const bool fresh = QFileInfo(logPath).size() == 0;
+        const QByteArray heading = fresh ? CsvLine({u"time"_s, u"port"_s, u"device id"_s, u"type"_s, u"firmware"_s,
+                                                    u"settings file"_s, u"result"_s, u"written"_s})
+                                               .toUtf8()
+                                         : QByteArray();
+        if (!AppendToFile(logPath, heading, error)) {
+            ctx.Err << "tlctl station: cannot add to the inventory " << FileErrorText(logPath, error) << "\n";
+            return ExitFailed;
+        }
+    }
+    TStation station(ctx, plan, watchDirs, int(count), args.Has(u"json"_s), logPath);
+    return station.Exec();
+}
+
+const TRegistrar
+    registrar({u"station"_s,
+               u"station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--watch-dir DIR ...] [--count N] "
+               u"[--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
+               RunStation});
+
+} // namespace
+} // namespace tl::cli

@@ -1,0 +1,132 @@
+#include "provisioning.h"
+
+#include "control/writejournal.h"
+#include "link/serialport.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace tl::cli {
+
+namespace {
+
+// The reason a session gave last: its own "tlctl: ..." line, with the reader's message
+// boxes after it.
+QString FailureText(const QString &errText, const QStringList &boxes)
+{
+    QString reason;
+    const QStringList lines = errText.split(u'\n', Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+        if (it->startsWith(u"tlctl: "_s)) {
+            reason = it->mid(7);
+            break;
+        }
+    QStringList said;
+    for (const QString &box : boxes)
+        if (const QString text = box.simplified(); !text.isEmpty() && !said.contains(text))
+            said << text;
+    if (!said.isEmpty())
+        reason += (reason.isEmpty() ? QString() : u": "_s) + said.join(u"; "_s);
+    return reason.isEmpty() ? u"failed"_s : reason;
+}
+
+} // namespace
+
+TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWritePlan &plan,
+                           const TShouldWrite &shouldWrite)
+{
+    TReaderReport report;
+    report.Port = port;
+    QElapsedTimer clock;
+    clock.start();
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    TContext ctx{global, out, err};
+    ctx.Global.Port = port;
+    ctx.Global.Verbose = global.Verbose;
+    {
+        TOnlineSession session(ctx);
+        int rc = session.Connect(true);
+        TReaderController &c = session.Controller();
+        report.Type = c.DevName();
+        report.DeviceId = c.DevUid();
+        report.FirmwareVersion = c.DevSwVer();
+        if (rc == ExitOk && shouldWrite && !shouldWrite(report.DeviceId, c.UnfinishedWrite().has_value()))
+            report.AlreadyDone = true;
+        else if (rc == ExitOk)
+            rc = WritePlan(ctx, session, plan);
+        err.flush();
+        report.Ok = rc == ExitOk;
+        report.NotTaken = c.LastMismatches();
+        report.Written = c.LastWriteTaken();
+        if (!report.Ok)
+            report.Error = FailureText(errText, session.Prompter().Errors);
+        if (const QString now = PortNameOf(c.SelectedPort()); !now.isEmpty() && now != port)
+            report.PortAfter = now;
+        // The identity as the reader told it after its restart, when it came back.
+        if (!c.DevName().isEmpty()) {
+            report.Type = c.DevName();
+            report.DeviceId = c.DevUid();
+            report.FirmwareVersion = c.DevSwVer();
+        }
+    }
+    report.Log = errText;
+    report.Seconds = double(clock.elapsed()) / 1000.0;
+    return report;
+}
+
+bool WritePlanFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWritePlan &plan)
+{
+    plan.SettingsFile = args.Value(u"settings"_s);
+    if (plan.SettingsFile.isEmpty())
+        return false;
+    for (const bool light : {true, false}) {
+        for (const QString &value : args.AllValues(light ? u"light"_s : u"sound"_s)) {
+            const qsizetype eq = value.indexOf(u'=');
+            bool ok = false;
+            const int n = eq > 0 ? value.left(eq).toInt(&ok) : 0;
+            if (!ok || n < 1 || n > ScenCount || eq + 1 >= value.size()) {
+                ctx.Err << "tlctl " << command << ": --" << (light ? "light" : "sound")
+                        << " takes N=FILE with N from 1 to " << ScenCount << ", not " << value << "\n";
+                return false;
+            }
+            plan.Scens.append({light, n, value.mid(eq + 1)});
+        }
+    }
+    return true;
+}
+
+QJsonObject ReportJson(const TReaderReport &r)
+{
+    return QJsonObject{{u"port"_s, r.Port},
+                       {u"ok"_s, r.Ok},
+                       {u"error"_s, r.Error},
+                       {u"type"_s, r.Type},
+                       {u"deviceId"_s, r.DeviceId},
+                       {u"firmwareVersion"_s, r.FirmwareVersion},
+                       {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
+                       {u"written"_s, QJsonArray::fromStringList(r.Written)},
+                       {u"seconds"_s, qRound(r.Seconds * 10) / 10.0},
+                       {u"portAfter"_s, r.PortAfter},
+                       {u"alreadyDone"_s, r.AlreadyDone}};
+}
+
+QString ReportLine(const TReaderReport &r)
+{
+    auto field = [](const QString &text) { return text.isEmpty() ? u"-"_s : text.simplified(); };
+    const QString outcome = !r.Ok ? u"failed: "_s + r.Error.simplified() : r.AlreadyDone ? u"already done"_s : u"ok"_s;
+    return r.Port + (r.PortAfter.isEmpty() ? QString() : u" -> "_s + r.PortAfter) + u'\t' + field(r.Type) + u'\t' +
+           field(r.DeviceId) + u'\t' + field(r.FirmwareVersion) + u'\t' + outcome + u'\t' +
+           field(r.NotTaken.join(u", "_s)) + u'\t' + QString::number(r.Seconds, 'f', 1) + u" s\t"_s +
+           (r.Written.isEmpty() ? u"wrote nothing"_s : u"wrote "_s + BlockListText(r.Written));
+}
+
+void PrintReportLog(TContext &ctx, const TReaderReport &r)
+{
+    for (const QString &line : r.Log.split(u'\n', Qt::SkipEmptyParts))
+        ctx.Err << r.Port << ": " << line << "\n";
+}
+
+} // namespace tl::cli

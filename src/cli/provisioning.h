@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cli.h"
+#include "online.h"
+
+#include <QJsonObject>
+
+#include <functional>
+
+namespace tl::cli {
+
+// What became of one reader in a provision or station run.
+struct TReaderReport
+{
+    QString Port;
+    QString PortAfter; // where the reader came back after its restart, when that moved
+    QString Type, DeviceId, FirmwareVersion;
+    bool Ok = false;
+    bool AlreadyDone = false; // identified and left alone: it had been written already
+    QString Error;
+    QStringList NotTaken;
+    QStringList Written; // the blocks the reader accepted ("options", "light 3", ...)
+    double Seconds = 0;
+    QString Log; // what the session printed on stderr, for -v
+};
+
+// One reader, start to end, on the calling thread: its own controller and worker, its own
+// event loop while it waits. The reader is read whole first; nothing is written unless that
+// read succeeded. `shouldWrite`, when given, is asked with the device identifier after the
+// read, and whether the reader's journal holds a write of it that did not finish: false
+// leaves the reader as it is, reported as already done.
+using TShouldWrite = std::function<bool(const QString &deviceId, bool lastWriteUnfinished)>;
+TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWritePlan &plan,
+                           const TShouldWrite &shouldWrite = {});
+
+// --settings FILE, --light N=FILE and --sound N=FILE into `plan`; false after a usage
+// message naming `command`.
+bool WritePlanFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWritePlan &plan);
+
+// A reader's report as provision --json and station --json give it.
+QJsonObject ReportJson(const TReaderReport &report);
+// A reader's report as one tab-separated line, without its line end.
+QString ReportLine(const TReaderReport &report);
+// The report's session log under -v, each line after the port.
+void PrintReportLog(TContext &ctx, const TReaderReport &report);
+
+} // namespace tl::cli
