@@ -106,11 +106,20 @@ std::optional<TWriteRecord> TWriteJournal::Last(const QString &deviceId) const
         return std::nullopt;
     QByteArray data;
     QString error;
-    if (!QFileInfo::exists(PathFor(deviceId)) || !LoadFile(PathFor(deviceId), RecordLimit, data, error))
+    const QString path = PathFor(deviceId);
+    if (!QFileInfo::exists(path))
         return std::nullopt;
+    // A record that cannot be read says nothing about the last write; it is logged so an
+    // unfinished write that goes untold this way can still be traced.
+    if (!LoadFile(path, RecordLimit, data, error)) {
+        Log(2, u"TWriteJournal: "_s + FileErrorText(path, error));
+        return std::nullopt;
+    }
     const QJsonObject o = QJsonDocument::fromJson(data).object();
-    if (o.isEmpty())
+    if (o.isEmpty()) {
+        Log(2, u"TWriteJournal: "_s + path + u": not a write record"_s);
         return std::nullopt;
+    }
     TWriteRecord record;
     record.DeviceId = o.value(u"deviceId"_s).toString();
     record.Started = QDateTime::fromString(o.value(u"started"_s).toString(), Qt::ISODate);
