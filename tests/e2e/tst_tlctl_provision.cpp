@@ -1,12 +1,12 @@
 // tlctl provision and the commands for scripts, against four tlemu readers over
 // pseudo-terminals; the fourth refuses memory writes.
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,7 +20,7 @@ class TestTlctlProvision : public QObject
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-    std::vector<std::unique_ptr<QProcess>> Emus;
+    std::vector<std::unique_ptr<TTlemu>> Emus;
     QStringList Ports; // links to the readers; the last one refuses writes
     QString Settings, Light8;
 
@@ -41,23 +41,12 @@ private Q_SLOTS:
         QVERIFY(Dir.isValid());
         for (int i = 0; i < 4; ++i) {
             const QString link = Dir.filePath(u"reader%1"_s.arg(i));
-            QStringList args{u"--model"_s,
-                             u"TL-5410"_s,
-                             u"--no-pacing"_s,
-                             u"--restart-ms"_s,
-                             u"300"_s,
-                             u"--link"_s,
-                             link,
-                             u"--trace"_s,
-                             TraceOf(i),
-                             u"--device-id"_s,
-                             u"EMU00000000000%1"_s.arg(i + 10)};
+            QStringList args = FastTlemuSwitches() + QStringList{u"--link"_s, link, u"--trace"_s, TraceOf(i),
+                                                                 u"--device-id"_s, u"EMU00000000000%1"_s.arg(i + 10)};
             if (i == 3)
                 args << u"--error"_s << u"03:83"_s;
-            auto emu = std::make_unique<QProcess>();
-            emu->start(qEnvironmentVariable("TLEMU"), args);
-            QVERIFY(emu->waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(emu->canReadLine(), 10000);
+            auto emu = std::make_unique<TTlemu>();
+            QVERIFY(emu->Start(args));
             Emus.push_back(std::move(emu));
             Ports << link;
         }
@@ -76,11 +65,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        for (auto &emu : Emus) {
-            emu->terminate();
-            if (!emu->waitForFinished(5000))
-                emu->kill();
-        }
+        Emus.clear();
     }
 
     // Nothing is sent to any reader unless every input file reads whole.

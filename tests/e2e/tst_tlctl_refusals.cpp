@@ -2,6 +2,7 @@
 // judged by the exit code, the message and the emulator's own trace of the requests it
 // got, which is the proof of what was (or was not) sent to reader memory.
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,42 +33,18 @@ bool WriteText(const QString &path, const QByteArray &text)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
 }
 
-// The memory writes (command 05, sub-command 03) the emulator received, from its trace.
-int MemoryWrites(const QString &trace)
+// One tlemu on a pseudo-terminal, with its trace.
+struct TEmu : TTlemu
 {
-    static const QRegularExpression write(u"^\\S+ IN\\s+C0 02 05 [0-9A-F]{2} 03 "_s);
-    int n = 0;
-    for (const QByteArray &line : ReadAll(trace).split('\n'))
-        n += write.match(QString::fromLatin1(line)).hasMatch() ? 1 : 0;
-    return n;
-}
-
-// One tlemu on a pseudo-terminal, with its trace; stopped when it goes out of scope.
-struct TEmu
-{
-    QProcess Process;
-    QString Pty;
     QString Trace;
     bool Start(const QStringList &switches, const QString &trace)
     {
         Trace = trace;
         QFile::remove(trace);
-        Process.start(qEnvironmentVariable("TLEMU"), QStringList{u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s,
-                                                                 u"--restart-ms"_s, u"300"_s, u"--trace"_s, trace} +
-                                                         switches);
-        if (!Process.waitForStarted())
-            return false;
-        for (int i = 0; i < 100 && !Process.canReadLine(); ++i)
-            Process.waitForReadyRead(100);
-        Pty = QString::fromUtf8(Process.readLine()).trimmed();
-        return !Pty.isEmpty();
+        return TTlemu::Start(FastTlemuSwitches() + QStringList{u"--trace"_s, trace} + switches);
     }
-    ~TEmu()
-    {
-        Process.terminate();
-        if (!Process.waitForFinished(5000))
-            Process.kill();
-    }
+    // The memory writes (command 05, sub-command 03) the reader received.
+    int MemoryWrites() const { return TracedRequests(Trace, 0x05, 0x03); }
 };
 
 } // namespace
@@ -185,7 +162,7 @@ private Q_SLOTS:
 
         TEmu emu;
         QVERIFY(emu.Start(emulator, Dir.filePath(u"trace.txt"_s)));
-        QStringList args{u"--port"_s, emu.Pty};
+        QStringList args{u"--port"_s, emu.Port()};
         for (const QString &a : command)
             args << (a.startsWith(u"IN."_s) ? Dir.filePath(a.mid(3)) : a);
         const TRun r = Run(args, Dir.filePath(u"data"_s));
@@ -195,7 +172,7 @@ private Q_SLOTS:
         QVERIFY2(r.Out.contains(out), qPrintable(r.Out));
         if (code != 0)
             QVERIFY2(!r.Out.contains(u"успешно"_s), qPrintable(r.Out));
-        const int writes = MemoryWrites(emu.Trace);
+        const int writes = emu.MemoryWrites();
         if (memoryWrites >= 0)
             QVERIFY2(writes <= memoryWrites, qPrintable(QString::number(writes)));
         else
@@ -222,14 +199,14 @@ private Q_SLOTS:
         {
             TEmu emu;
             QVERIFY(emu.Start({u"--stop-after"_s, QString::number(stopAfter)}, Dir.filePath(u"trace.txt"_s)));
-            const TRun r = Run({u"--port"_s, emu.Pty, u"settings"_s, u"write"_s, settings}, data);
+            const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, settings}, data);
             QCOMPARE(r.Code, 1);
             QVERIFY2(r.Err.contains(u"tlctl: the reader took "_s + took), qPrintable(r.Err));
         }
         {
             TEmu emu;
             QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
-            const TRun r = Run({u"--port"_s, emu.Pty, u"info"_s, u"--json"_s}, data);
+            const TRun r = Run({u"--port"_s, emu.Port(), u"info"_s, u"--json"_s}, data);
             QCOMPARE(r.Code, 0);
             QVERIFY2(r.Err.contains(u"не была завершена"_s) && r.Err.contains(settings), qPrintable(r.Err));
             const QJsonObject unfinished =
@@ -244,10 +221,10 @@ private Q_SLOTS:
             QVERIFY(!unfinished.value(u"started"_s).toString().isEmpty());
 
             // Writing again finishes it.
-            const TRun again = Run({u"--port"_s, emu.Pty, u"settings"_s, u"write"_s, settings}, data);
+            const TRun again = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, settings}, data);
             QCOMPARE(again.Code, 0);
             QVERIFY2(again.Out.contains(u"written: options, sound 1, light "_s), qPrintable(again.Out));
-            const TRun after = Run({u"--port"_s, emu.Pty, u"info"_s, u"--json"_s}, data);
+            const TRun after = Run({u"--port"_s, emu.Port(), u"info"_s, u"--json"_s}, data);
             QCOMPARE(after.Code, 0);
             QVERIFY(!QJsonDocument::fromJson(after.RawOut).object().contains(u"unfinishedWrite"_s));
             QVERIFY2(!after.Err.contains(u"не была завершена"_s), qPrintable(after.Err));
@@ -262,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(Dir.filePath(u"sub"_s)));
         QFile::remove(link);
         QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
-        QVERIFY(QFile::link(emu.Pty, link));
+        QVERIFY(QFile::link(emu.Port(), link));
         QProcess p;
         p.setWorkingDirectory(Dir.path());
         p.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, u"sub/reader"_s, u"info"_s});
@@ -279,11 +256,12 @@ private Q_SLOTS:
         QVERIFY(emu.Start({u"--latency"_s, u"60"_s}, Dir.filePath(u"trace.txt"_s)));
         const QString link = Dir.filePath(u"by-id-reader"_s);
         QFile::remove(link);
-        QVERIFY(QFile::link(emu.Pty, link));
+        QVERIFY(QFile::link(emu.Port(), link));
         QProcess first;
-        first.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, emu.Pty, u"settings"_s, u"read"_s});
+        first.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, emu.Port(), u"settings"_s, u"read"_s});
         QVERIFY(first.waitForStarted());
-        QTest::qWait(700); // the first one is reading by now
+        // The first one is reading: it holds the port.
+        QTRY_VERIFY_WITH_TIMEOUT(TracedRequests(emu.Trace, 0x04, 0x04) >= 1, 20000);
         const TRun second = Run({u"--port"_s, link, u"info"_s}, Dir.filePath(u"data"_s));
         QVERIFY(first.waitForFinished(60000));
         QCOMPARE(first.exitCode(), 0);
@@ -317,9 +295,9 @@ private Q_SLOTS:
              u"        os.close(fd)\n"
              u"        time.sleep(0.02)\n"
              u"time.sleep(8)\n"_s,
-             emu.Pty, emu.Trace});
+             emu.Port(), emu.Trace});
         QVERIFY(holder.waitForStarted());
-        const TRun r = Run({u"--port"_s, emu.Pty, u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)},
+        const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)},
                            Dir.filePath(u"data-busy"_s));
         holder.kill();
         holder.waitForFinished();

@@ -19,12 +19,10 @@ const QString Confirmation = u"Перед выполнением данного 
 
 } // namespace
 
-class TestFirmwarePage : public QObject
+class TestFirmwarePage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
 
     TFirmwarePage &Page() { return *Find<TFirmwarePage>(*Window, u"pFirmware"_s); }
     QPushButton *Reset() { return Find<QPushButton>(Page(), u"Reset"_s); }
@@ -35,15 +33,10 @@ private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"/d"_s}, Prompter.get());
+        Begin();
+        Make({u"/d"_s});
     }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void cleanup() { End(); }
 
     void controls()
     {

@@ -68,22 +68,20 @@ void FocusTo(QWidget *w)
 
 } // namespace
 
-class TestIndicationPage : public QObject
+class TestIndicationPage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     QTemporaryDir Dir;
 
     TIndicationPage &Page() { return Window->IndicationPage(); }
     TScenStore &Store() { return Window->Controller().Scens(); }
     TReaderController &Ctl() { return Window->Controller(); }
 
-    void Make()
+    // The window on the indication page, active.
+    void MakeOnPage()
     {
-        Window.reset();
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s}, Prompter.get());
+        TWindowFixture::Make();
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
         Window->show();
         QApplication::setActiveWindow(Window.get());
@@ -109,16 +107,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        test::ResetWriteJournal();
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-        Make();
+        Begin();
+        MakeOnPage();
     }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void cleanup() { End(); }
 
     // The reset at start gives the visible buttons the colours they already have; their
     // edits show those colours all the same, as does the hidden WIEGAND row's.

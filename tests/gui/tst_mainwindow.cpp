@@ -54,36 +54,18 @@ void AltUp(QWidget &w)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
-
-    TMainWindow &Make(const QStringList &parameters = {})
-    {
-        Window.reset();
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
-        return *Window;
-    }
     TSettingsPage &Page() { return Window->SettingsPage(); }
 
     void Connect() { ConnectWindow(*Window, EmuPort); }
 
 private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
-    void init()
-    {
-        test::ResetWriteJournal();
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-    }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void init() { Begin(); }
+    void cleanup() { End(); }
 
     void startSwitches_data()
     {

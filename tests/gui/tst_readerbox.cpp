@@ -11,6 +11,7 @@
 #include "readeremulator.h"
 #include "settingspage.h"
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -72,44 +72,14 @@ QStringList Items(QComboBox *combo)
     return items;
 }
 
-// tlemu on a pseudo-terminal, with a link to it where the test wants one.
-class TEmuProcess
-{
-public:
-    bool Start(const QStringList &args)
-    {
-        Process.start(qEnvironmentVariable("TLEMU"), QStringList{u"--no-pacing"_s} + args);
-        if (!Process.waitForStarted())
-            return false;
-        // It prints the port it serves once it serves it.
-        for (int i = 0; i < 100 && !Process.canReadLine(); ++i)
-            Process.waitForReadyRead(100);
-        return Process.canReadLine();
-    }
-    ~TEmuProcess()
-    {
-        Process.terminate();
-        Process.waitForFinished(5000);
-    }
-    QProcess Process;
-};
-
 } // namespace
 
-class TestReaderBox : public QObject
+class TestReaderBox : public QObject, private TWindowFixture<THookedPrompter>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<THookedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     QTemporaryDir Dir;
 
-    TMainWindow &Make(const QStringList &parameters = {})
-    {
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
-        Window->show();
-        return *Window;
-    }
     TReaderController &Ctl() { return Window->Controller(); }
     QComboBox *Ports() { return Find<QComboBox>(*Window, u"ComPorts"_s); }
     QPushButton *Button(const QString &name) { return Find<QPushButton>(*Window, name); }
@@ -146,31 +116,23 @@ private Q_SLOTS:
         QVERIFY(QDir(Dir.path()).mkdir(u"by-id"_s));
         qputenv(PortDirsVariable, (Dir.filePath(u"missing"_s) + u':' + PortFolder()).toLocal8Bit());
     }
-    void init()
-    {
-        ForgetEmulators();
-        Prompter = std::make_unique<THookedPrompter>();
-    }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void init() { Begin(); }
+    void cleanup() { End(); }
 
     // Readers that appear in and leave a port folder show in the open window's list
     // within two seconds; the chosen one stays chosen while it is there, and one of them
     // connects by its link. tlctl lists the same entries.
     void portFolderFollowsReaders()
     {
-        Make();
+        MakeShown();
         const QString a = QDir(PortFolder()).filePath(u"usb-ZVB_VERTO_TL-5410_A1-if00"_s);
         const QString b = QDir(PortFolder()).filePath(u"usb-ZVB_VERTO_TL-5310_B2-if00"_s);
         const QString entryA = a + u": usb-ZVB_VERTO_TL-5410_A1-if00 "_s;
         const QString entryB = b + u": usb-ZVB_VERTO_TL-5310_B2-if00 "_s;
         QVERIFY(!Items(Ports()).contains(entryA));
 
-        auto emuA = std::make_unique<TEmuProcess>();
-        QVERIFY(emuA->Start({u"--model"_s, u"TL-5410"_s, u"--link"_s, a}));
+        auto emuA = std::make_unique<test::TTlemu>();
+        QVERIFY(emuA->Start({u"--no-pacing"_s, u"--model"_s, u"TL-5410"_s, u"--link"_s, a}));
         QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(entryA), 2000);
         Ports()->setCurrentIndex(Ports()->findText(entryA));
         Q_EMIT Ports()->activated(Ports()->currentIndex());
@@ -182,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
 
-        TEmuProcess emuB;
-        QVERIFY(emuB.Start({u"--model"_s, u"TL-5310"_s, u"--link"_s, b}));
+        test::TTlemu emuB;
+        QVERIFY(emuB.Start({u"--no-pacing"_s, u"--model"_s, u"TL-5310"_s, u"--link"_s, b}));
         QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(entryB), 2000);
         QCOMPARE(Ports()->currentText(), entryA);
         QCOMPARE(Ctl().SelectedPort(), entryA);
@@ -239,10 +201,10 @@ private Q_SLOTS:
     // reader with options. It is connected as it is and stays chosen when the list changes.
     void typedPorts()
     {
-        Make();
-        TEmuProcess emu;
-        QVERIFY(emu.Start({u"--model"_s, u"TL-5320"_s}));
-        const QString pty = QString::fromLocal8Bit(emu.Process.readLine()).trimmed().section(u' ', -1);
+        MakeShown();
+        test::TTlemu emu;
+        QVERIFY(emu.Start({u"--no-pacing"_s, u"--model"_s, u"TL-5320"_s}));
+        const QString pty = emu.Port();
         QVERIFY2(pty.startsWith(u"/dev/"_s), qPrintable(pty));
         ConnectTyped(pty);
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5320"_s);
@@ -265,7 +227,7 @@ private Q_SLOTS:
     // reader was connected before.
     void modelAfterModel()
     {
-        Make();
+        MakeShown();
         TSettingsPage &page = Window->SettingsPage();
         ConnectTyped(u"emu:TL-5420"_s);
         QVERIFY(!page.Opt0->isEnabled());
@@ -307,7 +269,7 @@ private Q_SLOTS:
     // its end.
     void closeDuringRestart()
     {
-        Make();
+        MakeShown();
         // The reader is back between the first and the second reconnect attempt.
         const int restartMs = Ctl().Worker().Timings().ReconnectIntervalMs * 3 / 2;
         ConnectTyped(u"emu:TL-5410?restart-ms=%1"_s.arg(restartMs));
@@ -330,7 +292,7 @@ private Q_SLOTS:
     // while the close question is open shows its box after the question.
     void oneBoxAtATime()
     {
-        Make();
+        MakeShown();
         bool closed = true;
         Prompter->WhileInformation = [&](const QString &) { closed = Window->close(); };
         ConnectTyped(u"emu:TL-5410?restart-ms=300"_s);

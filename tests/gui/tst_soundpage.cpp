@@ -37,20 +37,12 @@ QByteArray TextLines(const QList<int> &levels)
 
 } // namespace
 
-class TestSoundPage : public QObject
+class TestSoundPage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     TSoundPage *Page = nullptr;
-
-    void Make()
-    {
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s}, Prompter.get());
-        Page = Find<TSoundPage>(*Window, u"pVoice"_s);
-    }
     QLineEdit *Edit(const QString &name) { return Find<QLineEdit>(*Page, name); }
     QCheckBox *Box(const QString &name) { return Find<QCheckBox>(*Page, name); }
     void Press(const QString &name) { Find<QAbstractButton>(*Page, name)->click(); }
@@ -73,15 +65,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-        Make();
+        Begin();
+        Page = Find<TSoundPage>(Make(), u"pVoice"_s);
     }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void cleanup() { End(); }
 
     void initialState()
     {

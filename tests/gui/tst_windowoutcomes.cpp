@@ -8,6 +8,7 @@
 #include "programlanguage.h"
 #include "protocol/readermap.h"
 #include "readeremulator.h"
+#include "tlemuprocess.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -98,32 +99,24 @@ const QString CollidingPhrases = u"[ResourceStrings]\n"
 
 } // namespace
 
-class TestWindowOutcomes : public QObject
+class TestWindowOutcomes : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     std::shared_ptr<TReaderEmulator> Reader;
     TReaderLog ReaderLog;
 
     void MakeReader(const TEmulatorFaults &faults = {})
     {
-        TEmulatorOptions o;
-        o.Pacing = false;
-        o.RestartMs = 300;
-        o.Faults = faults;
-        Reader = std::make_shared<TReaderEmulator>(o);
+        Reader = std::make_shared<TReaderEmulator>(test::FastReaderOptions(faults));
         ReaderLog.Clear();
         ReaderLog.Attach(*Reader);
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
     }
-    TMainWindow &Make(const QStringList &parameters)
+    // The window, shown, with the emulated reader in its port list.
+    void MakeWithReader(const QStringList &parameters)
     {
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
-        Window->show();
-        Window->Controller().RefreshPortList({Port});
-        return *Window;
+        MakeShown(parameters).Controller().RefreshPortList({Port});
     }
     TReaderController &Ctl() { return Window->Controller(); }
     QString Status() { return Find<QLabel>(*Window, u"l_Mode"_s)->text(); }
@@ -171,7 +164,7 @@ private Q_SLOTS:
             texts = std::make_unique<TProgramLanguage>();
         }
         MakeReader();
-        Make({});
+        MakeWithReader({});
         if (texts) {
             texts->AttachMainWindow(*Window, *Prompter, programDir.path());
             QCOMPARE(Prompter->Errors, QStringList{});
@@ -210,16 +203,10 @@ private Q_SLOTS:
         texts.reset();
         QCOMPARE(Str(TStr::AnsDevInfoError), u"Ошибка чтения информации об устройстве "_s);
     }
-    void init()
-    {
-        test::ResetWriteJournal();
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-    }
+    void init() { Begin(); }
     void cleanup()
     {
-        Window.reset();
-        Prompter.reset();
+        End();
         Reader.reset();
     }
 
@@ -270,7 +257,7 @@ private Q_SLOTS:
         }
         const TEmulatorFaults faults = options.Faults;
         MakeReader();
-        Make({u"/d"_s});
+        MakeWithReader({u"/d"_s});
         auto *logInfo = Find<QPlainTextEdit>(*Window, u"LogInfo"_s);
         if (action == u"connect"_s) {
             Reader->SetFaults(faults);
@@ -348,7 +335,7 @@ private Q_SLOTS:
     void unfinishedWriteToldAtTheNextConnection()
     {
         MakeReader();
-        Make({});
+        MakeWithReader({});
         Connect();
         const QString id = Ctl().DevUid();
         QVERIFY(!id.isEmpty());
@@ -393,7 +380,7 @@ private Q_SLOTS:
         TEmulatorFaults faults;
         faults.NoComeback = true;
         MakeReader(faults);
-        Make({});
+        MakeWithReader({});
         Connect();
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
         Prompter->Infos.clear();
@@ -414,7 +401,7 @@ private Q_SLOTS:
     void firmwareResetLeavesNothingQueued()
     {
         MakeReader();
-        Make({u"/x"_s});
+        MakeWithReader({u"/x"_s});
         Connect();
         Prompter->Infos.clear();
         Prompter->Answer = true;

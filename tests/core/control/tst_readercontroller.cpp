@@ -4,6 +4,8 @@
 #include "fakeport.h"
 #include "lang/strings.h"
 #include "readeremulator.h"
+#include "scriptedprompter.h"
+#include "tlemuprocess.h"
 #include "util/hexutil.h"
 
 #include <QSignalSpy>
@@ -11,23 +13,10 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::test::FastReaderOptions;
+using tl::test::TScriptedPrompter;
 
 namespace {
-
-// Answers boxes as a user would and keeps what they said.
-class TScriptedPrompter : public TPrompter
-{
-public:
-    QStringList Errors, Infos, Questions;
-    bool Answer = true;
-    void Error(const QString &text) override { Errors << text; }
-    void Information(const QString &text) override { Infos << text; }
-    bool Confirm(const QString &text) override
-    {
-        Questions << text;
-        return Answer;
-    }
-};
 
 constexpr const char *Port = "emu:TL-5410: VERTO TL-5410 (emulator) ";
 
@@ -51,13 +40,6 @@ private:
         Reader = std::make_shared<TReaderEmulator>(options);
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
     }
-    static TEmulatorOptions Fast()
-    {
-        TEmulatorOptions o;
-        o.Pacing = false;
-        o.RestartMs = 300;
-        return o;
-    }
     void ConnectAndRead()
     {
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
@@ -73,7 +55,7 @@ private Q_SLOTS:
     {
         test::ResetWriteJournal();
         ForgetEmulators();
-        MakeReader(Fast());
+        MakeReader(FastReaderOptions());
         Prompter = std::make_unique<TScriptedPrompter>();
         Ctl = std::make_unique<TReaderController>(*Prompter);
     }
@@ -147,7 +129,7 @@ private Q_SLOTS:
 
     void readerFallsSilentMidRead()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.StopAfter = 10;
         MakeReader(o);
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
@@ -164,7 +146,7 @@ private Q_SLOTS:
 
     void identityErrorDoesNotSpoilTheNextRead()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.ErrorCodes.insert(0x06, 0x86);
         MakeReader(o);
         Ctl->SelectPort(QString::fromLatin1(Port));
@@ -374,7 +356,7 @@ private Q_SLOTS:
 
     void readerThatNeverComesBack()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.NoComeback = true;
         MakeReader(o);
         ConnectAndRead();
@@ -393,7 +375,7 @@ private Q_SLOTS:
 
     void errorAnswersEndFlowsWithErrorBoxes()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.ErrorCodes.insert(0x01, 0x81);  // the reader refuses to open an area
         MakeReader(o);
         ConnectAndRead();
@@ -410,7 +392,7 @@ private Q_SLOTS:
 
     void readErrorRetriedThenFine()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.Corrupt.Nth = 5;  // one answer of the read flow with a bad CRC
         MakeReader(o);
         QSignalSpy dot(Ctl.get(), &TReaderController::ErrorDotChanged);
