@@ -5,6 +5,7 @@
 #include "devices/devlist.h"
 #include "scriptedprompter.h"
 #include "tlemuprocess.h"
+#include "waitfor.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -56,16 +57,16 @@ private Q_SLOTS:
 
         c.SelectPort(before);
         c.TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(readsOk, 1, 15000);
+        TL_WAIT_COMPARE(readsOk, 1, 15000);
         c.WriteSettingsAndScens();
         if (followed) {
-            QTRY_COMPARE_WITH_TIMEOUT(readsOk, 2, 20000);
+            TL_WAIT_COMPARE(readsOk, 2, 20000);
             QCOMPARE(PortNameOf(c.SelectedPort()), after);
             QVERIFY(c.PortItems().contains(c.SelectedPort()));
             QVERIFY(c.Connected());
             QCOMPARE(c.DevName(), u"TL-5410"_s);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(gaveUp, 20000);
+            TL_WAIT_VERIFY(gaveUp, 20000);
             QCOMPARE(PortNameOf(c.SelectedPort()), before);
             QVERIFY(!c.Connected());
             QCOMPARE(readsOk, 1);

@@ -7,6 +7,7 @@
 #include "readeremulator.h"
 #include "settings/deviceinfo.h"
 #include "util/hexutil.h"
+#include "waitfor.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(!port.Open(u"emu:restart"_s));
         QVERIFY(!port.ErrorText().isEmpty());
         // Back after its restart, in text mode again, with its memory kept.
-        QTRY_VERIFY_WITH_TIMEOUT(port.Open(u"emu:restart"_s), 10000);
+        TL_WAIT_VERIFY(port.Open(u"emu:restart"_s), 10000);
         port.SetTimeouts(ShortReads);
         QCOMPARE(code(0x04, u"06"_s), NoAnswer);
         send("#BIN\r");

@@ -6,6 +6,7 @@
 #include "journalreset.h"
 #include "mainwindow.h"
 #include "scriptedprompter.h"
+#include "waitfor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -92,7 +93,9 @@ inline void Shot(QWidget &widget, const QString &name)
         widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-// Connects through the window's button and waits for the automatic read to end.
+// Connects through the window's button and waits for the automatic read to end and the
+// link to be free: the read ends with its last answer, and the link still pauses after
+// it before it takes the next request.
 inline void ConnectWindow(tl::TMainWindow &window, const QString &port)
 {
     using namespace Qt::StringLiterals;
@@ -103,6 +106,7 @@ inline void ConnectWindow(tl::TMainWindow &window, const QString &port)
     Find<QPushButton>(window, u"turnCOM"_s)->click();
     QCOMPARE(Find<QLabel>(window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
     QVERIFY(!window.centralWidget()->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+    TL_WAIT_COMPARE(flows.size(), 1, 15000);
     QCOMPARE(flows.first().at(0).toInt(), int(tl::FlowReadEnd));
+    TL_WAIT_VERIFY(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
 }

@@ -542,7 +542,7 @@ private Q_SLOTS:
         Ctl().RefreshPortList({EmuPort});
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QVERIFY(p.btnLoadScens->isEnabled());
         QVERIFY(p.btnSaveScens->isEnabled());
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
@@ -566,7 +566,7 @@ private Q_SLOTS:
         Prompter->Infos.clear();
         p.btnSaveScens->click();
         QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 3, 30000);
+        TL_WAIT_COMPARE(flows.size(), 3, 30000);
         QCOMPARE(flows.at(1).at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(flows.at(1).at(1).toBool(), true);
         QCOMPARE(Prompter->Infos, (QStringList{u"Данные записаны"_s, u"Данные считаны"_s}));
@@ -594,7 +594,7 @@ private Q_SLOTS:
         Ctl().RefreshPortList({EmuPort});
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
         QString error;
         const auto reader = EmulatorFor(EmuPort, error);

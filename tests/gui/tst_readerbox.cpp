@@ -95,16 +95,16 @@ private:
         QTest::keyClicks(edit, port);
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
-        QTRY_COMPARE(Status(), Str(TStr::ModeConnectedText));
+        TL_WAIT_COMPARE(Status(), Str(TStr::ModeConnectedText), 5000);
         Prompter->Infos.clear();
     }
     void Disconnect()
     {
         Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE(Status(), Str(TStr::NotConnected));
+        TL_WAIT_COMPARE(Status(), Str(TStr::NotConnected), 5000);
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
         auto emuA = std::make_unique<test::TTlemu>();
         QVERIFY(emuA->Start({u"--no-pacing"_s, u"--model"_s, u"TL-5410"_s, u"--link"_s, a}));
-        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(entryA), 2000);
+        TL_WAIT_VERIFY(Items(Ports()).contains(entryA), 2000);
         Ports()->setCurrentIndex(Ports()->findText(entryA));
         Q_EMIT Ports()->activated(Ports()->currentIndex());
         QCOMPARE(Ctl().SelectedPort(), entryA);
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         test::TTlemu emuB;
         QVERIFY(emuB.Start({u"--no-pacing"_s, u"--model"_s, u"TL-5310"_s, u"--link"_s, b}));
-        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(entryB), 2000);
+        TL_WAIT_VERIFY(Items(Ports()).contains(entryB), 2000);
         QCOMPARE(Ports()->currentText(), entryA);
         QCOMPARE(Ctl().SelectedPort(), entryA);
         // Sorted as the list is: B's name comes first.
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
         // The chosen reader is unplugged: it leaves the list, and the first entry is chosen.
         emuA.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!Items(Ports()).contains(entryA), 2000);
+        TL_WAIT_VERIFY(!Items(Ports()).contains(entryA), 2000);
         QVERIFY(Ctl().SelectedPort() != entryA);
         QCOMPARE(Ports()->currentText(), Ctl().SelectedPort());
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         Q_EMIT Ports()->activated(Ports()->currentIndex());
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5310"_s);
         QVERIFY(Prompter->Errors.isEmpty());
         Disconnect();
@@ -187,12 +187,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(Window.get()));
         QLineEdit *edit = Ports()->lineEdit();
         edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        TL_WAIT_VERIFY(edit->hasFocus(), 5000);
         edit->selectAll();
         QTest::keyClicks(edit, u"/dev/pts/9"_s);
         const QString c = QDir(PortFolder()).filePath(u"console"_s);
         QVERIFY(QFile::link(u"/dev/null"_s, c));
-        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(c + u": console "_s), 2000);
+        TL_WAIT_VERIFY(Items(Ports()).contains(c + u": console "_s), 2000);
         QCOMPARE(edit->text(), u"/dev/pts/9"_s);
         QFile::remove(c);
     }
@@ -275,15 +275,15 @@ private Q_SLOTS:
         ConnectTyped(u"emu:TL-5410?restart-ms=%1"_s.arg(restartMs));
         Prompter->Answer = false;
         Button(u"btnSave"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(Ctl().Reconnecting(), 10000);
+        TL_WAIT_VERIFY(Ctl().Reconnecting(), 10000);
         QCOMPARE(Ctl().Outstanding(), 0);
         QVERIFY(!Window->close());
         QCOMPARE(Prompter->Questions, QStringList{Str(TStr::CloseDuringExchange)});
         QVERIFY(Window->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
         QVERIFY(Prompter->Errors.isEmpty());
         // Nothing outstanding: the window closes without a question.
-        QTRY_VERIFY(!Ctl().FlowOutstanding());
+        TL_WAIT_VERIFY(!Ctl().FlowOutstanding(), 5000);
         QVERIFY(Window->close());
         QCOMPARE(Prompter->Questions.size(), 1);
     }
@@ -305,13 +305,13 @@ private Q_SLOTS:
         Prompter->Answer = false;
         Prompter->WhileQuestion = [&](const QString &) {
             QTest::qWait(100);
-            QTRY_VERIFY_WITH_TIMEOUT(!Ctl().FlowOutstanding() && Ctl().StatusMode() == TReaderController::ModeIdle,
+            TL_WAIT_VERIFY(!Ctl().FlowOutstanding() && Ctl().StatusMode() == TReaderController::ModeIdle,
                                      15000);
         };
         Prompter->Order.clear();
         Button(u"btnSave"_s)->click();
         QVERIFY(!Window->close());
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
         QCOMPARE(Prompter->Order, (QStringList{Str(TStr::CloseDuringExchange), Str(TStr::DataReadDone)}));
     }
 };

@@ -55,7 +55,7 @@ private:
         Edit(u"E_snum"_s)->setText(count);
         Edit(u"E_SNDlogfile"_s)->setText(Dir.filePath(log));
     }
-    void WaitForUploadEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Page->Uploading(), 15000); }
+    void WaitForUploadEnd() { TL_WAIT_VERIFY(!Page->Uploading(), 15000); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -320,7 +320,7 @@ private Q_SLOTS:
         Page->B_writeSNDsinClick();
         QCOMPARE(Report().last(), u"Запись не начата: идёт обмен командами со считывателем"_s);
         QVERIFY(!Page->Uploading());
-        QTRY_VERIFY_WITH_TIMEOUT(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
+        TL_WAIT_VERIFY(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
 
         Edit(u"E_snum"_s)->setText(u"2000"_s);
         Press(u"B_writeSNDsin"_s);
@@ -347,6 +347,8 @@ private Q_SLOTS:
         QVERIFY(Prompter->Questions.first().startsWith(u"Идёт обмен данными со считывателем"_s));
         QVERIFY(Window->isVisible());
         WaitForUploadEnd();
+        // The page hears of the end from the link, which lets go of the block right after.
+        TL_WAIT_VERIFY(!Window->Controller().FlowOutstanding(), 5000);
         // Nothing under way: no question.
         QVERIFY(Window->close());
         QCOMPARE(Prompter->Questions.size(), 1);

@@ -129,7 +129,7 @@ private:
         ConnectWindow(*Window, Port);
         QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
-        QTRY_COMPARE(Status(), Str(TStr::ModeConnectedText));
+        TL_WAIT_COMPARE(Status(), Str(TStr::ModeConnectedText), 5000);
         QVERIFY(Window->centralWidget()->isEnabled());
     }
 
@@ -137,7 +137,7 @@ private:
     // then a while longer, so a second box or a late change would be seen.
     void Settle(const QString &status, int boxes)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() &&
+        TL_WAIT_VERIFY(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() &&
                                      Status() == status && Window->centralWidget()->isEnabled(),
                                  20000);
         QTest::qWait(400);

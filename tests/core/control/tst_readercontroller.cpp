@@ -7,6 +7,7 @@
 #include "scriptedprompter.h"
 #include "tlemuprocess.h"
 #include "util/hexutil.h"
+#include "waitfor.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -45,7 +46,7 @@ private:
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowReadEnd));
     }
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
         Ctl->btnSaveClick();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(reconnect.size(), 1);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QVERIFY(Ctl->LastMismatches().isEmpty());
@@ -111,10 +112,10 @@ private Q_SLOTS:
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->btnSaveClick();
-        QTRY_COMPARE_WITH_TIMEOUT(reconnect.size(), 1, 10000);
+        TL_WAIT_COMPARE(reconnect.size(), 1, 10000);
         // The reader "forgets" the value while it restarts.
         Reader->SetMemory(27 + 10, QByteArray(1, char(0x64)));
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(flows.first().at(1).toBool(), false);
         QCOMPARE(Ctl->LastMismatches().size(), 1);
         QVERIFY(Ctl->LastMismatches().first().contains(u"50 -> 100"_s));
@@ -122,7 +123,7 @@ private Q_SLOTS:
 
         // The next read has nothing to compare and just reports the data.
         Ctl->btnLoadClick();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 10000);
+        TL_WAIT_COMPARE(flows.size(), 2, 10000);
         QCOMPARE(flows.last().at(1).toBool(), true);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
@@ -136,7 +137,7 @@ private Q_SLOTS:
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
         // The link gives up and drops the rest of the read: the flow ends as failed.
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 20000);
+        TL_WAIT_COMPARE(flows.size(), 1, 20000);
         QCOMPARE(flows.first().at(1).toBool(), false);
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка чтения данных "_s});
         QVERIFY(Prompter->Infos.isEmpty());
@@ -151,10 +152,10 @@ private Q_SLOTS:
         MakeReader(o);
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 10000);
+        TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 10000);
         QCOMPARE(Prompter->Errors.first(), u"Не удалось считать информацию об устройстве\r\n"_s);
         // A reader that does not tell who it is is of no use: the port is closed again.
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected), 5000);
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         QVERIFY(Ctl->DevName().isEmpty());
@@ -164,7 +165,7 @@ private Q_SLOTS:
         Reader->SetFaults({});
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QCOMPARE(Prompter->Errors.size(), 1);
     }
@@ -270,7 +271,7 @@ private Q_SLOTS:
             break;
         }
         Ctl->Addr = u"02"_s;
-        QTRY_VERIFY_WITH_TIMEOUT(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size()
+        TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size()
                                      && Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
                                  20000);
         QTest::qWait(300);
@@ -303,9 +304,9 @@ private Q_SLOTS:
             Ctl->btnLoadClick();
         else
             Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
         QCOMPARE(Prompter->Errors, QStringList{});
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle), 5000);
     }
 
     void portListRefresh()
@@ -347,7 +348,7 @@ private Q_SLOTS:
         QSignalSpy failed(&ctl, &TReaderController::PortOpenFailed);
         ctl.RefreshPortList({u"ttyACM0: VERTO TL-5410 "_s});
         ctl.TurnCOM();
-        QTRY_COMPARE(failed.size(), 1);
+        TL_WAIT_COMPARE(failed.size(), 1, 5000);
         QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortAccessDenied).arg(u"ttyACM0"_s, named)});
         QVERIFY(Prompter->Errors.first().contains(u"usermod -aG "_s + named));
         QCOMPARE(ctl.StatusMode(), int(TReaderController::ModeDisconnected));
@@ -362,11 +363,11 @@ private Q_SLOTS:
         ConnectAndRead();
         QSignalSpy ended(Ctl.get(), &TReaderController::ReconnectEnded);
         Ctl->btnSaveClick();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+        TL_WAIT_COMPARE(ended.size(), 1, 10000);
         // Two silent attempts, then the box of the third.
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 5000);
+        TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 5000);
         QCOMPARE(Prompter->Errors.first(), Str(TStr::PortOpenError));
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected), 5000);
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         // No reader, no description.
@@ -382,11 +383,11 @@ private Q_SLOTS:
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->SetMode(TReaderController::ModeExchange);
         Ctl->SaveScens();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
         // After the restart the read flow starts with a clear flag.
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 15000);
+        TL_WAIT_COMPARE(flows.size(), 2, 15000);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
 
@@ -412,7 +413,7 @@ private Q_SLOTS:
         QSignalSpy idle(Ctl.get(), &TReaderController::LinkIdled);
         Ctl->SendCMD1Click();
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeExchange));
-        QTRY_VERIFY_WITH_TIMEOUT(idle.size() >= 1, 5000);
+        TL_WAIT_VERIFY(idle.size() >= 1, 5000);
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
     }
 
