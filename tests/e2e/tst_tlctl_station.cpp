@@ -36,7 +36,7 @@ private:
         QFile::remove(TraceOf(id));
         auto emu = std::make_unique<TTlemu>();
         if (!emu->Start(FastTlemuSwitches() +
-                        QStringList{u"--restart-ms"_s, u"200"_s, u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} +
+                        QStringList{u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} +
                         faults))
             return {};
         Emus.push_back(std::move(emu));

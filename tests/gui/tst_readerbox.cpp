@@ -229,7 +229,7 @@ private Q_SLOTS:
     {
         MakeShown();
         TSettingsPage &page = Window->SettingsPage();
-        ConnectTyped(u"emu:TL-5420"_s);
+        ConnectTyped(u"emu:TL-5420?no-pacing"_s);
         QVERIFY(!page.Opt0->isEnabled());
         QVERIFY(page.Opt5->isHidden());
         QVERIFY(page.Weigard->isHidden());
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(!page.Opt7->isHidden());
         Disconnect();
 
-        ConnectTyped(u"emu:TL-5310"_s);
+        ConnectTyped(u"emu:TL-5310?no-pacing"_s);
         QVERIFY(page.Opt0->isEnabled());
         QCOMPARE(page.Opt0->ItemIndex(), 0);
         QVERIFY(!page.Opt5->isHidden());
@@ -252,7 +252,7 @@ private Q_SLOTS:
         Disconnect();
 
         // A reader of no known model: the page and the defaults as on a fresh start.
-        ConnectTyped(u"emu:TL-5420"_s);
+        ConnectTyped(u"emu:TL-5420?no-pacing"_s);
         Disconnect();
         Ctl().ApplyModelSetup(u"TL-9999"_s);
         QCOMPARE(Prompter->Errors, QStringList{Str(TStr::UnsupportedDevice)});
@@ -272,7 +272,7 @@ private Q_SLOTS:
         MakeShown();
         // The reader is back between the first and the second reconnect attempt.
         const int restartMs = Ctl().Worker().Timings().ReconnectIntervalMs * 3 / 2;
-        ConnectTyped(u"emu:TL-5410?restart-ms=%1"_s.arg(restartMs));
+        ConnectTyped(u"emu:TL-5410?no-pacing&restart-ms=%1"_s.arg(restartMs));
         Prompter->Answer = false;
         Button(u"btnSave"_s)->click();
         TL_WAIT_VERIFY(Ctl().Reconnecting(), 10000);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         MakeShown();
         bool closed = true;
         Prompter->WhileInformation = [&](const QString &) { closed = Window->close(); };
-        ConnectTyped(u"emu:TL-5410?restart-ms=300"_s);
+        ConnectTyped(u"emu:TL-5410?no-pacing&restart-ms=%1"_s.arg(test::FastReaderOptions().RestartMs));
         QVERIFY(!closed);
         QVERIFY(Prompter->Questions.isEmpty());
         QVERIFY(Window->isVisible());

@@ -133,14 +133,16 @@ private:
         QVERIFY(Window->centralWidget()->isEnabled());
     }
 
-    // Waits until nothing is under way any more and the status line reads `status`,
-    // then a while longer, so a second box or a late change would be seen.
+    // Waits until nothing is under way any more (the link free too) and the status line
+    // reads `status`, then one reconnect interval longer, the longest timer of the link,
+    // so a second box or a late change would be seen.
     void Settle(const QString &status, int boxes)
     {
-        TL_WAIT_VERIFY(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() &&
-                                     Status() == status && Window->centralWidget()->isEnabled(),
-                                 20000);
-        QTest::qWait(400);
+        TL_WAIT_VERIFY(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() && Status() == status &&
+                           Window->centralWidget()->isEnabled() && Ctl().Queue().IsEmpty() &&
+                           !Ctl().Worker().QueueBusy.load(),
+                       20000);
+        QTest::qWait(Ctl().Worker().Timings().ReconnectIntervalMs);
     }
 
 private Q_SLOTS:
@@ -423,7 +425,7 @@ private Q_SLOTS:
         MakeReader();
         Prompter->Infos.clear();
         Connect();
-        QTest::qWait(400);
+        Settle(Str(TStr::ModeConnectedText), 1);
         const QStringList frames = ReaderLog.Frames();
         QCOMPARE(CountFrames(frames, u"05 05"_s), 0);
         QCOMPARE(CountFrames(frames, u"04 06"_s), 1);

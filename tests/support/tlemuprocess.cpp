@@ -1,5 +1,7 @@
 #include "tlemuprocess.h"
 
+#include "link/linktimings.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,18 +10,27 @@ using namespace Qt::StringLiterals;
 
 namespace tl::test {
 
+namespace {
+
+int FastRestartMs()
+{
+    return qMax(1, TLinkTimings::FromEnvironment().ReconnectIntervalMs / 2);
+}
+
+} // namespace
+
 TEmulatorOptions FastReaderOptions(const TEmulatorFaults &faults)
 {
     TEmulatorOptions o;
     o.Pacing = false;
-    o.RestartMs = 300;
+    o.RestartMs = FastRestartMs();
     o.Faults = faults;
     return o;
 }
 
 QStringList FastTlemuSwitches()
 {
-    return {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, u"300"_s};
+    return {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, QString::number(FastRestartMs())};
 }
 
 int TracedRequests(const QString &trace, int command, int sub)

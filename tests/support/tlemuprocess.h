@@ -8,8 +8,10 @@
 
 namespace tl::test {
 
-// A TL-5410 that answers without the wire time of its bytes and is back 300 ms after a
-// restart: what every test wants that is not about pacing or restart times.
+// A TL-5410 that answers without the wire time of its bytes and is back from a restart
+// in half a reconnect interval of the link's timings (TL_LINK_TIMINGS), before the first
+// attempt to reconnect, as a real reader is: what every test wants that is not about
+// pacing or restart times.
 TEmulatorOptions FastReaderOptions(const TEmulatorFaults &faults = {});
 // The same as tlemu's switches; switches given after them win.
 QStringList FastTlemuSwitches();

@@ -41,6 +41,15 @@ private:
         Reader = std::make_shared<TReaderEmulator>(options);
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
     }
+    // Waits until the link is free and no reconnect runs, then one reconnect interval
+    // longer, the longest timer of the link: a second box or a late change would come by then.
+    void NothingMoreComes()
+    {
+        TL_WAIT_VERIFY(Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->Queue().IsEmpty() &&
+                           !Ctl->Worker().QueueBusy.load(),
+                       20000);
+        QTest::qWait(Ctl->Worker().Timings().ReconnectIntervalMs);
+    }
     void ConnectAndRead()
     {
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
@@ -159,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         QVERIFY(Ctl->DevName().isEmpty());
-        QTest::qWait(300);
+        NothingMoreComes();
         QCOMPARE(Prompter->Errors.size(), 1);
         // The next connection to a healthy reader starts clean.
         Reader->SetFaults({});
@@ -274,7 +283,7 @@ private Q_SLOTS:
         TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size()
                                      && Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
                                  20000);
-        QTest::qWait(300);
+        NothingMoreComes();
         QCOMPARE(Prompter->Errors, errors);
         QCOMPARE(Prompter->Infos, infos);
         QCOMPARE(Ctl->StatusMode(), mode);
