@@ -136,9 +136,10 @@ private Q_SLOTS:
             << none << QStringList{u"raw"_s} << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
         QTest::newRow("4 settings write, no file")
             << none << write << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
-        // The time-out bounds silence: a slow reader that keeps answering is waited for.
+        // The time-out bounds silence: a slow reader that keeps answering is waited for
+        // (42 answers of 40 ms each take more than the second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
-            << QStringList{u"--latency"_s, u"80"_s} << QStringList{u"--timeout"_s, u"2"_s, u"settings"_s, u"read"_s}
+            << QStringList{u"--latency"_s, u"40"_s} << QStringList{u"--timeout"_s, u"1"_s, u"settings"_s, u"read"_s}
             << 0 << QString() << u"InterfaceType"_s << 0;
         // Bytes ahead of the start byte are skipped, not a failed answer.
         QTest::newRow("5 settings read, stray bytes before every answer")
@@ -253,7 +254,8 @@ private Q_SLOTS:
     void onePortOneLock()
     {
         TEmu emu;
-        QVERIFY(emu.Start({u"--latency"_s, u"60"_s}, Dir.filePath(u"trace.txt"_s)));
+        // Slow enough that the first one still reads while the second starts.
+        QVERIFY(emu.Start({u"--latency"_s, u"30"_s}, Dir.filePath(u"trace.txt"_s)));
         const QString link = Dir.filePath(u"by-id-reader"_s);
         QFile::remove(link);
         QVERIFY(QFile::link(emu.Port(), link));

@@ -71,8 +71,10 @@ private Q_SLOTS:
     {
         Owner = std::make_unique<TRecordingOwner>();
         Owner->QueueIdentityOnConnect = true;
-        // The worker makes its port from the name, as in the programs.
-        Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get());
+        // The worker makes its port from the name, as in the programs, and waits as the
+        // test's timings say.
+        Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get(), TReadPortThread::TPortMaker{},
+                                                   TLinkTimings::FromEnvironment());
         Owner->Worker = Worker.get();
     }
     void cleanup()

@@ -334,7 +334,7 @@ private Q_SLOTS:
     void applyRestartsTheReader()
     {
         TEmulatorOptions o = Unpaced();
-        o.RestartMs = 1500;
+        o.RestartMs = 800; // away for every step up to the reopen
         auto reader = std::make_shared<TReaderEmulator>(o);
         RegisterEmulator(u"emu:restart"_s, reader);
         TEmulatorPort port;
