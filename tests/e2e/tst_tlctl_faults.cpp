@@ -1,6 +1,7 @@
 // tlctl's online commands against a misbehaving tlemu over a pseudo-terminal: each stops
 // at the first failed step with its reason and exit code 1, writes nothing to the reader
 // after a failed read, leaves its output file alone, and ends long before its time-out.
+#include "files.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
@@ -18,12 +19,6 @@ class TestTlctlFaults : public QObject
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-
-    static QByteArray ReadAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -85,11 +80,7 @@ private Q_SLOTS:
         // An output file that was there before must stay as it was.
         const QString out = Dir.filePath(u"out.txt"_s);
         const QByteArray before = "what was here before\n";
-        {
-            QFile f(out);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(before);
-        }
+        QVERIFY(WriteFileBytes(out, before));
         QStringList args{u"--port"_s, emu.Port()};
         for (const QString &a : command)
             args << (a == u"OUT"_s ? out : a.startsWith(u"IN."_s) ? Dir.filePath(u"in"_s + a.mid(2)) : a);
@@ -116,11 +107,11 @@ private Q_SLOTS:
         QVERIFY2(err.contains(reason), qPrintable(err));
         // Far below the 30 s time-out: the command ends when its outcome is known.
         QVERIFY2(ms < 15000, qPrintable(QString::number(ms)));
-        QCOMPARE(ReadAll(out), before);
+        QCOMPARE(FileBytes(out), before);
         // No write-side request (area open, memory write, close) reached the reader after a
         // failed read; a refused apply is the one write-side failure that comes after them.
         if (!reason.contains(u"перезагрузить"_s))
-            QVERIFY2(TracedRequests(trace, 0x05) == 0, ReadAll(trace).constData());
+            QVERIFY2(TracedRequests(trace, 0x05) == 0, FileBytes(trace).constData());
     }
 };
 

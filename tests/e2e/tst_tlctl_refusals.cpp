@@ -1,6 +1,7 @@
 // Nothing wrong reaches the reader: tlctl against tlemu over a pseudo-terminal, each case
 // judged by the exit code, the message and the emulator's own trace of the requests it
 // got, which is the proof of what was (or was not) sent to reader memory.
+#include "files.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
@@ -20,18 +21,6 @@ using namespace Qt::StringLiterals;
 using namespace tl::test;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
 
 // One tlemu on a pseudo-terminal, with its trace.
 struct TEmu : TTlemu
@@ -69,14 +58,14 @@ private Q_SLOTS:
             Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Dir.filePath(u"in.xml"_s)}).Code,
             0);
         // A scenario file of the right length whose every character is not a hex digit.
-        QVERIFY(WriteText(Dir.filePath(u"nothex.scn"_s), QByteArray(248, 'G') + "\r\n"));
+        QVERIFY(WriteFileBytes(Dir.filePath(u"nothex.scn"_s), QByteArray(248, 'G') + "\r\n"));
         // Settings files with one thing wrong each.
-        const QString good = QString::fromUtf8(ReadAll(Dir.filePath(u"in.xml"_s)));
+        const QString good = QString::fromUtf8(FileBytes(Dir.filePath(u"in.xml"_s)));
         auto variant = [&](const QString &name, const QString &pattern, const QString &with) {
             QString text = good;
             text.replace(QRegularExpression(pattern), with);
             QVERIFY(text != good);
-            QVERIFY(WriteText(Dir.filePath(name), text.toUtf8()));
+            QVERIFY(WriteFileBytes(Dir.filePath(name), text.toUtf8()));
         };
         variant(u"interface7.xml"_s, u"(ID=\"InterfaceType\">)[0-9A-F]+"_s, u"\\107"_s);
         variant(u"colour-5.xml"_s, u"(ID=\"AcceptColor\">)[0-9]+"_s, u"\\1-5"_s);

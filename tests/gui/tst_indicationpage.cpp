@@ -1,3 +1,4 @@
+#include "files.h"
 #include "journalreset.h"
 #include "colorbutton.h"
 #include "control/readercontroller.h"
@@ -27,18 +28,13 @@
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
 using namespace tl;
 
 namespace {
 
 const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
 constexpr TColor Red = 0x0000FF, Green = 0x00FF00, DarkGreen = 0x008000, Blue = 0xFF0000;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString &path, const QByteArray &data)
 {
@@ -308,7 +304,7 @@ private Q_SLOTS:
         Prompter->File = path;
         p.SaveLSScen->click();
         QCOMPARE(Prompter->FileTitles, QStringList{u"Сохранить в"_s});
-        const QByteArray saved = ReadAll(path);
+        const QByteArray saved = FileBytes(path);
         QCOMPARE(saved.size(), 248 + 2);
         QVERIFY(saved.startsWith("0200"));
         QVERIFY(saved.endsWith("\r\n"));
@@ -319,7 +315,7 @@ private Q_SLOTS:
         p.SaveLSScen->click();
         QCOMPARE(Prompter->Questions.size(), 1);
         QVERIFY(Prompter->Questions.first().contains(QFileInfo(path).absoluteFilePath()));
-        QCOMPARE(ReadAll(path), saved);
+        QCOMPARE(FileBytes(path), saved);
 
         // Into scenario 19: the same steps, scenario and root marked bold.
         p.SelectScen(TScenKind::Light, 19);

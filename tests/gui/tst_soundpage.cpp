@@ -1,4 +1,5 @@
 #include "emulatorport.h"
+#include "files.h"
 #include "guitest.h"
 #include "readeremulator.h"
 #include "soundpage.h"
@@ -13,18 +14,13 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
 using namespace tl;
 using tl::test::MakePythonWav;
 
 namespace {
 
 const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
 
 // Levels as the text file holds them.
 QByteArray TextLines(const QList<int> &levels)
@@ -127,7 +123,7 @@ private Q_SLOTS:
         for (const QString &line : lines)
             QVERIFY2(report.contains(line), qPrintable(report.join(u" | "_s)));
         QCOMPARE(report.last(), u"Запись в файл: "_s + Dir.filePath(log));
-        QCOMPARE(ReadFile(Dir.filePath(log)), text);
+        QCOMPARE(FileBytes(Dir.filePath(log)), text);
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
@@ -193,7 +189,7 @@ private Q_SLOTS:
         Box(u"CB_SNDnotwrite"_s)->setChecked(true);
         Press(u"B_writeSNDsin"_s);
         QVERIFY(Report().contains(u"всего точек: 32767"_s));
-        QCOMPARE(ReadFile(Dir.filePath(u"max.txt"_s)).count('\n'), 32767);
+        QCOMPARE(FileBytes(Dir.filePath(u"max.txt"_s)).count('\n'), 32767);
     }
 
     void wavChoice()
@@ -275,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(report.contains(u"( амплитуда в исходном файле: -32768 .. 16384 )"_s));
         QVERIFY(report.contains(u"Запись 600 байт по адресу 1000"_s));
         QCOMPARE(report.last(), u"Запись завершена успешно"_s);
-        QCOMPARE(ReadFile(Dir.filePath(u"tone.log"_s)), TextLines(levels));
+        QCOMPARE(FileBytes(Dir.filePath(u"tone.log"_s)), TextLines(levels));
 
         QString error;
         const auto reader = EmulatorFor(EmuPort, error);
