@@ -278,9 +278,11 @@ private Q_SLOTS:
         Port->FailReads(true, true);
         TL_WAIT_COMPARE(Owner->Count(u"SetDisconnected"_s), 1, 5000);
         QVERIFY(!Worker->PortOpen.load());
-        // No spinning on the dead port afterwards.
+        // No spinning on the dead port afterwards: a worker that went on would have failed
+        // another read within one attempt's time-out and drain.
         const int errors = Worker->ErrCount();
-        QTest::qWait(300);
+        const TLinkTimings &t = Worker->Timings();
+        QTest::qWait(t.AnswerTimeoutMs + t.DrainReadMs + t.RetryPauseMs);
         QCOMPARE(Worker->ErrCount(), errors);
     }
 
