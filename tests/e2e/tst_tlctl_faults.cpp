@@ -60,9 +60,9 @@ private Q_SLOTS:
         QTest::newRow("scen read, reader falls silent") << stop10 << scenRead << readErr << false;
         QTest::newRow("scen write, reads refused") << e84 << scenWrite << readErr << false;
         QTest::newRow("scen write, apply refused") << e87 << scenWrite << restartErr << false;
-        QTest::newRow("raw, reader falls silent") << QStringList{u"--stop-after"_s, u"1"_s}
-                                                  << QStringList{u"raw"_s, u"04"_s, u"06"_s}
-                                                  << u"Считыватель не ответил на запрос"_s << false;
+        QTest::newRow("raw, reader falls silent")
+            << QStringList{u"--stop-after"_s, u"1"_s} << QStringList{u"raw"_s, u"04"_s, u"06"_s}
+            << u"Считыватель не ответил на запрос"_s << false;
     }
 
     void failedStepStopsTheCommand()

@@ -37,7 +37,8 @@ private Q_SLOTS:
         QVERIFY(Dir.isValid());
         for (int i = 0; i < 4; ++i) {
             const QString link = Dir.filePath(u"reader%1"_s.arg(i));
-            QStringList args = FastTlemuSwitches() + QStringList{u"--link"_s, link, u"--trace"_s, TraceOf(i),
+            QStringList args = FastTlemuSwitches() + QStringList{u"--link"_s,      link,
+                                                                 u"--trace"_s,     TraceOf(i),
                                                                  u"--device-id"_s, u"EMU00000000000%1"_s.arg(i + 10)};
             if (i == 3)
                 args << u"--error"_s << u"03:83"_s;
@@ -56,10 +57,7 @@ private Q_SLOTS:
         Light8 = Dir.filePath(u"l8.scn"_s);
         QCOMPARE(Tlctl({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Light8}).Code, 0);
     }
-    void cleanupTestCase()
-    {
-        Emus.clear();
-    }
+    void cleanupTestCase() { Emus.clear(); }
 
     // Nothing is sent to any reader unless every input file reads whole.
     void badInputTouchesNoReader_data()

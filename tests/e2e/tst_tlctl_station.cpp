@@ -35,9 +35,7 @@ private:
     {
         QFile::remove(TraceOf(id));
         auto emu = std::make_unique<TTlemu>();
-        if (!emu->Start(FastTlemuSwitches() +
-                        QStringList{u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} +
-                        faults))
+        if (!emu->Start(FastTlemuSwitches() + QStringList{u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} + faults))
             return {};
         Emus.push_back(std::move(emu));
         return Emus.back()->Port();
@@ -45,10 +43,7 @@ private:
     void Plug(const QString &name, const QString &port) { QVERIFY(QFile::link(port, QDir(WatchDir()).filePath(name))); }
     void Unplug(const QString &name) { QVERIFY(QFile::remove(QDir(WatchDir()).filePath(name))); }
     // Memory writes the reader was asked for, from its own trace.
-    int WritesTo(const QString &id) const
-    {
-        return TracedRequests(TraceOf(id), 0x05);
-    }
+    int WritesTo(const QString &id) const { return TracedRequests(TraceOf(id), 0x05); }
 
     std::unique_ptr<QProcess> StartStation(const QStringList &extra)
     {

@@ -114,8 +114,7 @@ private Q_SLOTS:
             block[i] = char(i * 13);
         TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
         QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(block.constData()), 300, 5000));
-        TL_WAIT_VERIFY(Owner->Calls.contains(u"BlockDone"_s) || Owner->Calls.contains(u"BlockFailed"_s),
-                                 20000);
+        TL_WAIT_VERIFY(Owner->Calls.contains(u"BlockDone"_s) || Owner->Calls.contains(u"BlockFailed"_s), 20000);
         QVERIFY(Owner->Calls.contains(u"BlockDone"_s));
         QString error;
         QCOMPARE(EmulatorFor(port, error)->Memory(4096, 300), block);

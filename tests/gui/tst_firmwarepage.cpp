@@ -23,7 +23,6 @@ class TestFirmwarePage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-
     TFirmwarePage &Page() { return *Find<TFirmwarePage>(*Window, u"pFirmware"_s); }
     QPushButton *Reset() { return Find<QPushButton>(Page(), u"Reset"_s); }
     QLabel *Note() { return Find<QLabel>(Page(), u"NotConnectedNote"_s); }

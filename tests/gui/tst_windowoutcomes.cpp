@@ -1,7 +1,7 @@
-#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "guitest.h"
+#include "journalreset.h"
 #include "lang/strings.h"
 #include "lngfiles.h"
 #include "mainwindow.h"
@@ -114,10 +114,7 @@ private:
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
     }
     // The window, shown, with the emulated reader in its port list.
-    void MakeWithReader(const QStringList &parameters)
-    {
-        MakeShown(parameters).Controller().RefreshPortList({Port});
-    }
+    void MakeWithReader(const QStringList &parameters) { MakeShown(parameters).Controller().RefreshPortList({Port}); }
     TReaderController &Ctl() { return Window->Controller(); }
     QString Status() { return Find<QLabel>(*Window, u"l_Mode"_s)->text(); }
     QPushButton *Button(const QString &name) { return Find<QPushButton>(*Window, name); }

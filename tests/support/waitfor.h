@@ -18,8 +18,7 @@ bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // QTRY_VERIFY_WITH_TIMEOUT and QTRY_COMPARE_WITH_TIMEOUT over WaitUntil: they end as soon
 // as the condition holds; the time-out is only the safety net.
-#define TL_WAIT_VERIFY(expr, timeoutMs)                                                                                \
-    QVERIFY2(::tl::test::WaitUntil([&] { return bool(expr); }, timeoutMs), #expr)
+#define TL_WAIT_VERIFY(expr, timeoutMs) QVERIFY2(::tl::test::WaitUntil([&] { return bool(expr); }, timeoutMs), #expr)
 #define TL_WAIT_COMPARE(actual, expected, timeoutMs)                                                                   \
     do {                                                                                                               \
         ::tl::test::WaitUntil([&] { return (actual) == (expected); }, timeoutMs);                                      \

@@ -1,7 +1,7 @@
-#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "fakeport.h"
+#include "journalreset.h"
 #include "lang/strings.h"
 #include "readeremulator.h"
 #include "scriptedprompter.h"
@@ -280,9 +280,9 @@ private Q_SLOTS:
             break;
         }
         Ctl->Addr = u"02"_s;
-        TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size()
-                                     && Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
-                                 20000);
+        TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size() &&
+                           Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
+                       20000);
         NothingMoreComes();
         QCOMPARE(Prompter->Errors, errors);
         QCOMPARE(Prompter->Infos, infos);

@@ -13,7 +13,6 @@ using tl::test::FileBytes;
 using tl::test::WriteFileBytes;
 using namespace tl;
 
-
 class TstIniFile : public QObject
 {
     Q_OBJECT
