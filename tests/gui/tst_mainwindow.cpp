@@ -426,7 +426,7 @@ private Q_SLOTS:
         // A failed exchange shows the dot until 900 ms after the last failure.
         auto *dot = Find<QWidget>(*Window, u"ErrorDot"_s);
         QVERIFY(dot->isHidden());
-        Window->Controller().ShowErrorDot();
+        Window->Controller().Link().ShowErrorDot();
         QVERIFY(!dot->isHidden());
         TL_WAIT_VERIFY(dot->isHidden(), 3000);
     }
