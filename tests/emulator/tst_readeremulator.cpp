@@ -23,6 +23,9 @@ constexpr int NoAnswer = -1;
 
 // Reads wait at most this long per call, so a missing answer costs little time.
 constexpr TPortTimeouts ShortReads{0, 0, 50, 5, 500};
+// An unpaced reader without latency has its whole answer out the moment the request is
+// written: a read this short sees it, or sees that none comes.
+constexpr TPortTimeouts UnpacedReads{0, 0, 10, 5, 500};
 
 QByteArray Hex(const QString &text)
 {
@@ -425,7 +428,7 @@ private Q_SLOTS:
         QVERIFY2(reader, qPrintable(error));
         TEmulatorPort port;
         QVERIFY(port.Open(name));
-        port.SetTimeouts(ShortReads);
+        port.SetTimeouts(UnpacedReads);
         int w = 0;
         port.Write(reinterpret_cast<const quint8 *>("#BIN\r"), 5, w);
         const QByteArray request = test::MakeFrame(0x04, Hex(u"06"_s));
