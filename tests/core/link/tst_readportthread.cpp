@@ -126,7 +126,8 @@ private Q_SLOTS:
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("03001B0100")));
         TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 2);
-        QCOMPARE(Worker->ErrChain(), 0);
+        // The worker ends the chain of errors once the owner has taken the answer.
+        TL_WAIT_COMPARE(Worker->ErrChain(), 0, 5000);
         QVERIFY(Owner->Results.first().startsWith(u"code "_s));
     }
 
