@@ -60,7 +60,7 @@ private:
         Reader = std::make_shared<TReaderEmulator>();
         RegisterEmulator(PortName, Reader);
         Worker->RequestOpen(PortName);
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
         QVERIFY(Owner->Results.first().startsWith(u"code C002043C06"_s));
         TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
     }
@@ -147,7 +147,7 @@ private Q_SLOTS:
         // Meanwhile the test's thread rewrites the block the worker reads, and looks at
         // everything the reader shows.
         int k = 0;
-        while (Owner->Count(u"ProcessAnswer"_s) < 1 + 2 * Rounds && k < 20000) {
+        while (Owner->Count(u"AnswerReady"_s) < 1 + 2 * Rounds && k < 20000) {
             ++k;
             Reader->SetMemory(0x3000, QByteArray(4, char(k & 0xFF)));
             QCOMPARE(Reader->Memory(0x3000, 4), QByteArray(4, char(k & 0xFF)));
@@ -158,7 +158,7 @@ private Q_SLOTS:
             Reader->SetFaults(Reader->Faults());
             QTest::qWait(1);
         }
-        QCOMPARE(Owner->Count(u"ProcessAnswer"_s), 1 + 2 * Rounds);
+        QCOMPARE(Owner->Count(u"AnswerReady"_s), 1 + 2 * Rounds);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 0);
         QCOMPARE(Reader->RequestCount(), 1 + 2 * Rounds);
         QByteArray written;
@@ -182,7 +182,7 @@ private Q_SLOTS:
         faults.Drop.Nth = Reader->AnswerCount() + 1;
         Reader->SetFaults(faults);
         Owner->Enqueue(QueuedFrame(0x04, ReadData(0x3000, 4)));
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 2, 10000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 2, 10000);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 1);
         QCOMPARE(Reader->RequestCount(), 3);
         QCOMPARE(Reader->AnswerCount(), 3);
@@ -229,7 +229,7 @@ private Q_SLOTS:
         Worker->RequestOpen(PortName);
         TL_WAIT_COMPARE(Owner->Count(u"SetConnected"_s), 2, 5000);
         Owner->Enqueue(QueuedFrame(0x04, ReadData(0x10, 1)));
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 2, 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 2, 5000);
         QVERIFY2(Owner->Results.last().startsWith(u"code C002040304005A"_s), qPrintable(Owner->Results.last()));
     }
 };

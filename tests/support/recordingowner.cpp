@@ -65,10 +65,10 @@ void TRecordingOwner::ShowErrorDot()
     Record(u"ShowErrorDot"_s);
 }
 
-void TRecordingOwner::ProcessAnswer()
+void TRecordingOwner::AnswerReady()
 {
     Results << Worker->ResultText;
-    Record(u"ProcessAnswer"_s);
+    Record(u"AnswerReady"_s);
 }
 
 void TRecordingOwner::BlockProgress(quint32 address, quint32 count)

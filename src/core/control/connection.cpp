@@ -217,7 +217,7 @@ bool TConnection::DecodeAnswer(quint8 *answer, int count, QString &resultText)
     return CtxAnswer.Accepted;
 }
 
-void TConnection::ProcessAnswer()
+void TConnection::AnswerReady()
 {
     TAnswerEvent event;
     event.FlowId = CtxFlowId;

@@ -82,7 +82,7 @@ public:
     void ClearDeviceInfo() override;
     void SetDisconnected() override;
     void ShowErrorDot() override;
-    void ProcessAnswer() override;
+    void AnswerReady() override;
     void BlockProgress(quint32 address, quint32 count) override;
     void BlockFailed() override;
     void BlockDone() override;

@@ -26,7 +26,7 @@ public:
     virtual void SetDisconnected() = 0;
     virtual void ShowErrorDot() = 0;
     // The last answer's result text is the worker's ResultText.
-    virtual void ProcessAnswer() = 0;
+    virtual void AnswerReady() = 0;
     // Block writes: progress before each piece (address of the piece, bytes written so
     // far; posted, the worker does not wait for it), then either failed or done.
     virtual void BlockProgress(quint32 address, quint32 count) = 0;

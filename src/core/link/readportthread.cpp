@@ -308,7 +308,7 @@ void TReadPortThread::Cycle()
     const bool accepted = Owner.DecodeAnswer(Answer, total, result);
     ResultText = result;
     if (accepted) {
-        CallOwner([this] { Owner.ProcessAnswer(); });
+        CallOwner([this] { Owner.AnswerReady(); });
         ErrChainValue.store(0);
         const bool emptied = Queue.Locked([this](QList<TCmdBuffer> &frames) {
             if (!frames.isEmpty())
@@ -324,7 +324,7 @@ void TReadPortThread::Cycle()
         return;
     }
     if (CountError(2, u"decode packet, reason="_s + result)) {
-        CallOwner([this] { Owner.ProcessAnswer(); });
+        CallOwner([this] { Owner.AnswerReady(); });
         throw TLinkError(u"Read error #5: buffer %1 bytes ok not accepted, reason= %2"_s.arg(total).arg(result));
     }
     Pause(LinkTimings.RetryPauseMs, false);

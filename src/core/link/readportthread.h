@@ -67,7 +67,7 @@ public:
     std::atomic<quint32> ProgressCount{0};
 
     // Result text of the last decoded answer; written by the worker before it calls
-    // ProcessAnswer, read by the owner during that call.
+    // AnswerReady, read by the owner during that call.
     QString ResultText;
     // Set when the last open failed because this user may not open the port at all: the
     // group that owns it (SerialPort::AccessDeniedGroup). Written by the worker before it

@@ -82,8 +82,8 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x06, 0, "TL"));
         OpenWorker();
         QCOMPARE(Worker->PortName(), u"fake: Test port"_s);
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
-        QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"ProcessAnswer"_s}));
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
+        QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"AnswerReady"_s}));
         QVERIFY(Owner->Results.first().startsWith(u"code C00204"_s));
         QVERIFY(Owner->DecodeThread.load() == Worker.get());
         TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
@@ -124,7 +124,7 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::StuffFrame(bad));
         Port->ReplyOnWrite(test::AnswerOnLine(0x03));
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("03001B0100")));
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 2);
         // The worker ends the chain of errors once the owner has taken the answer.
         TL_WAIT_COMPARE(Worker->ErrChain(), 0, 5000);
@@ -162,7 +162,7 @@ private Q_SLOTS:
         TL_WAIT_VERIFY(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
         QCOMPARE(log.Starting(error).size(), 1);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
-        QCOMPARE(Owner->Count(u"ProcessAnswer"_s), handlerSeesIt ? 1 : 0);
+        QCOMPARE(Owner->Count(u"AnswerReady"_s), handlerSeesIt ? 1 : 0);
         // The worker drops the queue just after the record waited for above.
         TL_WAIT_VERIFY(Owner->Queue.IsEmpty(), 5000);
         TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         Port->Deliver(QByteArray(257 + 10, 'x'));
         Port->ReplyOnWrite(test::AnswerOnLine(0x07));
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
         const auto recs = log.Records();
         QStringList order;
         for (const auto &r : recs)
@@ -345,7 +345,7 @@ private Q_SLOTS:
         // The link is usable again afterwards.
         Port->ReplyOnWrite(test::AnswerOnLine(0x07));
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
     }
 
     void blockWriteAddressWraps()
