@@ -250,12 +250,20 @@ void TReadPortThread::Cycle()
     AnswerLen = 0;
 
     if (BlockPending.load()) {
-        WriteLongBuf2Addr(BlockAddr, BlockData, BlockLen);
+        const bool ok = WriteLongBuf2Addr(BlockAddr, BlockData, BlockLen);
         // A finished piece leaves the block time-outs in place; the stray-byte reads
         // between exchanges must not wait two seconds each (nor hold up a stop).
         SetTimeouts(TPortTimeouts::Idle());
         BlockData.clear();
         BlockPending.store(false);
+        // The link is free before the owner hears of the end: nothing is pending once it
+        // says done, and a block handed over from its handler is kept.
+        CallOwner([this, ok] {
+            if (ok)
+                Owner.BlockDone();
+            else
+                Owner.BlockFailed();
+        });
         return;
     }
     if (!QueueBusy.load()) {
@@ -418,7 +426,6 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
         if (Terminated()) {
             // Shutting down: the rest of a long upload would hold the window open.
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
-            CallOwner([this] { Owner.BlockFailed(); });
             return false;
         }
         const int piece = qMin(length - done, BlockPieceSize);
@@ -430,7 +437,6 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
         PostOwner([this, pieceAddress, done] { Owner.BlockProgress(pieceAddress, quint32(done)); });
         if (!WriteBuf2Addr(quint16(address + quint32(done)), data + done, piece)) {
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
-            CallOwner([this] { Owner.BlockFailed(); });
             return false;
         }
         done += piece;
@@ -439,7 +445,6 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
     Log(7, u"WriteLongBuf2Addr::OK"_s);
     ProgressAddr.store(address + quint32(done));
     ProgressCount.store(quint32(done));
-    CallOwner([this] { Owner.BlockDone(); });
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace tl;
 using tl::test::TFakePort;
@@ -297,6 +299,13 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i)
             data[i] = char(i);
         Port->ClearWritten();
+        // The link is free when the owner hears the block is done: a new block may follow
+        // from there.
+        std::optional<bool> pendingAtDone;
+        Owner->OnCall = [&](const QString &call) {
+            if (call == u"BlockDone"_s)
+                pendingAtDone = Worker->BlockPending.load();
+        };
         QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
         data.fill('\xEE');  // the worker has its own copy
         QVERIFY(!Worker->DirectWriteBuf(0, reinterpret_cast<const quint8 *>(data.constData()), 1, 5000));
@@ -305,7 +314,7 @@ private Q_SLOTS:
                                                    u"Progress 4352 256"_s, u"BlockDone"_s}));
         QCOMPARE(Worker->ProgressAddr.load(), 4396u);
         QCOMPARE(Worker->ProgressCount.load(), 300u);
-        TL_WAIT_VERIFY(!Worker->BlockPending.load(), 5000);
+        QCOMPARE(pendingAtDone, std::optional<bool>(false));
         // Back to reads that do not wait, as after any exchange.
         QCOMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle());
         // Three piece frames with their addresses and lengths, the data unchanged.
