@@ -36,15 +36,15 @@ QStringList PortsToProvision(TContext &ctx, const TArgs &args)
 int RunProvision(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"ports"_s}, {u"json"_s});
-    TWritePlan plan;
+    TWriteFiles plan;
     if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !args.Positional.isEmpty() ||
-        !WritePlanFromArgs(ctx, args, u"provision"_s, plan)) {
+        !WriteFilesFromArgs(ctx, args, u"provision"_s, plan)) {
         ctx.Err << "usage: tlctl provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
                    "[--ports all|P1,P2,...] [--json]\n";
         return ExitUsage;
     }
     // Every file is read before any reader is touched.
-    if (QString error; !CheckWritePlan(plan, error)) {
+    if (QString error; !CheckWriteFiles(plan, error)) {
         ctx.Err << "tlctl provision: " << error << "\n";
         return ExitFailed;
     }

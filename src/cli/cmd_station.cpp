@@ -80,7 +80,7 @@ QString PortKey(const QString &port)
 class TStation : public QObject
 {
 public:
-    TStation(TContext &ctx, TWritePlan plan, QStringList watchDirs, int count, bool json, QString logPath)
+    TStation(TContext &ctx, TWriteFiles plan, QStringList watchDirs, int count, bool json, QString logPath)
         : Ctx(ctx), Plan(std::move(plan)), WatchDirs(std::move(watchDirs)), Count(count), Json(json),
           LogPath(std::move(logPath)), Watcher(PortFolders() + WatchDirs)
     {
@@ -331,7 +331,7 @@ private:
     }
 
     TContext &Ctx;
-    const TWritePlan Plan;
+    const TWriteFiles Plan;
     const QStringList WatchDirs;
     const int Count;
     const bool Json;
@@ -355,11 +355,11 @@ private:
 int RunStation(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s}, {u"json"_s});
-    TWritePlan plan;
+    TWriteFiles plan;
     bool countOk = true;
     const qint64 count = args.Number(u"count"_s, 0, &countOk);
     if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !args.Positional.isEmpty() ||
-        !WritePlanFromArgs(ctx, args, u"station"_s, plan) || !countOk || count < 0 || count > 1000000) {
+        !WriteFilesFromArgs(ctx, args, u"station"_s, plan) || !countOk || count < 0 || count > 1000000) {
         ctx.Err << "usage: tlctl station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
                    "[--watch-dir DIR ...] [--count N] [--json] [--log FILE]\n";
         return ExitUsage;
@@ -375,7 +375,7 @@ int RunStation(TContext &ctx, const QStringList &argv)
         watchDirs << QDir(dir).absolutePath();
     }
     // Every file is read before any reader is touched.
-    if (QString error; !CheckWritePlan(plan, error)) {
+    if (QString error; !CheckWriteFiles(plan, error)) {
         ctx.Err << "tlctl station: " << error << "\n";
         return ExitFailed;
     }

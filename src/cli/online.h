@@ -24,9 +24,9 @@ private:
     TContext &Ctx;
 };
 
-// One connection to a reader for one command: the same controller and flows as the
-// window, driven from the command line. Every wait sleeps in the event loop and ends as
-// soon as the outcome it waits for is known.
+// One connection to a reader for one command: the same controller and jobs as the
+// window, driven from the command line. Every wait sleeps in the event loop and ends on
+// the event it waits for: a job's end, the port failing to open, the connection ending.
 class TOnlineSession
 {
 public:
@@ -37,9 +37,10 @@ public:
     // of every setting and scenario that follows it). Returns ExitOk, or the exit code to
     // end with after the reason has been printed.
     int Connect(bool autoRead);
-    // Runs the event loop until `done` holds or the reader stays silent for longer than
-    // the time-out (the command's --timeout when `timeoutMs` is negative): every answer
-    // starts the time-out again. True when `done` holds.
+    // Runs the event loop until `done` holds after one of the session's events, or the
+    // reader stays silent for longer than the time-out (the command's --timeout when
+    // `timeoutMs` is negative): every answer starts the time-out again. True when `done`
+    // holds.
     bool WaitFor(const std::function<bool()> &done, int timeoutMs = -1);
 
     struct TOutcome
@@ -48,10 +49,11 @@ public:
         bool Ok = false;
         QString Message;
     };
-    // Waits for the one outcome of flow `id` (TReaderController::LastFlowId after the
-    // procedure that started it). A flow that never ends in time is a failure.
-    TOutcome WaitForFlow(quint32 id, int timeoutMs = -1);
-    // After a write flow that ended well: waits for the reader to restart, come back and
+    // Waits for the one outcome of `job`. A job that never ends in time is a failure.
+    TOutcome WaitForJob(const std::shared_ptr<TReaderJob> &job, int timeoutMs = -1);
+    // The job the last flow procedure started.
+    std::shared_ptr<TReaderJob> LastJob() const;
+    // After a write job that ended well: waits for the reader to restart, come back and
     // be read again. ExitOk, or ExitFailed after the reason has been printed.
     int WaitForRestartAndRead();
 
@@ -60,21 +62,28 @@ public:
     TTerminalPrompter &Prompter() { return Prompt; }
 
 private:
-    // The last flow of `action` started after flow `after`, 0 when none.
-    quint32 FlowAfter(int action, quint32 after) const;
+    // The last job of `action` started after job `after`, null when none.
+    std::shared_ptr<TReaderJob> JobAfter(int action, quint32 after) const;
     void Fail(const QString &reason);
+    // Something a wait may be waiting for happened.
+    void Poke();
 
     TContext &Ctx;
     TTerminalPrompter Prompt;
     std::unique_ptr<TReaderController> Ctl;
     bool PortFailed = false;
-    QList<std::pair<quint32, int>> Started; // flow id, action
-    QHash<quint32, TOutcome> Outcomes;
+    bool LinkEnded = false; // the connection ended for good
+    QList<std::shared_ptr<TReaderJob>> Started;
+    std::function<void()> Wake; // the wait under way
 };
+
+// True after one line on stderr saying what is wrong with the command's arguments (an
+// unknown option, one without its value, too few or too many words), with the usage.
+bool BadArgs(TContext &ctx, const TArgs &args, const char *usage, int minWords = 0, int maxWords = 0);
 
 // What one write puts into a reader with a single restart: a settings file (its options,
 // simple colours and standard sound, as the window loads it) and scenario files.
-struct TWritePlan
+struct TWriteFiles
 {
     struct TScen
     {
@@ -87,12 +96,12 @@ struct TWritePlan
 };
 // Reads every file of the plan as the write will; false with the reason in `error` when
 // one cannot be read whole.
-bool CheckWritePlan(const TWritePlan &plan, QString &error);
+bool CheckWriteFiles(const TWriteFiles &plan, QString &error);
 // Writes the plan into a reader that was read whole (Connect(true) returned ExitOk),
 // options and scenarios with one restart (scenarios alone when the plan has no settings
 // file), follows the restart, reads it back and compares the scenarios written. ExitOk, or
 // ExitFailed after the reason has been printed.
-int WritePlan(TContext &ctx, TOnlineSession &session, const TWritePlan &plan);
+int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan);
 
 // The commands that need a reader (the offline commands of the same name hand over
 // to these for their online sub-commands).

@@ -34,7 +34,7 @@ QString FailureText(const QString &errText, const QStringList &boxes)
 
 } // namespace
 
-TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWritePlan &plan,
+TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWriteFiles &plan,
                            const TShouldWrite &shouldWrite)
 {
     TReaderReport report;
@@ -56,7 +56,7 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         if (rc == ExitOk && shouldWrite && !shouldWrite(report.DeviceId, c.UnfinishedWrite().has_value()))
             report.AlreadyDone = true;
         else if (rc == ExitOk)
-            rc = WritePlan(ctx, session, plan);
+            rc = WriteFiles(ctx, session, plan);
         err.flush();
         report.Ok = rc == ExitOk;
         report.NotTaken = c.LastMismatches();
@@ -77,7 +77,7 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
     return report;
 }
 
-bool WritePlanFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWritePlan &plan)
+bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWriteFiles &plan)
 {
     plan.SettingsFile = args.Value(u"settings"_s);
     if (plan.SettingsFile.isEmpty())

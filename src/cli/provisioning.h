@@ -30,12 +30,12 @@ struct TReaderReport
 // read, and whether the reader's journal holds a write of it that did not finish: false
 // leaves the reader as it is, reported as already done.
 using TShouldWrite = std::function<bool(const QString &deviceId, bool lastWriteUnfinished)>;
-TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWritePlan &plan,
+TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWriteFiles &plan,
                            const TShouldWrite &shouldWrite = {});
 
 // --settings FILE, --light N=FILE and --sound N=FILE into `plan`; false after a usage
 // message naming `command`.
-bool WritePlanFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWritePlan &plan);
+bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWriteFiles &plan);
 
 // A reader's report as provision --json and station --json give it.
 QJsonObject ReportJson(const TReaderReport &report);

@@ -444,7 +444,7 @@ private Q_SLOTS:
         // A failed exchange shows the dot until 900 ms after the last failure.
         auto *dot = Find<QWidget>(*Window, u"ErrorDot"_s);
         QVERIFY(dot->isHidden());
-        Window->Controller().ShowErrorDot();
+        Window->Controller().Link().ShowErrorDot();
         QVERIFY(!dot->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(dot->isHidden(), 3000);
     }

@@ -28,7 +28,7 @@ public:
     // The last answer's result text is the worker's ResultText.
     virtual void ProcessAnswer() = 0;
     // Block writes: progress before each piece (address of the piece, bytes written so
-    // far), then either failed or done.
+    // far; posted, the worker does not wait for it), then either failed or done.
     virtual void BlockProgress(quint32 address, quint32 count) = 0;
     virtual void BlockFailed() = 0;
     virtual void BlockDone() = 0;

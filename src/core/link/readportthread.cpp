@@ -161,6 +161,14 @@ void TReadPortThread::CallOwner(const std::function<void()> &fn)
         QMetaObject::invokeMethod(OwnerContext, fn, Qt::BlockingQueuedConnection);
 }
 
+void TReadPortThread::PostOwner(const std::function<void()> &fn)
+{
+    if (!OwnerContext || QThread::currentThread() == OwnerContext->thread())
+        fn();
+    else
+        QMetaObject::invokeMethod(OwnerContext, fn, Qt::QueuedConnection);
+}
+
 void TReadPortThread::SetTimeouts(const TPortTimeouts &timeouts)
 {
     ActiveTimeouts = timeouts;
@@ -417,7 +425,9 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
         const quint32 pieceAddress = address + quint32(done);
         ProgressAddr.store(pieceAddress);
         ProgressCount.store(quint32(done));
-        CallOwner([this, pieceAddress, done] { Owner.BlockProgress(pieceAddress, quint32(done)); });
+        // Each piece's answer takes a round trip on the line already: the progress report
+        // does not add one between the threads.
+        PostOwner([this, pieceAddress, done] { Owner.BlockProgress(pieceAddress, quint32(done)); });
         if (!WriteBuf2Addr(quint16(address + quint32(done)), data + done, piece)) {
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
             CallOwner([this] { Owner.BlockFailed(); });

@@ -103,6 +103,10 @@ private:
     // Waits for the thread to end, at most `ms` (< 0: without limit); see StopWorker.
     bool WaitEnded(int ms, bool processMessages);
     void CallOwner(const std::function<void()> &fn);
+    // The same without waiting for it to run: for reports the worker need not wait on
+    // (the progress of a block write). Calls posted from here keep their order with the
+    // ones above.
+    void PostOwner(const std::function<void()> &fn);
     bool Terminated() const { return TerminatedFlag.load(); }
 
     TCommandQueue &Queue;

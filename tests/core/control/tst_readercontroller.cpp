@@ -448,9 +448,10 @@ private Q_SLOTS:
         QCOMPARE(int(frames[3].Flow), int(FlowWriteEnd));
         Ctl->Queue().Clear();
 
+        // The simple colours live in 16 scenarios, some of them two in one: each goes once.
         Ctl->LightScensChanged = true;
         Ctl->SaveScens();
-        QCOMPARE(CountSent(Ctl->LogInfo()), 5 + 5 + 18);
+        QCOMPARE(CountSent(Ctl->LogInfo()), 5 + 5 + 16);
         Ctl->Queue().Clear();
 
         Ctl->MarkLight(3);
@@ -458,7 +459,7 @@ private Q_SLOTS:
         Ctl->DataLen = 16;
         Ctl->SaveScens();
         // Light 124 bytes in 8 pieces, sound 48 in 3.
-        QCOMPARE(CountSent(Ctl->LogInfo()), 28 + 5 + 8 + 3);
+        QCOMPARE(CountSent(Ctl->LogInfo()), 26 + 5 + 8 + 3);
         QVERIFY(!Ctl->LightMarked(3));
         Ctl->Queue().Clear();
 
@@ -472,11 +473,15 @@ private Q_SLOTS:
         Ctl->MarkSound(1);
         Ctl->MarkSound(5);
         Ctl->SaveScens();
-        QCOMPARE(CountSent(Ctl->LogInfo()), 44 + 5 + 18 + 1 + 2);
+        QCOMPARE(CountSent(Ctl->LogInfo()), 42 + 5 + 16 + 1 + 2);
         const auto marked = Ctl->Queue().Snapshot();
         QStringList addresses;
         for (const auto &f : marked)
             addresses << BytesToHex(f.Buf).mid(8, 6);
+        // No block is written twice in one write.
+        for (const QString &address : std::as_const(addresses))
+            if (address.startsWith(u"03"_s))
+                QCOMPARE(addresses.count(address), 1);
         QCOMPARE(addresses.count(u"03002F"_s), 1); // sound 1 at 47
         QCOMPARE(addresses.count(u"0300EF"_s), 1); // sound 5 at 239
         QCOMPARE(addresses.count(u"0303F3"_s), 1); // light 1 at 1011

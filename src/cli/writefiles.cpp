@@ -1,0 +1,301 @@
+#include "online.h"
+#include "optionprint.h"
+
+#include "indication/scenfile.h"
+#include "lang/strings.h"
+#include "settings/settingsfile.h"
+#include "sound/samples.h"
+#include "util/savefile.h"
+
+#include <unistd.h>
+
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+// The commands that read a reader whole and write files into it, and the block write.
+namespace tl::cli {
+
+namespace {
+
+// Waits for the write flow just started, then for the restart and the read after it.
+int WriteAndFollow(TContext &ctx, TOnlineSession &session)
+{
+    const TOnlineSession::TOutcome written = session.WaitForJob(session.LastJob());
+    if (!written.Ended) {
+        ctx.Err << "tlctl: the reader did not answer the write in time\n";
+        return ExitFailed;
+    }
+    if (!written.Ok) {
+        // The reader's own message is already on stderr.
+        ctx.Err << "tlctl: the write failed\n";
+        return ExitFailed;
+    }
+    return session.WaitForRestartAndRead();
+}
+
+} // namespace
+
+int RunSettingsRead(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {u"o"_s, u"output"_s}, {u"json"_s});
+    if (BadArgs(ctx, args, "tlctl --port P settings read [-o FILE] [--json]"))
+        return ExitUsage;
+    TOnlineSession session(ctx);
+    if (const int rc = session.Connect(true); rc != ExitOk)
+        return rc;
+    TReaderController &c = session.Controller();
+    // Connect returned ExitOk: the options and every scenario were read without error.
+    if (args.Has(u"json"_s))
+        PrintJson(ctx.Out, SettingsJson(c.Options(), c.Scens()));
+    else
+        PrintOptions(ctx.Out, c.Options());
+    const QString file = args.Value(u"o"_s, args.Value(u"output"_s));
+    QString error;
+    if (!file.isEmpty() && !WriteToXMLFile(file, c.Options(), c.Scens(), &error)) {
+        ctx.Err << "tlctl: cannot write " << FileErrorText(file, error) << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
+{
+    if (!plan.SettingsFile.isEmpty()) {
+        if (!QFileInfo(plan.SettingsFile).isFile()) {
+            error = u"no such file "_s + plan.SettingsFile;
+            return false;
+        }
+        TOptionTable probeOptions;
+        TScenStore probeScens;
+        TSettingsFileReport report;
+        if (!ReadFromXMLFile(plan.SettingsFile, probeOptions, probeScens, &report)) {
+            error = u"the settings file could not be read completely: "_s + plan.SettingsFile;
+            if (const QString why = report.Text().trimmed(); !why.isEmpty())
+                error += u"\n"_s + why;
+            return false;
+        }
+        // The window's controls would bring such values into range; written straight
+        // from the file they would reach the reader as they are.
+        if (!report.OutOfRange.isEmpty()) {
+            error = u"the settings file holds values out of range, nothing was written: "_s + plan.SettingsFile +
+                    u"\n"_s + report.OutOfRange.join(u"\n"_s);
+            return false;
+        }
+    }
+    for (const TWriteFiles::TScen &scen : plan.Scens) {
+        TScenStore probe;
+        QString why;
+        if (LoadScenFile(probe, scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, why) !=
+            TScenFileResult::Loaded) {
+            error = FileErrorText(scen.Path, (why.isEmpty() ? Str(TStr::BadScenFile) : why).trimmed());
+            return false;
+        }
+    }
+    return true;
+}
+
+int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
+{
+    TReaderController &c = session.Controller();
+    // As the window loads a settings file: into the model read from the reader, then every
+    // simple colour and the standard sound marked for the write; the scenario files go
+    // over it, each marked.
+    if (!plan.SettingsFile.isEmpty()) {
+        TSettingsFileReport report;
+        if (!ReadFromXMLFile(plan.SettingsFile, c.Options(), c.Scens(), &report)) {
+            ctx.Err << "tlctl: the settings file could not be read completely: " << plan.SettingsFile << "\n"
+                    << report.Text() << "\n";
+            return ExitFailed;
+        }
+        c.UpdateOptionsToForm();
+        c.LightScensChanged = true;
+        c.SoundScenChanged = true;
+    }
+    QList<QString> sent;
+    for (const TWriteFiles::TScen &scen : plan.Scens) {
+        QString error;
+        if (LoadScenFile(c.Scens(), scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, error) !=
+            TScenFileResult::Loaded) {
+            ctx.Err << "tlctl: " << FileErrorText(scen.Path, error.trimmed()) << "\n";
+            return ExitFailed;
+        }
+        if (scen.Light)
+            c.MarkLight(scen.N);
+        else
+            c.MarkSound(scen.N);
+    }
+    // What each scenario file made of the scenario, after every file is in (a later file
+    // may replace an earlier one).
+    for (const TWriteFiles::TScen &scen : plan.Scens)
+        sent << (scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true));
+    QStringList sources;
+    if (!plan.SettingsFile.isEmpty())
+        sources << plan.SettingsFile;
+    for (const TWriteFiles::TScen &scen : plan.Scens)
+        sources << scen.Path;
+    c.WriteSource = sources.join(u", "_s);
+    // Scenarios alone leave the option block as the reader has it.
+    if (plan.SettingsFile.isEmpty()) {
+        c.SetMode(TReaderController::ModeExchange);
+        c.SaveScens();
+    } else {
+        c.WriteSettingsAndScens();
+    }
+    const int rc = WriteAndFollow(ctx, session);
+    // What the reader took is said either way: after a failure it is what the reader now
+    // holds of the new data.
+    const QString taken = c.LastWriteTaken().isEmpty() ? u"nothing"_s : BlockListText(c.LastWriteTaken());
+    if (rc != ExitOk) {
+        ctx.Err << "tlctl: the reader took " << taken << "\n";
+        return rc;
+    }
+    ctx.Out << "written: " << taken << "\n";
+    for (int i = 0; i < plan.Scens.size(); ++i) {
+        const TWriteFiles::TScen &scen = plan.Scens[i];
+        const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
+        if (back != sent[i]) {
+            ctx.Err << "tlctl: the reader holds another " << (scen.Light ? "light" : "sound") << " scenario " << scen.N
+                    << " than the one written:\n"
+                    << back << "\n";
+            return ExitFailed;
+        }
+    }
+    return ExitOk;
+}
+
+namespace {
+
+// Checks every file before the reader is touched, then reads the reader whole and writes
+// the files over what was read: nothing is written unless the reader was read whole
+// first, so the scenarios that are not in the files go back as they were read.
+int CheckConnectAndWrite(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
+{
+    if (QString error; !CheckWriteFiles(plan, error)) {
+        ctx.Err << "tlctl: " << error << "\n";
+        return ExitFailed;
+    }
+    if (const int rc = session.Connect(true); rc != ExitOk)
+        return rc;
+    return WriteFiles(ctx, session, plan);
+}
+
+} // namespace
+
+int RunSettingsWrite(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {}, {});
+    if (BadArgs(ctx, args, "tlctl --port P settings write FILE", 1, 1))
+        return ExitUsage;
+    TWriteFiles plan;
+    plan.SettingsFile = args.Positional.first();
+    if (!QFileInfo::exists(plan.SettingsFile)) {
+        ctx.Err << "tlctl: no such file " << plan.SettingsFile << "\n";
+        return ExitUsage;
+    }
+    TOnlineSession session(ctx);
+    if (const int rc = CheckConnectAndWrite(ctx, session, plan); rc != ExitOk)
+        return rc;
+    PrintOptions(ctx.Out, session.Controller().Options());
+    return ExitOk;
+}
+
+namespace {
+
+// --light N | --sound N; returns false with a usage message otherwise.
+bool ScenChoice(TContext &ctx, const TArgs &args, bool &light, int &n)
+{
+    const bool hasLight = args.Has(u"light"_s), hasSound = args.Has(u"sound"_s);
+    bool ok = false;
+    n = int((hasLight ? args.Number(u"light"_s, 0, &ok) : args.Number(u"sound"_s, 0, &ok)));
+    light = hasLight;
+    if (hasLight == hasSound || !ok || n < 1 || n > ScenCount) {
+        ctx.Err << "tlctl: give one of --light N or --sound N, N from 1 to 20\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunScenRead(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {u"light"_s, u"sound"_s, u"o"_s}, {});
+    bool light = false;
+    int n = 0;
+    if (BadArgs(ctx, args, "tlctl --port P scen read (--light N | --sound N) [-o FILE]") ||
+        !ScenChoice(ctx, args, light, n))
+        return ExitUsage;
+    TOnlineSession session(ctx);
+    if (const int rc = session.Connect(true); rc != ExitOk)
+        return rc;
+    TReaderController &c = session.Controller();
+    const QString file = args.Value(u"o"_s);
+    if (file.isEmpty()) {
+        ctx.Out << (light ? c.Scens().GetLightStr(n) : c.Scens().GetSoundStr(n, true)) << "\n";
+        return ExitOk;
+    }
+    QString error;
+    if (!SaveScenFile(c.Scens(), light ? TScenKind::Light : TScenKind::Sound, n, file, error)) {
+        ctx.Err << "tlctl: cannot write " << file << ": " << error << "\n";
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int RunScenWrite(TContext &ctx, const QStringList &argv)
+{
+    TArgs args(argv, {u"light"_s, u"sound"_s}, {});
+    bool light = false;
+    int n = 0;
+    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE", 1, 1) ||
+        !ScenChoice(ctx, args, light, n))
+        return ExitUsage;
+    TWriteFiles plan;
+    plan.Scens.append({light, n, args.Positional.first()});
+    TOnlineSession session(ctx);
+    return CheckConnectAndWrite(ctx, session, plan);
+}
+
+int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
+{
+    QString error;
+    if (!CheckUploadRange(address, bytes.size(), error)) {
+        ctx.Err << "tlctl: " << error << "\n";
+        return ExitFailed;
+    }
+    TOnlineSession session(ctx);
+    if (const int rc = session.Connect(false); rc != ExitOk)
+        return rc;
+    TReaderController &c = session.Controller();
+    const bool terminal = isatty(fileno(stderr));
+    QObject::connect(&c, &TReaderController::BlockProgressed, &c, [&](quint32 addr, quint32 count) {
+        if (!terminal)
+            return;
+        const int width = 40;
+        const int filled = bytes.isEmpty() ? width : int(qint64(count) * width / bytes.size());
+        ctx.Err << "\r[" << QString(filled, u'#') << QString(width - filled, u'.') << "] " << count << "/"
+                << bytes.size() << " @" << addr << "   ";
+        ctx.Err.flush();
+    });
+    ctx.Out << UploadLine(bytes.size(), address) << "\n";
+    ctx.Out.flush();
+    const std::shared_ptr<TReaderJob> job = c.StartUpload(quint32(address), bytes);
+    // Each 128-byte piece takes about 35 ms on the wire; allow for that on top of --timeout.
+    const int budget = session.TimeoutMs() + int(bytes.size() / 128 + 1) * 100;
+    const TOnlineSession::TOutcome outcome = session.WaitForJob(job, budget);
+    if (terminal)
+        ctx.Err << "\n";
+    if (job->Refused) {
+        ctx.Err << "tlctl: the link refused the upload\n";
+        return ExitFailed;
+    }
+    if (!outcome.Ended || !outcome.Ok) {
+        ctx.Err << Str(TStr::UploadFailed) << "\n";
+        return ExitFailed;
+    }
+    ctx.Out << outcome.Message << "\n";
+    return ExitOk;
+}
+
+} // namespace tl::cli

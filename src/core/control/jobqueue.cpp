@@ -1,0 +1,108 @@
+#include "control/jobqueue.h"
+
+namespace tl {
+
+TJobQueue::TJobQueue(TJobHost &host, QObject *parent) : QObject(parent), Host(host) {}
+
+bool TJobQueue::Begin(int action)
+{
+    if (Depth++ > 0)
+        return false;
+    Building = TReaderJob::Make(NextId++, action, Host);
+    Batch.clear();
+    return true;
+}
+
+void TJobQueue::Add(TJobFrame item)
+{
+    Batch.append(std::move(item));
+}
+
+void TJobQueue::Commit()
+{
+    if (Depth == 0 || --Depth > 0)
+        return;
+    const std::shared_ptr<TReaderJob> job = std::move(Building);
+    Building.reset();
+    Last = job->Id();
+    Jobs[job->Id()] = job;
+    QList<TJobFrame> items;
+    items.swap(Batch);
+    Q_EMIT JobStarted(job->Id(), job->Action());
+    if (!job->Refused) {
+        QList<TCmdBuffer> frames;
+        for (TJobFrame &item : items) {
+            item.Frame.FlowId = job->Id();
+            item.Frame.Seq = NextSeq++;
+            job->Queued(item);
+            frames << item.Frame;
+        }
+        // The journal knows of a write before its first block goes out.
+        if (BeforeSend)
+            BeforeSend(*job);
+        if (!frames.isEmpty() && Send)
+            Send(frames);
+    }
+    Settle();
+}
+
+std::shared_ptr<TReaderJob> TJobQueue::Find(quint32 id) const
+{
+    const auto it = Jobs.find(id);
+    return it == Jobs.end() ? nullptr : it->second;
+}
+
+int TJobQueue::Outstanding() const
+{
+    int n = int(Batch.size());
+    for (const auto &[id, job] : Jobs)
+        n += job->Outstanding;
+    return n;
+}
+
+bool TJobQueue::IdentityPending() const
+{
+    for (const auto &[id, job] : Jobs)
+        if (job->Action() == TReaderStates::ActConnect && job->Outstanding > 0)
+            return true;
+    return false;
+}
+
+void TJobQueue::FrameAnswered(quint32 id)
+{
+    if (const std::shared_ptr<TReaderJob> job = Find(id))
+        job->Outstanding = qMax(0, job->Outstanding - 1);
+    Settle();
+}
+
+void TJobQueue::FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq)
+{
+    for (const TCmdBuffer &frame : frames)
+        if (const std::shared_ptr<TReaderJob> job = Find(frame.FlowId))
+            job->FrameDropped(frame, exchangedSeq);
+    DroppedSinceIdle = true;
+    Settle();
+}
+
+void TJobQueue::Settle()
+{
+    for (auto it = Jobs.begin(); it != Jobs.end();) {
+        if (it->second->Outstanding > 0) {
+            ++it;
+            continue;
+        }
+        const quint32 id = it->first;
+        const std::shared_ptr<TReaderJob> job = std::move(it->second);
+        it = Jobs.erase(it);
+        job->Finish();
+        // Ending a job may start or end others (a clean-up close, a reconnect).
+        it = Jobs.upper_bound(id);
+    }
+    if (Outstanding() > 0)
+        return;
+    const bool gaveUp = DroppedSinceIdle;
+    DroppedSinceIdle = false;
+    Q_EMIT Idled(gaveUp);
+}
+
+} // namespace tl

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "control/readerstates.h"
+#include "link/cmdbuffer.h"
+#include "protocol/answer.h"
+#include "protocol/request.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace tl {
+
+class TPrompter;
+class TReaderModel;
+class TWriteJournal;
+
+// The one outcome of a job: success, or the error the user was shown; and the blocks
+// ("options", "light 3", "sound 1") the reader accepted, for a write.
+struct TJobOutcome
+{
+    bool Ok = false;
+    QString Message;
+    QStringList Taken;
+};
+
+// What a job needs of the program around it while it runs and when it ends.
+class TJobHost
+{
+public:
+    virtual ~TJobHost() = default;
+    virtual TPrompter &JobPrompter() = 0;
+    virtual TReaderModel &JobModel() = 0;
+    virtual TWriteJournal &JobJournal() = 0;
+    virtual bool LinkConnected() const = 0;
+    virtual bool LinkReconnecting() const = 0;
+    // Closes the port (an identity that never came).
+    virtual void CloseLink() = 0;
+    // Waits for the reader to restart and come back.
+    virtual void FollowRestart() = 0;
+    // Closes memory areas a failed write left open, as a job of its own.
+    virtual void CloseAreas(const QList<quint8> &areas) = 0;
+    // A read or write flow reached its end message (FlowReadEnd or FlowWriteEnd).
+    virtual void FlowEndShown(int flowEnd, bool ok, const QString &message) = 0;
+    // The last line of the request list (what a refused request said).
+    virtual QString LastRequestLine() const = 0;
+    virtual bool VerifyReadBack() const = 0;
+};
+
+// A composed frame waiting for its job to be queued, with the request it was built from
+// (none for the raw panel's texts) and the block of a write it belongs to.
+struct TJobFrame
+{
+    TCmdBuffer Frame;
+    std::optional<TRequest> Request;
+    QString Block;
+};
+
+// One flow the user started, in the style of a reply object: it owns its frames and its
+// state from its first queued frame on, and ends exactly once with one outcome
+// (`finished`). What each kind of flow makes of its answers at the end is its Conclude.
+class TReaderJob : public QObject, public TReaderStates
+{
+    Q_OBJECT
+public:
+    TReaderJob(quint32 id, int action, TJobHost &host);
+    // The job for a flow of `action`.
+    static std::shared_ptr<TReaderJob> Make(quint32 id, int action, TJobHost &host);
+
+    quint32 Id() const { return JobId; }
+    int Action() const { return Kind; }
+    bool IsFinished() const { return Done; }
+    const TJobOutcome &Outcome() const { return Result; }
+
+    // What the job learnt from its answers so far.
+    int Outstanding = 0;     // frames queued and neither answered nor dropped
+    bool Refused = false;    // a frame could not be composed: nothing was queued
+    bool ErrorSeen = false;  // an error answer belonged to it
+    bool Dropped = false;    // frames went unanswered
+    bool AnswerSeen = false; // an answer reached the handler
+    bool BoxShown = false;   // its error box is already on screen
+    bool RestartSeen = false; // the reader confirmed the apply or the reset
+    bool RestartRefused = false;
+    QString JournalId; // the device identifier the write is journalled under
+
+    // The frames of the job as they are queued: remembers its area requests, its apply
+    // and its memory writes by sequence, so their answers (or their loss) are told apart.
+    void Queued(const TJobFrame &item);
+    // The blocks of a write in the order they go out.
+    QStringList PlannedBlocks() const;
+    // An answer to one of the job's frames; `notice` is the end-of-flow mark of its frame.
+    void Answered(const TAnswer &answer, quint64 seq, const QString &resultText, quint8 notice);
+    // A frame of the job went unanswered; `exchangedSeq` is the frame that was on the wire.
+    void FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq);
+    // Ends the job: its outcome is decided, shown where it must be, and `finished` sent.
+    void Finish();
+
+Q_SIGNALS:
+    // The reader accepted every piece of one block of a write.
+    void blockTaken(const QString &block);
+    void finished(const tl::TJobOutcome &outcome);
+
+protected:
+    // Decides the outcome from what the answers said. `failed`: a frame refused, dropped
+    // or answered with an error.
+    virtual void Conclude(TJobOutcome &outcome, bool failed) = 0;
+    // Fails with `text`, shown in a box unless one is already on screen.
+    void Fail(TJobOutcome &outcome, const QString &text);
+    void EndMessage(quint8 notice);
+
+    TJobHost &Host;
+    bool EndShown = false; // its end-of-flow message was shown
+    bool EndOk = false;
+    QString EndText;
+    bool ApplyLost = false; // the apply went out and its answer never came
+    QString LastAnswer;
+    QList<quint8> OpenAreas;
+
+private:
+    quint32 JobId;
+    int Kind;
+    bool Done = false;
+    TJobOutcome Result;
+    quint64 ApplySeq = 0;
+    std::map<quint64, std::pair<quint8, quint8>> AreaFrames; // seq -> area, SubOpen or SubClose
+    // The memory writes by sequence, each with the block it belongs to, and how many
+    // pieces of each block are still unanswered.
+    std::map<quint64, QString> BlockFrames;
+    QStringList BlockOrder;
+    QMap<QString, int> PiecesLeft;
+};
+
+} // namespace tl
