@@ -2,11 +2,11 @@
 // Root may open anything, so as root the run drops to the unprivileged "nobody".
 #include "lang/strings.h"
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -117,17 +117,14 @@ private Q_SLOTS:
     // busy, and does not send the user off to join a group.
     void busyPortSaysBusy()
     {
-        QProcess emu;
-        emu.start(qEnvironmentVariable("TLEMU"), {u"--no-pacing"_s});
-        QVERIFY(emu.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(emu.canReadLine(), 10000);
-        const QString pty = QString::fromUtf8(emu.readLine()).trimmed();
+        test::TTlemu emu;
+        QVERIFY(emu.Start({u"--no-pacing"_s}));
+        const QString pty = emu.Port();
         QSerialPort holder(pty);
         QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
         const test::TRun r = test::Tlctl({u"--port"_s, pty, u"info"_s});
         holder.close();
-        emu.terminate();
-        emu.waitForFinished(5000);
+        emu.Stop();
         QCOMPARE(r.Code, 3);
         QVERIFY2(r.Err.contains(Str(TStr::PortBusy).arg(pty)), qPrintable(r.Err));
         QVERIFY2(!r.Err.contains(u"usermod"_s), qPrintable(r.Err));

@@ -1,3 +1,4 @@
+#include "files.h"
 #include "tlctlrun.h"
 
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
 using tl::test::Tlctl;
 using tl::test::TRun;
 
@@ -13,12 +15,6 @@ namespace {
 
 const QString Fill13 = QString(13 * 16, u'F');
 const QString Default8 = u"02000000640064000E010000000000000E010000"_s + Fill13;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -103,7 +99,7 @@ private Q_SLOTS:
             Tlctl({u"scen"_s, u"make"_s, u"%0,100,100:270; %0,0,0:270"_s, u"--repeats"_s, u"254"_s, u"-o"_s, path});
         QCOMPARE(r.Code, 0);
         QCOMPARE(r.Out, QString());
-        const QByteArray saved = ReadAll(path);
+        const QByteArray saved = FileBytes(path);
         QCOMPARE(saved.size(), 250);
         QVERIFY(saved.endsWith("FE00" + QByteArray(13 * 16, 'F') + "\r\n"));
         r = Tlctl({u"scen"_s, u"show"_s, path});
@@ -172,7 +168,7 @@ private Q_SLOTS:
         r = Tlctl({u"scen"_s, u"defaults"_s, u"-o"_s, dir});
         QCOMPARE(r.Code, 0);
         QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 20);
-        QCOMPARE(ReadAll(QDir(dir).filePath(u"light08.txt"_s)), Default8.toLatin1() + "\r\n");
+        QCOMPARE(FileBytes(QDir(dir).filePath(u"light08.txt"_s)), Default8.toLatin1() + "\r\n");
         r = Tlctl({u"scen"_s, u"show"_s, QDir(dir).filePath(u"light02.txt"_s)});
         QCOMPARE(r.Out, u"light scenario: 1 step, repeats endless\n   1: 120,100,100  #00FF00  1000 ms\n"_s);
     }

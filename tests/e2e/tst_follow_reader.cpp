@@ -3,27 +3,16 @@
 // tlemu that moves its link at the restart.
 #include "control/readercontroller.h"
 #include "devices/devlist.h"
+#include "scriptedprompter.h"
+#include "tlemuprocess.h"
+#include "waitfor.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
-
-namespace {
-
-class TQuietPrompter : public TPrompter
-{
-public:
-    void Error(const QString &text) override { Errors << text; }
-    void Information(const QString &) override {}
-    bool Confirm(const QString &) override { return true; }
-    QStringList Errors;
-};
-
-} // namespace
 
 class TestFollowReader : public QObject
 {
@@ -44,13 +33,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString before = dir.filePath(u"ttyACM0"_s), after = dir.filePath(u"ttyACM1"_s);
-        QProcess emu;
-        emu.start(qEnvironmentVariable("TLEMU"), {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s,
-                                                  u"300"_s, u"--link"_s, before, u"--comeback-link"_s, after});
-        QVERIFY(emu.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(emu.canReadLine(), 10000);
+        test::TTlemu emu;
+        QVERIFY(emu.Start(test::FastTlemuSwitches() + QStringList{u"--link"_s, before, u"--comeback-link"_s, after}));
 
-        TQuietPrompter prompter;
+        test::TScriptedPrompter prompter;
         TReaderController c(prompter);
         // The system's list: whichever of the two names exists, the same adapter behind
         // it, and another reader's adapter beside it.
@@ -71,25 +57,21 @@ private Q_SLOTS:
 
         c.SelectPort(before);
         c.TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(readsOk, 1, 15000);
+        TL_WAIT_COMPARE(readsOk, 1, 15000);
         c.WriteSettingsAndScens();
         if (followed) {
-            QTRY_COMPARE_WITH_TIMEOUT(readsOk, 2, 20000);
+            TL_WAIT_COMPARE(readsOk, 2, 20000);
             QCOMPARE(PortNameOf(c.SelectedPort()), after);
             QVERIFY(c.PortItems().contains(c.SelectedPort()));
             QVERIFY(c.Connected());
             QCOMPARE(c.DevName(), u"TL-5410"_s);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(gaveUp, 20000);
+            TL_WAIT_VERIFY(gaveUp, 20000);
             QCOMPARE(PortNameOf(c.SelectedPort()), before);
             QVERIFY(!c.Connected());
             QCOMPARE(readsOk, 1);
         }
         QCOMPARE(readsFailed, 0);
-
-        emu.terminate();
-        if (!emu.waitForFinished(5000))
-            emu.kill();
     }
 };
 

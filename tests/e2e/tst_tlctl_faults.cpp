@@ -1,7 +1,9 @@
 // tlctl's online commands against a misbehaving tlemu over a pseudo-terminal: each stops
 // at the first failed step with its reason and exit code 1, writes nothing to the reader
 // after a failed read, leaves its output file alone, and ends long before its time-out.
+#include "files.h"
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,12 +19,6 @@ class TestTlctlFaults : public QObject
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-
-    static QByteArray ReadAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -40,7 +36,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("emulator");  // tlemu's fault switches
         QTest::addColumn<QStringList>("command");   // tlctl's command; OUT stands for the output file
         QTest::addColumn<QString>("reason");        // expected on stderr
-        QTest::addColumn<int>("killAfterMs");       // > 0: the reader is killed after this long
+        QTest::addColumn<bool>("killMidRead");      // the reader is killed once the read is under way
 
         const QString readErr = u"Ошибка чтения данных"_s, noId = u"Не удалось считать информацию об устройстве"_s;
         const QString restartErr = u"Не удалось перезагрузить контроллер"_s;
@@ -51,22 +47,22 @@ private Q_SLOTS:
         const QStringList e84{u"--error"_s, u"04:84"_s}, e86{u"--error"_s, u"06:86"_s}, e87{u"--error"_s, u"07:87"_s};
         const QStringList stop10{u"--stop-after"_s, u"10"_s}, slow{u"--latency"_s, u"40"_s};
 
-        QTest::newRow("info, identity refused") << e86 << QStringList{u"info"_s} << noId << 0;
-        QTest::newRow("settings read, reads refused") << e84 << settingsRead << readErr << 0;
-        QTest::newRow("settings read, identity refused") << e86 << settingsRead << noId << 0;
-        QTest::newRow("settings read, reader falls silent") << stop10 << settingsRead << readErr << 0;
-        QTest::newRow("settings read, reader killed") << slow << settingsRead << u"tlctl: "_s << 600;
-        QTest::newRow("settings write, reads refused") << e84 << settingsWrite << readErr << 0;
-        QTest::newRow("settings write, identity refused") << e86 << settingsWrite << noId << 0;
-        QTest::newRow("settings write, reader falls silent") << stop10 << settingsWrite << readErr << 0;
-        QTest::newRow("settings write, apply refused") << e87 << settingsWrite << restartErr << 0;
-        QTest::newRow("scen read, reads refused") << e84 << scenRead << readErr << 0;
-        QTest::newRow("scen read, reader falls silent") << stop10 << scenRead << readErr << 0;
-        QTest::newRow("scen write, reads refused") << e84 << scenWrite << readErr << 0;
-        QTest::newRow("scen write, apply refused") << e87 << scenWrite << restartErr << 0;
-        QTest::newRow("raw, reader falls silent") << QStringList{u"--stop-after"_s, u"1"_s}
-                                                  << QStringList{u"raw"_s, u"04"_s, u"06"_s}
-                                                  << u"Считыватель не ответил на запрос"_s << 0;
+        QTest::newRow("info, identity refused") << e86 << QStringList{u"info"_s} << noId << false;
+        QTest::newRow("settings read, reads refused") << e84 << settingsRead << readErr << false;
+        QTest::newRow("settings read, identity refused") << e86 << settingsRead << noId << false;
+        QTest::newRow("settings read, reader falls silent") << stop10 << settingsRead << readErr << false;
+        QTest::newRow("settings read, reader killed") << slow << settingsRead << u"tlctl: "_s << true;
+        QTest::newRow("settings write, reads refused") << e84 << settingsWrite << readErr << false;
+        QTest::newRow("settings write, identity refused") << e86 << settingsWrite << noId << false;
+        QTest::newRow("settings write, reader falls silent") << stop10 << settingsWrite << readErr << false;
+        QTest::newRow("settings write, apply refused") << e87 << settingsWrite << restartErr << false;
+        QTest::newRow("scen read, reads refused") << e84 << scenRead << readErr << false;
+        QTest::newRow("scen read, reader falls silent") << stop10 << scenRead << readErr << false;
+        QTest::newRow("scen write, reads refused") << e84 << scenWrite << readErr << false;
+        QTest::newRow("scen write, apply refused") << e87 << scenWrite << restartErr << false;
+        QTest::newRow("raw, reader falls silent")
+            << QStringList{u"--stop-after"_s, u"1"_s} << QStringList{u"raw"_s, u"04"_s, u"06"_s}
+            << u"Считыватель не ответил на запрос"_s << false;
     }
 
     void failedStepStopsTheCommand()
@@ -74,27 +70,18 @@ private Q_SLOTS:
         QFETCH(QStringList, emulator);
         QFETCH(QStringList, command);
         QFETCH(QString, reason);
-        QFETCH(int, killAfterMs);
+        QFETCH(bool, killMidRead);
 
         const QString trace = Dir.filePath(u"trace.txt"_s);
         QFile::remove(trace);
-        QProcess emu;
-        emu.start(qEnvironmentVariable("TLEMU"),
-                  QStringList{u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, u"300"_s, u"--trace"_s, trace}
-                      + emulator);
-        QVERIFY(emu.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(emu.canReadLine(), 10000);
-        const QString pty = QString::fromUtf8(emu.readLine()).trimmed();
+        TTlemu emu;
+        QVERIFY(emu.Start(FastTlemuSwitches() + QStringList{u"--trace"_s, trace} + emulator));
 
         // An output file that was there before must stay as it was.
         const QString out = Dir.filePath(u"out.txt"_s);
         const QByteArray before = "what was here before\n";
-        {
-            QFile f(out);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(before);
-        }
-        QStringList args{u"--port"_s, pty};
+        QVERIFY(WriteFileBytes(out, before));
+        QStringList args{u"--port"_s, emu.Port()};
         for (const QString &a : command)
             args << (a == u"OUT"_s ? out : a.startsWith(u"IN."_s) ? Dir.filePath(u"in"_s + a.mid(2)) : a);
 
@@ -103,29 +90,28 @@ private Q_SLOTS:
         clock.start();
         tlctl.start(qEnvironmentVariable("TLCTL"), args);
         QVERIFY(tlctl.waitForStarted());
-        if (killAfterMs > 0) {
-            QTest::qWait(killAfterMs);
-            emu.kill();
+        if (killMidRead) {
+            // The options and the first scenario have been asked for: the read is under way,
+            // however fast or slow this machine runs the two programs.
+            QTRY_VERIFY_WITH_TIMEOUT(TracedRequests(trace, 0x04, 0x04) >= 2, 20000);
+            QCOMPARE(tlctl.state(), QProcess::Running);
+            emu.Process().kill();
         }
         QVERIFY(tlctl.waitForFinished(60000));
         const qint64 ms = clock.elapsed();
         const QString err = QString::fromUtf8(tlctl.readAllStandardError());
         qInfo("%s: exit %d after %lld ms", QTest::currentDataTag(), tlctl.exitCode(), ms);
-        emu.terminate();
-        if (!emu.waitForFinished(5000))
-            emu.kill();
+        emu.Stop();
 
         QCOMPARE(tlctl.exitCode(), 1);
         QVERIFY2(err.contains(reason), qPrintable(err));
         // Far below the 30 s time-out: the command ends when its outcome is known.
         QVERIFY2(ms < 15000, qPrintable(QString::number(ms)));
-        QCOMPARE(ReadAll(out), before);
+        QCOMPARE(FileBytes(out), before);
         // No write-side request (area open, memory write, close) reached the reader after a
         // failed read; a refused apply is the one write-side failure that comes after them.
-        if (!reason.contains(u"перезагрузить"_s)) {
-            for (const QByteArray &line : ReadAll(trace).split('\n'))
-                QVERIFY2(!(line.contains(" IN ") && line.contains("C0 02 05 ")), line.constData());
-        }
+        if (!reason.contains(u"перезагрузить"_s))
+            QVERIFY2(TracedRequests(trace, 0x05) == 0, FileBytes(trace).constData());
     }
 };
 

@@ -1,12 +1,13 @@
 // tlctl provision and the commands for scripts, against four tlemu readers over
 // pseudo-terminals; the fourth refuses memory writes.
+#include "files.h"
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,15 +21,10 @@ class TestTlctlProvision : public QObject
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-    std::vector<std::unique_ptr<QProcess>> Emus;
+    std::vector<std::unique_ptr<TTlemu>> Emus;
     QStringList Ports; // links to the readers; the last one refuses writes
     QString Settings, Light8;
 
-    static QByteArray ReadAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     QString TraceOf(int reader) const { return Dir.filePath(u"trace%1.txt"_s.arg(reader)); }
     TRun OnPort(const QString &port, const QStringList &args)
     {
@@ -41,47 +37,27 @@ private Q_SLOTS:
         QVERIFY(Dir.isValid());
         for (int i = 0; i < 4; ++i) {
             const QString link = Dir.filePath(u"reader%1"_s.arg(i));
-            QStringList args{u"--model"_s,
-                             u"TL-5410"_s,
-                             u"--no-pacing"_s,
-                             u"--restart-ms"_s,
-                             u"300"_s,
-                             u"--link"_s,
-                             link,
-                             u"--trace"_s,
-                             TraceOf(i),
-                             u"--device-id"_s,
-                             u"EMU00000000000%1"_s.arg(i + 10)};
+            QStringList args = FastTlemuSwitches() + QStringList{u"--link"_s,      link,
+                                                                 u"--trace"_s,     TraceOf(i),
+                                                                 u"--device-id"_s, u"EMU00000000000%1"_s.arg(i + 10)};
             if (i == 3)
                 args << u"--error"_s << u"03:83"_s;
-            auto emu = std::make_unique<QProcess>();
-            emu->start(qEnvironmentVariable("TLEMU"), args);
-            QVERIFY(emu->waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(emu->canReadLine(), 10000);
+            auto emu = std::make_unique<TTlemu>();
+            QVERIFY(emu->Start(args));
             Emus.push_back(std::move(emu));
             Ports << link;
         }
         // Volume 100 % -> 50 %, and a green light for scenario 8.
         Settings = Dir.filePath(u"in.xml"_s);
         QCOMPARE(Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Settings}).Code, 0);
-        QByteArray xml = ReadAll(Settings);
+        QByteArray xml = FileBytes(Settings);
         QVERIFY(xml.contains(R"(<Option ID="Volume">64</Option>)"));
         xml.replace(R"(<Option ID="Volume">64</Option>)", R"(<Option ID="Volume">32</Option>)");
-        QFile f(Settings);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(xml);
-        f.close();
+        QVERIFY(WriteFileBytes(Settings, xml));
         Light8 = Dir.filePath(u"l8.scn"_s);
         QCOMPARE(Tlctl({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Light8}).Code, 0);
     }
-    void cleanupTestCase()
-    {
-        for (auto &emu : Emus) {
-            emu->terminate();
-            if (!emu->waitForFinished(5000))
-                emu->kill();
-        }
-    }
+    void cleanupTestCase() { Emus.clear(); }
 
     // Nothing is sent to any reader unless every input file reads whole.
     void badInputTouchesNoReader_data()
@@ -105,7 +81,7 @@ private Q_SLOTS:
         QVERIFY2(r.Code == code, qPrintable(QString::number(r.Code) + u" "_s + r.Err));
         QVERIFY(!r.Err.isEmpty());
         for (int i = 0; i < 4; ++i)
-            QVERIFY2(!ReadAll(TraceOf(i)).contains(" IN "), qPrintable(u"reader %1 was touched"_s.arg(i)));
+            QVERIFY2(!FileBytes(TraceOf(i)).contains(" IN "), qPrintable(u"reader %1 was touched"_s.arg(i)));
     }
 
     void firmwareResetAsksFirst()
@@ -114,7 +90,7 @@ private Q_SLOTS:
         const TRun r = OnPort(Ports[0], {u"firmware-reset"_s});
         QCOMPARE(r.Code, 2);
         QVERIFY2(r.Err.contains(u"--yes"_s), qPrintable(r.Err));
-        QVERIFY(!ReadAll(TraceOf(0)).contains(" IN "));
+        QVERIFY(!FileBytes(TraceOf(0)).contains(" IN "));
     }
 
     void provisionFour()
@@ -143,7 +119,7 @@ private Q_SLOTS:
                 QCOMPARE(one[u"error"_s].toString(), QString());
         }
         // Each good reader holds the settings and the scenario; the refusing one what it had.
-        const QByteArray light8 = ReadAll(Light8).left(248);
+        const QByteArray light8 = FileBytes(Light8).left(248);
         for (int i = 0; i < 4; ++i) {
             const TRun diff = OnPort(Ports[i], {u"settings"_s, u"diff"_s, u"reader"_s, Settings});
             QVERIFY2(diff.Code == (i == 3 ? 1 : 0), qPrintable(diff.Out + diff.Err));

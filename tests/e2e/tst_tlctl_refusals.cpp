@@ -1,7 +1,9 @@
 // Nothing wrong reaches the reader: tlctl against tlemu over a pseudo-terminal, each case
 // judged by the exit code, the message and the emulator's own trace of the requests it
 // got, which is the proof of what was (or was not) sent to reader memory.
+#include "files.h"
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,54 +22,18 @@ using namespace tl::test;
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
+// One tlemu on a pseudo-terminal, with its trace.
+struct TEmu : TTlemu
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteText(const QString &path, const QByteArray &text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
-
-// The memory writes (command 05, sub-command 03) the emulator received, from its trace.
-int MemoryWrites(const QString &trace)
-{
-    static const QRegularExpression write(u"^\\S+ IN\\s+C0 02 05 [0-9A-F]{2} 03 "_s);
-    int n = 0;
-    for (const QByteArray &line : ReadAll(trace).split('\n'))
-        n += write.match(QString::fromLatin1(line)).hasMatch() ? 1 : 0;
-    return n;
-}
-
-// One tlemu on a pseudo-terminal, with its trace; stopped when it goes out of scope.
-struct TEmu
-{
-    QProcess Process;
-    QString Pty;
     QString Trace;
     bool Start(const QStringList &switches, const QString &trace)
     {
         Trace = trace;
         QFile::remove(trace);
-        Process.start(qEnvironmentVariable("TLEMU"), QStringList{u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s,
-                                                                 u"--restart-ms"_s, u"300"_s, u"--trace"_s, trace} +
-                                                         switches);
-        if (!Process.waitForStarted())
-            return false;
-        for (int i = 0; i < 100 && !Process.canReadLine(); ++i)
-            Process.waitForReadyRead(100);
-        Pty = QString::fromUtf8(Process.readLine()).trimmed();
-        return !Pty.isEmpty();
+        return TTlemu::Start(FastTlemuSwitches() + QStringList{u"--trace"_s, trace} + switches);
     }
-    ~TEmu()
-    {
-        Process.terminate();
-        if (!Process.waitForFinished(5000))
-            Process.kill();
-    }
+    // The memory writes (command 05, sub-command 03) the reader received.
+    int MemoryWrites() const { return TracedRequests(Trace, 0x05, 0x03); }
 };
 
 } // namespace
@@ -92,14 +58,14 @@ private Q_SLOTS:
             Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Dir.filePath(u"in.xml"_s)}).Code,
             0);
         // A scenario file of the right length whose every character is not a hex digit.
-        QVERIFY(WriteText(Dir.filePath(u"nothex.scn"_s), QByteArray(248, 'G') + "\r\n"));
+        QVERIFY(WriteFileBytes(Dir.filePath(u"nothex.scn"_s), QByteArray(248, 'G') + "\r\n"));
         // Settings files with one thing wrong each.
-        const QString good = QString::fromUtf8(ReadAll(Dir.filePath(u"in.xml"_s)));
+        const QString good = QString::fromUtf8(FileBytes(Dir.filePath(u"in.xml"_s)));
         auto variant = [&](const QString &name, const QString &pattern, const QString &with) {
             QString text = good;
             text.replace(QRegularExpression(pattern), with);
             QVERIFY(text != good);
-            QVERIFY(WriteText(Dir.filePath(name), text.toUtf8()));
+            QVERIFY(WriteFileBytes(Dir.filePath(name), text.toUtf8()));
         };
         variant(u"interface7.xml"_s, u"(ID=\"InterfaceType\">)[0-9A-F]+"_s, u"\\107"_s);
         variant(u"colour-5.xml"_s, u"(ID=\"AcceptColor\">)[0-9]+"_s, u"\\1-5"_s);
@@ -159,9 +125,10 @@ private Q_SLOTS:
             << none << QStringList{u"raw"_s} << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
         QTest::newRow("4 settings write, no file")
             << none << write << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
-        // The time-out bounds silence: a slow reader that keeps answering is waited for.
+        // The time-out bounds silence: a slow reader that keeps answering is waited for
+        // (42 answers of 40 ms each take more than the second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
-            << QStringList{u"--latency"_s, u"80"_s} << QStringList{u"--timeout"_s, u"2"_s, u"settings"_s, u"read"_s}
+            << QStringList{u"--latency"_s, u"40"_s} << QStringList{u"--timeout"_s, u"1"_s, u"settings"_s, u"read"_s}
             << 0 << QString() << u"InterfaceType"_s << 0;
         // Bytes ahead of the start byte are skipped, not a failed answer.
         QTest::newRow("5 settings read, stray bytes before every answer")
@@ -185,7 +152,7 @@ private Q_SLOTS:
 
         TEmu emu;
         QVERIFY(emu.Start(emulator, Dir.filePath(u"trace.txt"_s)));
-        QStringList args{u"--port"_s, emu.Pty};
+        QStringList args{u"--port"_s, emu.Port()};
         for (const QString &a : command)
             args << (a.startsWith(u"IN."_s) ? Dir.filePath(a.mid(3)) : a);
         const TRun r = Run(args, Dir.filePath(u"data"_s));
@@ -195,7 +162,7 @@ private Q_SLOTS:
         QVERIFY2(r.Out.contains(out), qPrintable(r.Out));
         if (code != 0)
             QVERIFY2(!r.Out.contains(u"успешно"_s), qPrintable(r.Out));
-        const int writes = MemoryWrites(emu.Trace);
+        const int writes = emu.MemoryWrites();
         if (memoryWrites >= 0)
             QVERIFY2(writes <= memoryWrites, qPrintable(QString::number(writes)));
         else
@@ -222,14 +189,14 @@ private Q_SLOTS:
         {
             TEmu emu;
             QVERIFY(emu.Start({u"--stop-after"_s, QString::number(stopAfter)}, Dir.filePath(u"trace.txt"_s)));
-            const TRun r = Run({u"--port"_s, emu.Pty, u"settings"_s, u"write"_s, settings}, data);
+            const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, settings}, data);
             QCOMPARE(r.Code, 1);
             QVERIFY2(r.Err.contains(u"tlctl: the reader took "_s + took), qPrintable(r.Err));
         }
         {
             TEmu emu;
             QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
-            const TRun r = Run({u"--port"_s, emu.Pty, u"info"_s, u"--json"_s}, data);
+            const TRun r = Run({u"--port"_s, emu.Port(), u"info"_s, u"--json"_s}, data);
             QCOMPARE(r.Code, 0);
             QVERIFY2(r.Err.contains(u"не была завершена"_s) && r.Err.contains(settings), qPrintable(r.Err));
             const QJsonObject unfinished =
@@ -244,10 +211,10 @@ private Q_SLOTS:
             QVERIFY(!unfinished.value(u"started"_s).toString().isEmpty());
 
             // Writing again finishes it.
-            const TRun again = Run({u"--port"_s, emu.Pty, u"settings"_s, u"write"_s, settings}, data);
+            const TRun again = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, settings}, data);
             QCOMPARE(again.Code, 0);
             QVERIFY2(again.Out.contains(u"written: options, sound 1, light "_s), qPrintable(again.Out));
-            const TRun after = Run({u"--port"_s, emu.Pty, u"info"_s, u"--json"_s}, data);
+            const TRun after = Run({u"--port"_s, emu.Port(), u"info"_s, u"--json"_s}, data);
             QCOMPARE(after.Code, 0);
             QVERIFY(!QJsonDocument::fromJson(after.RawOut).object().contains(u"unfinishedWrite"_s));
             QVERIFY2(!after.Err.contains(u"не была завершена"_s), qPrintable(after.Err));
@@ -262,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(Dir.filePath(u"sub"_s)));
         QFile::remove(link);
         QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
-        QVERIFY(QFile::link(emu.Pty, link));
+        QVERIFY(QFile::link(emu.Port(), link));
         QProcess p;
         p.setWorkingDirectory(Dir.path());
         p.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, u"sub/reader"_s, u"info"_s});
@@ -276,14 +243,16 @@ private Q_SLOTS:
     void onePortOneLock()
     {
         TEmu emu;
-        QVERIFY(emu.Start({u"--latency"_s, u"60"_s}, Dir.filePath(u"trace.txt"_s)));
+        // Slow enough that the first one still reads while the second starts.
+        QVERIFY(emu.Start({u"--latency"_s, u"30"_s}, Dir.filePath(u"trace.txt"_s)));
         const QString link = Dir.filePath(u"by-id-reader"_s);
         QFile::remove(link);
-        QVERIFY(QFile::link(emu.Pty, link));
+        QVERIFY(QFile::link(emu.Port(), link));
         QProcess first;
-        first.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, emu.Pty, u"settings"_s, u"read"_s});
+        first.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, emu.Port(), u"settings"_s, u"read"_s});
         QVERIFY(first.waitForStarted());
-        QTest::qWait(700); // the first one is reading by now
+        // The first one is reading: it holds the port.
+        QTRY_VERIFY_WITH_TIMEOUT(TracedRequests(emu.Trace, 0x04, 0x04) >= 1, 20000);
         const TRun second = Run({u"--port"_s, link, u"info"_s}, Dir.filePath(u"data"_s));
         QVERIFY(first.waitForFinished(60000));
         QCOMPARE(first.exitCode(), 0);
@@ -317,9 +286,9 @@ private Q_SLOTS:
              u"        os.close(fd)\n"
              u"        time.sleep(0.02)\n"
              u"time.sleep(8)\n"_s,
-             emu.Pty, emu.Trace});
+             emu.Port(), emu.Trace});
         QVERIFY(holder.waitForStarted());
-        const TRun r = Run({u"--port"_s, emu.Pty, u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)},
+        const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)},
                            Dir.filePath(u"data-busy"_s));
         holder.kill();
         holder.waitForFinished();

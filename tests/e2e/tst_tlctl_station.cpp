@@ -1,6 +1,7 @@
 // tlctl station against tlemu readers on pseudo-terminals, plugged in and out as links
 // appearing in and leaving a watched folder, the way /dev/serial/by-id behaves.
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,7 +25,7 @@ class TestTlctlStation : public QObject
 private:
     QTemporaryDir Dir;
     QString Settings, Light8;
-    std::vector<std::unique_ptr<QProcess>> Emus;
+    std::vector<std::unique_ptr<TTlemu>> Emus;
 
     QString WatchDir() const { return Dir.filePath(u"by-id"_s); }
     QString TraceOf(const QString &id) const { return Dir.filePath(u"trace-"_s + id); }
@@ -33,25 +34,16 @@ private:
     QString StartReader(const QString &id, const QStringList &faults = {})
     {
         QFile::remove(TraceOf(id));
-        auto emu = std::make_unique<QProcess>();
-        emu->start(qEnvironmentVariable("TLEMU"),
-                   QStringList{u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, u"200"_s,
-                               u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} +
-                       faults);
-        if (!emu->waitForStarted() || !emu->waitForReadyRead(10000))
+        auto emu = std::make_unique<TTlemu>();
+        if (!emu->Start(FastTlemuSwitches() + QStringList{u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} + faults))
             return {};
-        const QString port = QString::fromUtf8(emu->readLine()).trimmed();
         Emus.push_back(std::move(emu));
-        return port;
+        return Emus.back()->Port();
     }
     void Plug(const QString &name, const QString &port) { QVERIFY(QFile::link(port, QDir(WatchDir()).filePath(name))); }
     void Unplug(const QString &name) { QVERIFY(QFile::remove(QDir(WatchDir()).filePath(name))); }
     // Memory writes the reader was asked for, from its own trace.
-    int WritesTo(const QString &id) const
-    {
-        QFile f(TraceOf(id));
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(" IN    C0 02 05 ")) : -1;
-    }
+    int WritesTo(const QString &id) const { return TracedRequests(TraceOf(id), 0x05); }
 
     std::unique_ptr<QProcess> StartStation(const QStringList &extra)
     {
@@ -88,11 +80,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        for (auto &emu : Emus) {
-            emu->terminate();
-            if (!emu->waitForFinished(5000))
-                emu->kill();
-        }
         Emus.clear();
         for (const QString &name : QDir(WatchDir()).entryList(QDir::System | QDir::NoDotAndDotDot))
             QFile::remove(QDir(WatchDir()).filePath(name));

@@ -7,6 +7,7 @@
 #include "readeremulator.h"
 #include "recordingowner.h"
 #include "util/hexutil.h"
+#include "waitfor.h"
 
 #include <QMutex>
 #include <QTest>
@@ -53,14 +54,15 @@ private:
     std::shared_ptr<TReaderEmulator> Reader;
 
     // Puts a reader made here behind PortName, opens the worker's port on it and waits
-    // for the identity answer.
+    // for the identity answer and for the worker to be free for the next request.
     void OpenShared()
     {
         Reader = std::make_shared<TReaderEmulator>();
         RegisterEmulator(PortName, Reader);
         Worker->RequestOpen(PortName);
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
         QVERIFY(Owner->Results.first().startsWith(u"code C002043C06"_s));
+        TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
     }
 
 private Q_SLOTS:
@@ -69,8 +71,10 @@ private Q_SLOTS:
     {
         Owner = std::make_unique<TRecordingOwner>();
         Owner->QueueIdentityOnConnect = true;
-        // The worker makes its port from the name, as in the programs.
-        Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get());
+        // The worker makes its port from the name, as in the programs, and waits as the
+        // test's timings say.
+        Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get(), TReadPortThread::TPortMaker{},
+                                                   TLinkTimings::FromEnvironment());
         Owner->Worker = Worker.get();
     }
     void cleanup()
@@ -99,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, port);
         QFETCH(bool, retried);
         Worker->RequestOpen(port + u": VERTO TL-5310 (emulator) "_s);
-        QTRY_COMPARE_WITH_TIMEOUT(Owner->Results.size(), 1, 10000);
+        TL_WAIT_COMPARE(Owner->Results.size(), 1, 10000);
         QVERIFY2(Owner->Results.first().startsWith(u"code C002043C0600"_s), qPrintable(Owner->Results.first()));
         QVERIFY(Owner->Results.first().contains(BytesToHex(QByteArray("HID_EM"))));
         QCOMPARE(Owner->Calls.contains(u"ShowErrorDot"_s), retried);
@@ -108,10 +112,9 @@ private Q_SLOTS:
         QByteArray block(300, '\0');
         for (int i = 0; i < block.size(); ++i)
             block[i] = char(i * 13);
-        QTRY_VERIFY(!Worker->QueueBusy.load());
+        TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
         QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(block.constData()), 300, 5000));
-        QTRY_VERIFY_WITH_TIMEOUT(Owner->Calls.contains(u"BlockDone"_s) || Owner->Calls.contains(u"BlockFailed"_s),
-                                 20000);
+        TL_WAIT_VERIFY(Owner->Calls.contains(u"BlockDone"_s) || Owner->Calls.contains(u"BlockFailed"_s), 20000);
         QVERIFY(Owner->Calls.contains(u"BlockDone"_s));
         QString error;
         QCOMPARE(EmulatorFor(port, error)->Memory(4096, 300), block);
@@ -120,14 +123,14 @@ private Q_SLOTS:
     void readerInDiskModeCannotBeReopened()
     {
         Worker->RequestOpen(u"emu:TL-5410?no-pacing: VERTO TL-5410 (emulator) "_s);
-        QTRY_COMPARE(Owner->Results.size(), 1);
+        TL_WAIT_COMPARE(Owner->Results.size(), 1, 5000);
         Owner->Enqueue(QueuedFrame(0x05, QByteArray(1, 0x05)));
-        QTRY_COMPARE(Owner->Results.size(), 2);
+        TL_WAIT_COMPARE(Owner->Results.size(), 2, 5000);
         QVERIFY(Owner->Results.last().startsWith(u"code C002050205"_s));
         Worker->RequestClose();
-        QTRY_COMPARE(Owner->Calls.count(u"SetDisconnected"_s), 1);
+        TL_WAIT_COMPARE(Owner->Calls.count(u"SetDisconnected"_s), 1, 5000);
         Worker->RequestOpen(u"emu:TL-5410?no-pacing: VERTO TL-5410 (emulator) "_s);
-        QTRY_COMPARE(Owner->Calls.count(u"ShowPortError"_s), 1);
+        TL_WAIT_COMPARE(Owner->Calls.count(u"ShowPortError"_s), 1, 5000);
         QVERIFY(!Worker->PortOpen.load());
     }
 
@@ -168,7 +171,7 @@ private Q_SLOTS:
             QCOMPARE(answer.size(), 12);
             QCOMPARE(answer.mid(6, 4), QByteArray(4, answer[6]));
         }
-        QTRY_COMPARE(trace.Count(u"IN    C0 02 05"_s), Rounds);
+        TL_WAIT_COMPARE(trace.Count(u"IN    C0 02 05"_s), Rounds, 5000);
         QCOMPARE(trace.Count(u"OUT   C0 02 04 06 04 00"_s), Rounds);
     }
 
@@ -179,7 +182,7 @@ private Q_SLOTS:
         faults.Drop.Nth = Reader->AnswerCount() + 1;
         Reader->SetFaults(faults);
         Owner->Enqueue(QueuedFrame(0x04, ReadData(0x3000, 4)));
-        QTRY_COMPARE_WITH_TIMEOUT(Owner->Count(u"ProcessAnswer"_s), 2, 10000);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 2, 10000);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 1);
         QCOMPARE(Reader->RequestCount(), 3);
         QCOMPARE(Reader->AnswerCount(), 3);
@@ -217,16 +220,16 @@ private Q_SLOTS:
         TEmulatorPort other(Reader);
         QVERIFY(!other.Open(PortName));
         Worker->RequestClose();
-        QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"SetDisconnected"_s), 1, 5000);
         QVERIFY(other.Open(PortName));
         other.Close();
         // And the worker gets it back, with the reader's memory as it was.
         Reader->SetMemory(0x10, "\x5A");
         Owner->QueueIdentityOnConnect = false;
         Worker->RequestOpen(PortName);
-        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        TL_WAIT_COMPARE(Owner->Count(u"SetConnected"_s), 2, 5000);
         Owner->Enqueue(QueuedFrame(0x04, ReadData(0x10, 1)));
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 2);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 2, 5000);
         QVERIFY2(Owner->Results.last().startsWith(u"code C002040304005A"_s), qPrintable(Owner->Results.last()));
     }
 };

@@ -7,6 +7,7 @@
 #include "readeremulator.h"
 #include "settings/deviceinfo.h"
 #include "util/hexutil.h"
+#include "waitfor.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -22,6 +23,9 @@ constexpr int NoAnswer = -1;
 
 // Reads wait at most this long per call, so a missing answer costs little time.
 constexpr TPortTimeouts ShortReads{0, 0, 50, 5, 500};
+// An unpaced reader without latency has its whole answer out the moment the request is
+// written: a read this short sees it, or sees that none comes.
+constexpr TPortTimeouts UnpacedReads{0, 0, 10, 5, 500};
 
 QByteArray Hex(const QString &text)
 {
@@ -333,7 +337,7 @@ private Q_SLOTS:
     void applyRestartsTheReader()
     {
         TEmulatorOptions o = Unpaced();
-        o.RestartMs = 1500;
+        o.RestartMs = 800; // away for every step up to the reopen
         auto reader = std::make_shared<TReaderEmulator>(o);
         RegisterEmulator(u"emu:restart"_s, reader);
         TEmulatorPort port;
@@ -358,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(!port.Open(u"emu:restart"_s));
         QVERIFY(!port.ErrorText().isEmpty());
         // Back after its restart, in text mode again, with its memory kept.
-        QTRY_VERIFY_WITH_TIMEOUT(port.Open(u"emu:restart"_s), 10000);
+        TL_WAIT_VERIFY(port.Open(u"emu:restart"_s), 10000);
         port.SetTimeouts(ShortReads);
         QCOMPARE(code(0x04, u"06"_s), NoAnswer);
         send("#BIN\r");
@@ -424,7 +428,7 @@ private Q_SLOTS:
         QVERIFY2(reader, qPrintable(error));
         TEmulatorPort port;
         QVERIFY(port.Open(name));
-        port.SetTimeouts(ShortReads);
+        port.SetTimeouts(UnpacedReads);
         int w = 0;
         port.Write(reinterpret_cast<const quint8 *>("#BIN\r"), 5, w);
         const QByteArray request = test::MakeFrame(0x04, Hex(u"06"_s));

@@ -4,6 +4,7 @@
 #include "link/framelink.h"
 #include "link/qtserialport.h"
 #include "settings/deviceinfo.h"
+#include "tlemuprocess.h"
 #include "util/hexutil.h"
 
 #include <QFile>
@@ -42,20 +43,6 @@ QString TypeOf(const QByteArray &answer)
     return FieldText(info.Name);
 }
 
-// Starts tlemu and waits for the port path on its first line.
-bool StartTlemu(QProcess &p, const QStringList &args, QString &slave)
-{
-    p.start(TlemuPath(), args);
-    if (!p.waitForStarted(10000))
-        return false;
-    while (!p.canReadLine()) {
-        if (!p.waitForReadyRead(10000))
-            return false;
-    }
-    slave = QString::fromLocal8Bit(p.readLine()).trimmed();
-    return true;
-}
-
 } // namespace
 
 class TestTlemu : public QObject
@@ -76,9 +63,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString link = dir.filePath(u"reader"_s);
         const QString tracePath = dir.filePath(u"trace.txt"_s);
-        QProcess tlemu;
-        QString slave;
-        QVERIFY(StartTlemu(tlemu, {u"--model"_s, u"TL-5410"_s, u"--link"_s, link, u"--trace"_s, tracePath}, slave));
+        test::TTlemu tlemu;
+        QVERIFY(tlemu.Start({u"--model"_s, u"TL-5410"_s, u"--link"_s, link, u"--trace"_s, tracePath}));
+        const QString slave = tlemu.Port();
         QVERIFY(slave.startsWith(u"/dev/"_s));
         QCOMPARE(QFileInfo(link).symLinkTarget(), slave);
 
@@ -102,10 +89,10 @@ private Q_SLOTS:
         QCOMPARE(TypeOf(answer), u"MIFARE"_s);
         port.Close();
 
-        tlemu.terminate();
-        QVERIFY(tlemu.waitForFinished(10000));
-        QCOMPARE(tlemu.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(tlemu.exitCode(), 0);
+        tlemu.Process().terminate();
+        QVERIFY(tlemu.Process().waitForFinished(10000));
+        QCOMPARE(tlemu.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tlemu.Process().exitCode(), 0);
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
 
         QFile trace(tracePath);
@@ -117,19 +104,18 @@ private Q_SLOTS:
 
     void faultSwitchesReachTheReader()
     {
-        QProcess tlemu;
-        QString slave;
-        QVERIFY(StartTlemu(tlemu, {u"--model"_s, u"TL-5320"_s, u"--drop"_s, u"1"_s, u"--no-pacing"_s}, slave));
+        test::TTlemu tlemu;
+        QVERIFY(tlemu.Start({u"--model"_s, u"TL-5320"_s, u"--drop"_s, u"1"_s, u"--no-pacing"_s}));
         TQtSerialPort port;
-        QVERIFY2(port.Open(slave), qPrintable(port.ErrorText()));
+        QVERIFY2(port.Open(tlemu.Port()), qPrintable(port.ErrorText()));
         port.SetTimeouts(TPortTimeouts::Exchange());
         int written = 0;
         port.Write(reinterpret_cast<const quint8 *>("#BIN\r"), 5, written);
         QVERIFY(AskIdentity(port).isEmpty());
         QCOMPARE(TypeOf(AskIdentity(port)), u"TL-5320"_s);
         port.Close();
-        tlemu.terminate();
-        QVERIFY(tlemu.waitForFinished(10000));
+        tlemu.Process().terminate();
+        QVERIFY(tlemu.Process().waitForFinished(10000));
     }
 
     void leavesOtherFilesAlone()

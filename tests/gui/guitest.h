@@ -1,8 +1,12 @@
 #pragma once
 
 #include "control/readercontroller.h"
+#include "emulatorport.h"
 #include "guiprompter.h"
+#include "journalreset.h"
 #include "mainwindow.h"
+#include "scriptedprompter.h"
+#include "waitfor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,23 +17,18 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 // Helpers shared by the window's tests.
 
-// Answers the window's questions from a script and keeps what it was asked.
-class TScriptedPrompter : public tl::TGuiPrompter
+// Answers the window's questions from a script and keeps what it was asked, the file
+// dialogs too.
+class TScriptedPrompter : public tl::test::TScriptedPrompterOf<tl::TGuiPrompter>
 {
 public:
-    QStringList Errors, Infos, Questions, FileTitles;
-    bool Answer = true;
+    QStringList FileTitles;
     QString File;               // what the next file dialog returns
     QList<TFileChoice> Choices; // the data-file dialogs asked for
-    void Error(const QString &text) override { Errors << text; }
-    void Information(const QString &text) override { Infos << text; }
-    bool Confirm(const QString &text) override
-    {
-        Questions << text;
-        return Answer;
-    }
     QString ChooseFile(const QString &title, TFileUse) override
     {
         FileTitles << title;
@@ -39,6 +38,42 @@ public:
     {
         Choices << choice;
         return File;
+    }
+};
+
+// The window under test and the prompter that answers its boxes, made afresh for each
+// test function: a test class derives from it (after QObject) and calls Begin() from
+// init() and End() from cleanup().
+template <typename TPrompterKind = TScriptedPrompter> class TWindowFixture
+{
+protected:
+    std::unique_ptr<TPrompterKind> Prompter;
+    std::unique_ptr<tl::TMainWindow> Window;
+
+    // No emulated reader and no unfinished write left from the test before; a new prompter.
+    void Begin()
+    {
+        tl::test::ResetWriteJournal();
+        tl::ForgetEmulators();
+        Prompter = std::make_unique<TPrompterKind>();
+    }
+    // A new window, as started with these parameters after the program's name.
+    tl::TMainWindow &Make(const QStringList &parameters = {})
+    {
+        Window.reset();
+        Window = std::make_unique<tl::TMainWindow>(QStringList{QStringLiteral("tlconf")} + parameters, Prompter.get());
+        return *Window;
+    }
+    tl::TMainWindow &MakeShown(const QStringList &parameters = {})
+    {
+        Make(parameters).show();
+        return *Window;
+    }
+    // The window goes before the prompter it holds.
+    void End()
+    {
+        Window.reset();
+        Prompter.reset();
     }
 };
 
@@ -58,7 +93,9 @@ inline void Shot(QWidget &widget, const QString &name)
         widget.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-// Connects through the window's button and waits for the automatic read to end.
+// Connects through the window's button and waits for the automatic read to end and the
+// link to be free: the read ends with its last answer, and the link still pauses after
+// it before it takes the next request.
 inline void ConnectWindow(tl::TMainWindow &window, const QString &port)
 {
     using namespace Qt::StringLiterals;
@@ -69,6 +106,7 @@ inline void ConnectWindow(tl::TMainWindow &window, const QString &port)
     Find<QPushButton>(window, u"turnCOM"_s)->click();
     QCOMPARE(Find<QLabel>(window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
     QVERIFY(!window.centralWidget()->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+    TL_WAIT_COMPARE(flows.size(), 1, 15000);
     QCOMPARE(flows.first().at(0).toInt(), int(tl::FlowReadEnd));
+    TL_WAIT_VERIFY(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
 }

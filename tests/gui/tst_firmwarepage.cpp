@@ -19,13 +19,10 @@ const QString Confirmation = u"Перед выполнением данного 
 
 } // namespace
 
-class TestFirmwarePage : public QObject
+class TestFirmwarePage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
-
     TFirmwarePage &Page() { return *Find<TFirmwarePage>(*Window, u"pFirmware"_s); }
     QPushButton *Reset() { return Find<QPushButton>(Page(), u"Reset"_s); }
     QLabel *Note() { return Find<QLabel>(Page(), u"NotConnectedNote"_s); }
@@ -35,15 +32,10 @@ private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"/d"_s}, Prompter.get());
+        Begin();
+        Make({u"/d"_s});
     }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void cleanup() { End(); }
 
     void controls()
     {
@@ -95,13 +87,13 @@ private Q_SLOTS:
         QCOMPARE(Find<QLineEdit>(*Window, u"addr"_s)->text(), u"02"_s);
         QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogInfo"_s)->toPlainText().split(u'\n').mid(before), lines);
 
-        QTRY_COMPARE_WITH_TIMEOUT(reconnects.size(), 1, 10000);
+        TL_WAIT_COMPARE(reconnects.size(), 1, 10000);
         QCOMPARE(reconnects.first().first().toBool(), false);
         // The reader in its firmware disk is the expected end: what to do next, no error.
-        QTRY_VERIFY_WITH_TIMEOUT(Prompter->Infos.contains(Str(TStr::FirmwareDiskMode)), 5000);
+        TL_WAIT_VERIFY(Prompter->Infos.contains(Str(TStr::FirmwareDiskMode)), 5000);
         QVERIFY(Prompter->Infos.last().contains(u"режим диска для прошивки"_s));
         QVERIFY(Prompter->Errors.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
         QVERIFY(Window->centralWidget()->isEnabled());
     }
 };

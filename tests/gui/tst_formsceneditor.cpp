@@ -383,7 +383,7 @@ private Q_SLOTS:
         ctl.RefreshPortList({EmuPort});
         QSignalSpy flows(&ctl, &TReaderController::FlowEnded);
         Find<QPushButton>(window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         Find<QTabWidget>(window, u"Pages"_s)->setCurrentIndex(1);
 
         // Scenario 1 carries no simple colour: it goes because the editor changed it.
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(page.ScenTree->topLevelItem(1)->child(0)->font(0).bold());
 
         page.btnSaveScens->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 3, 30000);
+        TL_WAIT_COMPARE(flows.size(), 3, 30000);
         QCOMPARE(Prompter->Infos.mid(1), (QStringList{u"Данные записаны"_s, u"Данные считаны"_s}));
         QVERIFY(Prompter->Errors.isEmpty());
         QString error;

@@ -1,10 +1,11 @@
-#include "journalreset.h"
 #include "colorbutton.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
+#include "files.h"
 #include "formcolorschemes.h"
 #include "guitest.h"
 #include "indicationpage.h"
+#include "journalreset.h"
 #include "lang/strings.h"
 #include "mainwindow.h"
 #include "readeremulator.h"
@@ -27,18 +28,13 @@
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
 using namespace tl;
 
 namespace {
 
 const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
 constexpr TColor Red = 0x0000FF, Green = 0x00FF00, DarkGreen = 0x008000, Blue = 0xFF0000;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void WriteAll(const QString &path, const QByteArray &data)
 {
@@ -68,22 +64,20 @@ void FocusTo(QWidget *w)
 
 } // namespace
 
-class TestIndicationPage : public QObject
+class TestIndicationPage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     QTemporaryDir Dir;
 
     TIndicationPage &Page() { return Window->IndicationPage(); }
     TScenStore &Store() { return Window->Controller().Scens(); }
     TReaderController &Ctl() { return Window->Controller(); }
 
-    void Make()
+    // The window on the indication page, active.
+    void MakeOnPage()
     {
-        Window.reset();
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s}, Prompter.get());
+        TWindowFixture::Make();
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
         Window->show();
         QApplication::setActiveWindow(Window.get());
@@ -109,16 +103,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        test::ResetWriteJournal();
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-        Make();
+        Begin();
+        MakeOnPage();
     }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void cleanup() { End(); }
 
     // The reset at start gives the visible buttons the colours they already have; their
     // edits show those colours all the same, as does the hidden WIEGAND row's.
@@ -316,7 +304,7 @@ private Q_SLOTS:
         Prompter->File = path;
         p.SaveLSScen->click();
         QCOMPARE(Prompter->FileTitles, QStringList{u"Сохранить в"_s});
-        const QByteArray saved = ReadAll(path);
+        const QByteArray saved = FileBytes(path);
         QCOMPARE(saved.size(), 248 + 2);
         QVERIFY(saved.startsWith("0200"));
         QVERIFY(saved.endsWith("\r\n"));
@@ -327,7 +315,7 @@ private Q_SLOTS:
         p.SaveLSScen->click();
         QCOMPARE(Prompter->Questions.size(), 1);
         QVERIFY(Prompter->Questions.first().contains(QFileInfo(path).absoluteFilePath()));
-        QCOMPARE(ReadAll(path), saved);
+        QCOMPARE(FileBytes(path), saved);
 
         // Into scenario 19: the same steps, scenario and root marked bold.
         p.SelectScen(TScenKind::Light, 19);
@@ -550,7 +538,7 @@ private Q_SLOTS:
         Ctl().RefreshPortList({EmuPort});
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QVERIFY(p.btnLoadScens->isEnabled());
         QVERIFY(p.btnSaveScens->isEnabled());
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
@@ -574,7 +562,7 @@ private Q_SLOTS:
         Prompter->Infos.clear();
         p.btnSaveScens->click();
         QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 3, 30000);
+        TL_WAIT_COMPARE(flows.size(), 3, 30000);
         QCOMPARE(flows.at(1).at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(flows.at(1).at(1).toBool(), true);
         QCOMPARE(Prompter->Infos, (QStringList{u"Данные записаны"_s, u"Данные считаны"_s}));
@@ -602,7 +590,7 @@ private Q_SLOTS:
         Ctl().RefreshPortList({EmuPort});
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentIndex(1);
         QString error;
         const auto reader = EmulatorFor(EmuPort, error);

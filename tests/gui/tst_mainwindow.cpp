@@ -54,36 +54,18 @@ void AltUp(QWidget &w)
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
-
-    TMainWindow &Make(const QStringList &parameters = {})
-    {
-        Window.reset();
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
-        return *Window;
-    }
     TSettingsPage &Page() { return Window->SettingsPage(); }
 
     void Connect() { ConnectWindow(*Window, EmuPort); }
 
 private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
-    void init()
-    {
-        test::ResetWriteJournal();
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-    }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void init() { Begin(); }
+    void cleanup() { End(); }
 
     void startSwitches_data()
     {
@@ -435,9 +417,9 @@ private Q_SLOTS:
         Make();
         Window->Controller().RefreshPortList({u"emu:TL-5410?no-such-option"_s});
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 10000);
+        TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 10000);
         QVERIFY(Prompter->Errors.first().startsWith(u"Невозможно подключиться к неактивному COM порту."_s));
-        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
         QVERIFY(Find<QPushButton>(*Window, u"turnCOM"_s)->isEnabled());
         QVERIFY(Window->centralWidget()->isEnabled());
 
@@ -446,7 +428,7 @@ private Q_SLOTS:
         QVERIFY(dot->isHidden());
         Window->Controller().Link().ShowErrorDot();
         QVERIFY(!dot->isHidden());
-        QTRY_VERIFY_WITH_TIMEOUT(dot->isHidden(), 3000);
+        TL_WAIT_VERIFY(dot->isHidden(), 3000);
     }
 
     // The whole round through the window: connect, see the reader's settings, change the
@@ -494,7 +476,7 @@ private Q_SLOTS:
         TReaderController &c = Window->Controller();
         QSignalSpy flows(&c, &TReaderController::FlowEnded);
         Find<QPushButton>(*Window, u"btnSave"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 20000);
+        TL_WAIT_COMPARE(flows.size(), 1, 20000);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QVERIFY(Prompter->Errors.isEmpty());
         QString error;
@@ -506,9 +488,9 @@ private Q_SLOTS:
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
 
         // Disconnecting clears the description (once the reconnect's ticks are over).
-        QTRY_VERIFY_WITH_TIMEOUT(!c.Reconnecting(), 5000);
+        TL_WAIT_VERIFY(!c.Reconnecting(), 5000);
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
         QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), u"Подключить"_s);
         QVERIFY(Find<QLabel>(*Window, u"name"_s)->text().isEmpty());
         QVERIFY(Find<QPushButton>(*Window, u"btnUpdate"_s)->isEnabled());
@@ -539,10 +521,10 @@ private Q_SLOTS:
         Find<QLineEdit>(*Window, u"cmd"_s)->setText(u"04"_s);
         dataVal->setText(u"04001B10"_s);
         Find<QPushButton>(*Window, u"SendCMD1"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, 5000);
+        TL_WAIT_COMPARE(answers.size(), 1, 5000);
         QCOMPARE(logInfo->blockCount(), before + 1);
         QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Команда успешно отправлена: C0020404"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(Window->centralWidget()->isEnabled(), 5000);
+        TL_WAIT_VERIFY(Window->centralWidget()->isEnabled(), 5000);
         QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogMemo"_s)->toPlainText().section(u'\n', -1),
                  answers.first().first().toString());
         // A broken command is refused and shown as such, and the window stays usable.
@@ -555,9 +537,9 @@ private Q_SLOTS:
         // Enter in DATA sends as the button does.
         dataVal->setText(u"04001B10"_s);
         QTest::keyClick(dataVal, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 5000);
+        TL_WAIT_COMPARE(answers.size(), 2, 5000);
         QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Команда успешно отправлена: C0020404"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(Window->centralWidget()->isEnabled(), 5000);
+        TL_WAIT_VERIFY(Window->centralWidget()->isEnabled(), 5000);
         // Many lines later the newest one is still in sight, and long lines wrap.
         for (int i = 0; i < 40; ++i)
             Window->Controller().AddLogInfo(u"line %1 "_s.arg(i) + QString(120, u'A'));

@@ -11,6 +11,7 @@
 #include "readeremulator.h"
 #include "settingspage.h"
 #include "tlctlrun.h"
+#include "tlemuprocess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -72,44 +72,14 @@ QStringList Items(QComboBox *combo)
     return items;
 }
 
-// tlemu on a pseudo-terminal, with a link to it where the test wants one.
-class TEmuProcess
-{
-public:
-    bool Start(const QStringList &args)
-    {
-        Process.start(qEnvironmentVariable("TLEMU"), QStringList{u"--no-pacing"_s} + args);
-        if (!Process.waitForStarted())
-            return false;
-        // It prints the port it serves once it serves it.
-        for (int i = 0; i < 100 && !Process.canReadLine(); ++i)
-            Process.waitForReadyRead(100);
-        return Process.canReadLine();
-    }
-    ~TEmuProcess()
-    {
-        Process.terminate();
-        Process.waitForFinished(5000);
-    }
-    QProcess Process;
-};
-
 } // namespace
 
-class TestReaderBox : public QObject
+class TestReaderBox : public QObject, private TWindowFixture<THookedPrompter>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<THookedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     QTemporaryDir Dir;
 
-    TMainWindow &Make(const QStringList &parameters = {})
-    {
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
-        Window->show();
-        return *Window;
-    }
     TReaderController &Ctl() { return Window->Controller(); }
     QComboBox *Ports() { return Find<QComboBox>(*Window, u"ComPorts"_s); }
     QPushButton *Button(const QString &name) { return Find<QPushButton>(*Window, name); }
@@ -125,16 +95,16 @@ private:
         QTest::keyClicks(edit, port);
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
-        QTRY_COMPARE(Status(), Str(TStr::ModeConnectedText));
+        TL_WAIT_COMPARE(Status(), Str(TStr::ModeConnectedText), 5000);
         Prompter->Infos.clear();
     }
     void Disconnect()
     {
         Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE(Status(), Str(TStr::NotConnected));
+        TL_WAIT_COMPARE(Status(), Str(TStr::NotConnected), 5000);
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
@@ -146,32 +116,24 @@ private Q_SLOTS:
         QVERIFY(QDir(Dir.path()).mkdir(u"by-id"_s));
         qputenv(PortDirsVariable, (Dir.filePath(u"missing"_s) + u':' + PortFolder()).toLocal8Bit());
     }
-    void init()
-    {
-        ForgetEmulators();
-        Prompter = std::make_unique<THookedPrompter>();
-    }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void init() { Begin(); }
+    void cleanup() { End(); }
 
     // Readers that appear in and leave a port folder show in the open window's list
     // within two seconds; the chosen one stays chosen while it is there, and one of them
     // connects by its link. tlctl lists the same entries.
     void portFolderFollowsReaders()
     {
-        Make();
+        MakeShown();
         const QString a = QDir(PortFolder()).filePath(u"usb-ZVB_VERTO_TL-5410_A1-if00"_s);
         const QString b = QDir(PortFolder()).filePath(u"usb-ZVB_VERTO_TL-5310_B2-if00"_s);
         const QString entryA = a + u": usb-ZVB_VERTO_TL-5410_A1-if00 "_s;
         const QString entryB = b + u": usb-ZVB_VERTO_TL-5310_B2-if00 "_s;
         QVERIFY(!Items(Ports()).contains(entryA));
 
-        auto emuA = std::make_unique<TEmuProcess>();
-        QVERIFY(emuA->Start({u"--model"_s, u"TL-5410"_s, u"--link"_s, a}));
-        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(entryA), 2000);
+        auto emuA = std::make_unique<test::TTlemu>();
+        QVERIFY(emuA->Start({u"--no-pacing"_s, u"--model"_s, u"TL-5410"_s, u"--link"_s, a}));
+        TL_WAIT_VERIFY(Items(Ports()).contains(entryA), 2000);
         Ports()->setCurrentIndex(Ports()->findText(entryA));
         Q_EMIT Ports()->activated(Ports()->currentIndex());
         QCOMPARE(Ctl().SelectedPort(), entryA);
@@ -182,9 +144,9 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
 
-        TEmuProcess emuB;
-        QVERIFY(emuB.Start({u"--model"_s, u"TL-5310"_s, u"--link"_s, b}));
-        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(entryB), 2000);
+        test::TTlemu emuB;
+        QVERIFY(emuB.Start({u"--no-pacing"_s, u"--model"_s, u"TL-5310"_s, u"--link"_s, b}));
+        TL_WAIT_VERIFY(Items(Ports()).contains(entryB), 2000);
         QCOMPARE(Ports()->currentText(), entryA);
         QCOMPARE(Ctl().SelectedPort(), entryA);
         // Sorted as the list is: B's name comes first.
@@ -204,7 +166,7 @@ private Q_SLOTS:
 
         // The chosen reader is unplugged: it leaves the list, and the first entry is chosen.
         emuA.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!Items(Ports()).contains(entryA), 2000);
+        TL_WAIT_VERIFY(!Items(Ports()).contains(entryA), 2000);
         QVERIFY(Ctl().SelectedPort() != entryA);
         QCOMPARE(Ports()->currentText(), Ctl().SelectedPort());
 
@@ -213,7 +175,7 @@ private Q_SLOTS:
         Q_EMIT Ports()->activated(Ports()->currentIndex());
         QSignalSpy flows(&Ctl(), &TReaderController::FlowEnded);
         Button(u"turnCOM"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5310"_s);
         QVERIFY(Prompter->Errors.isEmpty());
         Disconnect();
@@ -225,12 +187,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(Window.get()));
         QLineEdit *edit = Ports()->lineEdit();
         edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        TL_WAIT_VERIFY(edit->hasFocus(), 5000);
         edit->selectAll();
         QTest::keyClicks(edit, u"/dev/pts/9"_s);
         const QString c = QDir(PortFolder()).filePath(u"console"_s);
         QVERIFY(QFile::link(u"/dev/null"_s, c));
-        QTRY_VERIFY_WITH_TIMEOUT(Items(Ports()).contains(c + u": console "_s), 2000);
+        TL_WAIT_VERIFY(Items(Ports()).contains(c + u": console "_s), 2000);
         QCOMPARE(edit->text(), u"/dev/pts/9"_s);
         QFile::remove(c);
     }
@@ -239,10 +201,10 @@ private Q_SLOTS:
     // reader with options. It is connected as it is and stays chosen when the list changes.
     void typedPorts()
     {
-        Make();
-        TEmuProcess emu;
-        QVERIFY(emu.Start({u"--model"_s, u"TL-5320"_s}));
-        const QString pty = QString::fromLocal8Bit(emu.Process.readLine()).trimmed().section(u' ', -1);
+        MakeShown();
+        test::TTlemu emu;
+        QVERIFY(emu.Start({u"--no-pacing"_s, u"--model"_s, u"TL-5320"_s}));
+        const QString pty = emu.Port();
         QVERIFY2(pty.startsWith(u"/dev/"_s), qPrintable(pty));
         ConnectTyped(pty);
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5320"_s);
@@ -265,9 +227,9 @@ private Q_SLOTS:
     // reader was connected before.
     void modelAfterModel()
     {
-        Make();
+        MakeShown();
         TSettingsPage &page = Window->SettingsPage();
-        ConnectTyped(u"emu:TL-5420"_s);
+        ConnectTyped(u"emu:TL-5420?no-pacing"_s);
         QVERIFY(!page.Opt0->isEnabled());
         QVERIFY(page.Opt5->isHidden());
         QVERIFY(page.Weigard->isHidden());
@@ -275,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(!page.Opt7->isHidden());
         Disconnect();
 
-        ConnectTyped(u"emu:TL-5310"_s);
+        ConnectTyped(u"emu:TL-5310?no-pacing"_s);
         QVERIFY(page.Opt0->isEnabled());
         QCOMPARE(page.Opt0->ItemIndex(), 0);
         QVERIFY(!page.Opt5->isHidden());
@@ -290,7 +252,7 @@ private Q_SLOTS:
         Disconnect();
 
         // A reader of no known model: the page and the defaults as on a fresh start.
-        ConnectTyped(u"emu:TL-5420"_s);
+        ConnectTyped(u"emu:TL-5420?no-pacing"_s);
         Disconnect();
         Ctl().ApplyModelSetup(u"TL-9999"_s);
         QCOMPARE(Prompter->Errors, QStringList{Str(TStr::UnsupportedDevice)});
@@ -307,21 +269,21 @@ private Q_SLOTS:
     // its end.
     void closeDuringRestart()
     {
-        Make();
+        MakeShown();
         // The reader is back between the first and the second reconnect attempt.
         const int restartMs = Ctl().Worker().Timings().ReconnectIntervalMs * 3 / 2;
-        ConnectTyped(u"emu:TL-5410?restart-ms=%1"_s.arg(restartMs));
+        ConnectTyped(u"emu:TL-5410?no-pacing&restart-ms=%1"_s.arg(restartMs));
         Prompter->Answer = false;
         Button(u"btnSave"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(Ctl().Reconnecting(), 10000);
+        TL_WAIT_VERIFY(Ctl().Reconnecting(), 10000);
         QCOMPARE(Ctl().Outstanding(), 0);
         QVERIFY(!Window->close());
         QCOMPARE(Prompter->Questions, QStringList{Str(TStr::CloseDuringExchange)});
         QVERIFY(Window->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
         QVERIFY(Prompter->Errors.isEmpty());
         // Nothing outstanding: the window closes without a question.
-        QTRY_VERIFY(!Ctl().FlowOutstanding());
+        TL_WAIT_VERIFY(!Ctl().FlowOutstanding(), 5000);
         QVERIFY(Window->close());
         QCOMPARE(Prompter->Questions.size(), 1);
     }
@@ -330,10 +292,10 @@ private Q_SLOTS:
     // while the close question is open shows its box after the question.
     void oneBoxAtATime()
     {
-        Make();
+        MakeShown();
         bool closed = true;
         Prompter->WhileInformation = [&](const QString &) { closed = Window->close(); };
-        ConnectTyped(u"emu:TL-5410?restart-ms=300"_s);
+        ConnectTyped(u"emu:TL-5410?no-pacing&restart-ms=%1"_s.arg(test::FastReaderOptions().RestartMs));
         QVERIFY(!closed);
         QVERIFY(Prompter->Questions.isEmpty());
         QVERIFY(Window->isVisible());
@@ -343,13 +305,12 @@ private Q_SLOTS:
         Prompter->Answer = false;
         Prompter->WhileQuestion = [&](const QString &) {
             QTest::qWait(100);
-            QTRY_VERIFY_WITH_TIMEOUT(!Ctl().FlowOutstanding() && Ctl().StatusMode() == TReaderController::ModeIdle,
-                                     15000);
+            TL_WAIT_VERIFY(!Ctl().FlowOutstanding() && Ctl().StatusMode() == TReaderController::ModeIdle, 15000);
         };
         Prompter->Order.clear();
         Button(u"btnSave"_s)->click();
         QVERIFY(!Window->close());
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
         QCOMPARE(Prompter->Order, (QStringList{Str(TStr::CloseDuringExchange), Str(TStr::DataReadDone)}));
     }
 };

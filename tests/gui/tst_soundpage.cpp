@@ -1,4 +1,5 @@
 #include "emulatorport.h"
+#include "files.h"
 #include "guitest.h"
 #include "readeremulator.h"
 #include "soundpage.h"
@@ -13,18 +14,13 @@
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
 using namespace tl;
 using tl::test::MakePythonWav;
 
 namespace {
 
 const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
 
 // Levels as the text file holds them.
 QByteArray TextLines(const QList<int> &levels)
@@ -37,20 +33,12 @@ QByteArray TextLines(const QList<int> &levels)
 
 } // namespace
 
-class TestSoundPage : public QObject
+class TestSoundPage : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     TSoundPage *Page = nullptr;
-
-    void Make()
-    {
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s}, Prompter.get());
-        Page = Find<TSoundPage>(*Window, u"pVoice"_s);
-    }
     QLineEdit *Edit(const QString &name) { return Find<QLineEdit>(*Page, name); }
     QCheckBox *Box(const QString &name) { return Find<QCheckBox>(*Page, name); }
     void Press(const QString &name) { Find<QAbstractButton>(*Page, name)->click(); }
@@ -63,7 +51,7 @@ private:
         Edit(u"E_snum"_s)->setText(count);
         Edit(u"E_SNDlogfile"_s)->setText(Dir.filePath(log));
     }
-    void WaitForUploadEnd() { QTRY_VERIFY_WITH_TIMEOUT(!Page->Uploading(), 15000); }
+    void WaitForUploadEnd() { TL_WAIT_VERIFY(!Page->Uploading(), 15000); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -73,15 +61,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-        Make();
+        Begin();
+        Page = Find<TSoundPage>(Make(), u"pVoice"_s);
     }
-    void cleanup()
-    {
-        Window.reset();
-        Prompter.reset();
-    }
+    void cleanup() { End(); }
 
     void initialState()
     {
@@ -140,7 +123,7 @@ private Q_SLOTS:
         for (const QString &line : lines)
             QVERIFY2(report.contains(line), qPrintable(report.join(u" | "_s)));
         QCOMPARE(report.last(), u"Запись в файл: "_s + Dir.filePath(log));
-        QCOMPARE(ReadFile(Dir.filePath(log)), text);
+        QCOMPARE(FileBytes(Dir.filePath(log)), text);
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
@@ -206,7 +189,7 @@ private Q_SLOTS:
         Box(u"CB_SNDnotwrite"_s)->setChecked(true);
         Press(u"B_writeSNDsin"_s);
         QVERIFY(Report().contains(u"всего точек: 32767"_s));
-        QCOMPARE(ReadFile(Dir.filePath(u"max.txt"_s)).count('\n'), 32767);
+        QCOMPARE(FileBytes(Dir.filePath(u"max.txt"_s)).count('\n'), 32767);
     }
 
     void wavChoice()
@@ -288,7 +271,7 @@ private Q_SLOTS:
         QVERIFY(report.contains(u"( амплитуда в исходном файле: -32768 .. 16384 )"_s));
         QVERIFY(report.contains(u"Запись 600 байт по адресу 1000"_s));
         QCOMPARE(report.last(), u"Запись завершена успешно"_s);
-        QCOMPARE(ReadFile(Dir.filePath(u"tone.log"_s)), TextLines(levels));
+        QCOMPARE(FileBytes(Dir.filePath(u"tone.log"_s)), TextLines(levels));
 
         QString error;
         const auto reader = EmulatorFor(EmuPort, error);
@@ -333,7 +316,7 @@ private Q_SLOTS:
         Page->B_writeSNDsinClick();
         QCOMPARE(Report().last(), u"Запись не начата: идёт обмен командами со считывателем"_s);
         QVERIFY(!Page->Uploading());
-        QTRY_VERIFY_WITH_TIMEOUT(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
+        TL_WAIT_VERIFY(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
 
         Edit(u"E_snum"_s)->setText(u"2000"_s);
         Press(u"B_writeSNDsin"_s);
@@ -360,6 +343,8 @@ private Q_SLOTS:
         QVERIFY(Prompter->Questions.first().startsWith(u"Идёт обмен данными со считывателем"_s));
         QVERIFY(Window->isVisible());
         WaitForUploadEnd();
+        // The page hears of the end from the link, which lets go of the block right after.
+        TL_WAIT_VERIFY(!Window->Controller().FlowOutstanding(), 5000);
         // Nothing under way: no question.
         QVERIFY(Window->close());
         QCOMPARE(Prompter->Questions.size(), 1);

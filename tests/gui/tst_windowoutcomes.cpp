@@ -1,13 +1,14 @@
-#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "guitest.h"
+#include "journalreset.h"
 #include "lang/strings.h"
 #include "lngfiles.h"
 #include "mainwindow.h"
 #include "programlanguage.h"
 #include "protocol/readermap.h"
 #include "readeremulator.h"
+#include "tlemuprocess.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -98,33 +99,22 @@ const QString CollidingPhrases = u"[ResourceStrings]\n"
 
 } // namespace
 
-class TestWindowOutcomes : public QObject
+class TestWindowOutcomes : public QObject, private TWindowFixture<>
 {
     Q_OBJECT
 private:
-    std::unique_ptr<TScriptedPrompter> Prompter;
-    std::unique_ptr<TMainWindow> Window;
     std::shared_ptr<TReaderEmulator> Reader;
     TReaderLog ReaderLog;
 
     void MakeReader(const TEmulatorFaults &faults = {})
     {
-        TEmulatorOptions o;
-        o.Pacing = false;
-        o.RestartMs = 300;
-        o.Faults = faults;
-        Reader = std::make_shared<TReaderEmulator>(o);
+        Reader = std::make_shared<TReaderEmulator>(test::FastReaderOptions(faults));
         ReaderLog.Clear();
         ReaderLog.Attach(*Reader);
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
     }
-    TMainWindow &Make(const QStringList &parameters)
-    {
-        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get());
-        Window->show();
-        Window->Controller().RefreshPortList({Port});
-        return *Window;
-    }
+    // The window, shown, with the emulated reader in its port list.
+    void MakeWithReader(const QStringList &parameters) { MakeShown(parameters).Controller().RefreshPortList({Port}); }
     TReaderController &Ctl() { return Window->Controller(); }
     QString Status() { return Find<QLabel>(*Window, u"l_Mode"_s)->text(); }
     QPushButton *Button(const QString &name) { return Find<QPushButton>(*Window, name); }
@@ -136,18 +126,20 @@ private:
         ConnectWindow(*Window, Port);
         QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
-        QTRY_COMPARE(Status(), Str(TStr::ModeConnectedText));
+        TL_WAIT_COMPARE(Status(), Str(TStr::ModeConnectedText), 5000);
         QVERIFY(Window->centralWidget()->isEnabled());
     }
 
-    // Waits until nothing is under way any more and the status line reads `status`,
-    // then a while longer, so a second box or a late change would be seen.
+    // Waits until nothing is under way any more (the link free too) and the status line
+    // reads `status`, then one reconnect interval longer, the longest timer of the link,
+    // so a second box or a late change would be seen.
     void Settle(const QString &status, int boxes)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() &&
-                                     Status() == status && Window->centralWidget()->isEnabled(),
-                                 20000);
-        QTest::qWait(400);
+        TL_WAIT_VERIFY(Boxes() >= boxes && Ctl().Outstanding() == 0 && !Ctl().Reconnecting() && Status() == status &&
+                           Window->centralWidget()->isEnabled() && Ctl().Queue().IsEmpty() &&
+                           !Ctl().Worker().QueueBusy.load(),
+                       20000);
+        QTest::qWait(Ctl().Worker().Timings().ReconnectIntervalMs);
     }
 
 private Q_SLOTS:
@@ -171,7 +163,7 @@ private Q_SLOTS:
             texts = std::make_unique<TProgramLanguage>();
         }
         MakeReader();
-        Make({});
+        MakeWithReader({});
         if (texts) {
             texts->AttachMainWindow(*Window, *Prompter, programDir.path());
             QCOMPARE(Prompter->Errors, QStringList{});
@@ -210,16 +202,10 @@ private Q_SLOTS:
         texts.reset();
         QCOMPARE(Str(TStr::AnsDevInfoError), u"Ошибка чтения информации об устройстве "_s);
     }
-    void init()
-    {
-        test::ResetWriteJournal();
-        ForgetEmulators();
-        Prompter = std::make_unique<TScriptedPrompter>();
-    }
+    void init() { Begin(); }
     void cleanup()
     {
-        Window.reset();
-        Prompter.reset();
+        End();
         Reader.reset();
     }
 
@@ -270,7 +256,7 @@ private Q_SLOTS:
         }
         const TEmulatorFaults faults = options.Faults;
         MakeReader();
-        Make({u"/d"_s});
+        MakeWithReader({u"/d"_s});
         auto *logInfo = Find<QPlainTextEdit>(*Window, u"LogInfo"_s);
         if (action == u"connect"_s) {
             Reader->SetFaults(faults);
@@ -348,7 +334,7 @@ private Q_SLOTS:
     void unfinishedWriteToldAtTheNextConnection()
     {
         MakeReader();
-        Make({});
+        MakeWithReader({});
         Connect();
         const QString id = Ctl().DevUid();
         QVERIFY(!id.isEmpty());
@@ -393,7 +379,7 @@ private Q_SLOTS:
         TEmulatorFaults faults;
         faults.NoComeback = true;
         MakeReader(faults);
-        Make({});
+        MakeWithReader({});
         Connect();
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
         Prompter->Infos.clear();
@@ -414,7 +400,7 @@ private Q_SLOTS:
     void firmwareResetLeavesNothingQueued()
     {
         MakeReader();
-        Make({u"/x"_s});
+        MakeWithReader({u"/x"_s});
         Connect();
         Prompter->Infos.clear();
         Prompter->Answer = true;
@@ -436,7 +422,7 @@ private Q_SLOTS:
         MakeReader();
         Prompter->Infos.clear();
         Connect();
-        QTest::qWait(400);
+        Settle(Str(TStr::ModeConnectedText), 1);
         const QStringList frames = ReaderLog.Frames();
         QCOMPARE(CountFrames(frames, u"05 05"_s), 0);
         QCOMPARE(CountFrames(frames, u"04 06"_s), 1);

@@ -1,33 +1,23 @@
-#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "fakeport.h"
+#include "journalreset.h"
 #include "lang/strings.h"
 #include "readeremulator.h"
+#include "scriptedprompter.h"
+#include "tlemuprocess.h"
 #include "util/hexutil.h"
+#include "waitfor.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::test::FastReaderOptions;
+using tl::test::TScriptedPrompter;
 
 namespace {
-
-// Answers boxes as a user would and keeps what they said.
-class TScriptedPrompter : public TPrompter
-{
-public:
-    QStringList Errors, Infos, Questions;
-    bool Answer = true;
-    void Error(const QString &text) override { Errors << text; }
-    void Information(const QString &text) override { Infos << text; }
-    bool Confirm(const QString &text) override
-    {
-        Questions << text;
-        return Answer;
-    }
-};
 
 constexpr const char *Port = "emu:TL-5410: VERTO TL-5410 (emulator) ";
 
@@ -51,19 +41,21 @@ private:
         Reader = std::make_shared<TReaderEmulator>(options);
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
     }
-    static TEmulatorOptions Fast()
+    // Waits until the link is free and no reconnect runs, then one reconnect interval
+    // longer, the longest timer of the link: a second box or a late change would come by then.
+    void NothingMoreComes()
     {
-        TEmulatorOptions o;
-        o.Pacing = false;
-        o.RestartMs = 300;
-        return o;
+        TL_WAIT_VERIFY(Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->Queue().IsEmpty() &&
+                           !Ctl->Worker().QueueBusy.load(),
+                       20000);
+        QTest::qWait(Ctl->Worker().Timings().ReconnectIntervalMs);
     }
     void ConnectAndRead()
     {
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowReadEnd));
     }
 
@@ -73,7 +65,7 @@ private Q_SLOTS:
     {
         test::ResetWriteJournal();
         ForgetEmulators();
-        MakeReader(Fast());
+        MakeReader(FastReaderOptions());
         Prompter = std::make_unique<TScriptedPrompter>();
         Ctl = std::make_unique<TReaderController>(*Prompter);
     }
@@ -113,7 +105,7 @@ private Q_SLOTS:
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
         Ctl->btnSaveClick();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(reconnect.size(), 1);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QVERIFY(Ctl->LastMismatches().isEmpty());
@@ -129,10 +121,10 @@ private Q_SLOTS:
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->btnSaveClick();
-        QTRY_COMPARE_WITH_TIMEOUT(reconnect.size(), 1, 10000);
+        TL_WAIT_COMPARE(reconnect.size(), 1, 10000);
         // The reader "forgets" the value while it restarts.
         Reader->SetMemory(27 + 10, QByteArray(1, char(0x64)));
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 15000);
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(flows.first().at(1).toBool(), false);
         QCOMPARE(Ctl->LastMismatches().size(), 1);
         QVERIFY(Ctl->LastMismatches().first().contains(u"50 -> 100"_s));
@@ -140,21 +132,21 @@ private Q_SLOTS:
 
         // The next read has nothing to compare and just reports the data.
         Ctl->btnLoadClick();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 10000);
+        TL_WAIT_COMPARE(flows.size(), 2, 10000);
         QCOMPARE(flows.last().at(1).toBool(), true);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
 
     void readerFallsSilentMidRead()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.StopAfter = 10;
         MakeReader(o);
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
         // The link gives up and drops the rest of the read: the flow ends as failed.
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 20000);
+        TL_WAIT_COMPARE(flows.size(), 1, 20000);
         QCOMPARE(flows.first().at(1).toBool(), false);
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка чтения данных "_s});
         QVERIFY(Prompter->Infos.isEmpty());
@@ -164,25 +156,25 @@ private Q_SLOTS:
 
     void identityErrorDoesNotSpoilTheNextRead()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.ErrorCodes.insert(0x06, 0x86);
         MakeReader(o);
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 10000);
+        TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 10000);
         QCOMPARE(Prompter->Errors.first(), u"Не удалось считать информацию об устройстве\r\n"_s);
         // A reader that does not tell who it is is of no use: the port is closed again.
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected), 5000);
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         QVERIFY(Ctl->DevName().isEmpty());
-        QTest::qWait(300);
+        NothingMoreComes();
         QCOMPARE(Prompter->Errors.size(), 1);
         // The next connection to a healthy reader starts clean.
         Reader->SetFaults({});
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QCOMPARE(Prompter->Errors.size(), 1);
     }
@@ -288,10 +280,10 @@ private Q_SLOTS:
             break;
         }
         Ctl->Addr = u"02"_s;
-        QTRY_VERIFY_WITH_TIMEOUT(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size()
-                                     && Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
-                                 20000);
-        QTest::qWait(300);
+        TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size() &&
+                           Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
+                       20000);
+        NothingMoreComes();
         QCOMPARE(Prompter->Errors, errors);
         QCOMPARE(Prompter->Infos, infos);
         QCOMPARE(Ctl->StatusMode(), mode);
@@ -321,9 +313,9 @@ private Q_SLOTS:
             Ctl->btnLoadClick();
         else
             Ctl->TurnCOM();
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
         QCOMPARE(Prompter->Errors, QStringList{});
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle), 5000);
     }
 
     void portListRefresh()
@@ -365,7 +357,7 @@ private Q_SLOTS:
         QSignalSpy failed(&ctl, &TReaderController::PortOpenFailed);
         ctl.RefreshPortList({u"ttyACM0: VERTO TL-5410 "_s});
         ctl.TurnCOM();
-        QTRY_COMPARE(failed.size(), 1);
+        TL_WAIT_COMPARE(failed.size(), 1, 5000);
         QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortAccessDenied).arg(u"ttyACM0"_s, named)});
         QVERIFY(Prompter->Errors.first().contains(u"usermod -aG "_s + named));
         QCOMPARE(ctl.StatusMode(), int(TReaderController::ModeDisconnected));
@@ -374,17 +366,17 @@ private Q_SLOTS:
 
     void readerThatNeverComesBack()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.NoComeback = true;
         MakeReader(o);
         ConnectAndRead();
         QSignalSpy ended(Ctl.get(), &TReaderController::ReconnectEnded);
         Ctl->btnSaveClick();
-        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+        TL_WAIT_COMPARE(ended.size(), 1, 10000);
         // Two silent attempts, then the box of the third.
-        QTRY_COMPARE_WITH_TIMEOUT(Prompter->Errors.size(), 1, 5000);
+        TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 5000);
         QCOMPARE(Prompter->Errors.first(), Str(TStr::PortOpenError));
-        QTRY_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected), 5000);
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         // No reader, no description.
@@ -393,24 +385,24 @@ private Q_SLOTS:
 
     void errorAnswersEndFlowsWithErrorBoxes()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.ErrorCodes.insert(0x01, 0x81);  // the reader refuses to open an area
         MakeReader(o);
         ConnectAndRead();
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->SetMode(TReaderController::ModeExchange);
         Ctl->SaveScens();
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 1, 10000);
+        TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
         // After the restart the read flow starts with a clear flag.
-        QTRY_COMPARE_WITH_TIMEOUT(flows.size(), 2, 15000);
+        TL_WAIT_COMPARE(flows.size(), 2, 15000);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
 
     void readErrorRetriedThenFine()
     {
-        TEmulatorOptions o = Fast();
+        TEmulatorOptions o = FastReaderOptions();
         o.Faults.Corrupt.Nth = 5;  // one answer of the read flow with a bad CRC
         MakeReader(o);
         QSignalSpy dot(Ctl.get(), &TReaderController::ErrorDotChanged);
@@ -430,7 +422,7 @@ private Q_SLOTS:
         QSignalSpy idle(Ctl.get(), &TReaderController::LinkIdled);
         Ctl->SendCMD1Click();
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeExchange));
-        QTRY_VERIFY_WITH_TIMEOUT(idle.size() >= 1, 5000);
+        TL_WAIT_VERIFY(idle.size() >= 1, 5000);
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
     }
 

@@ -1,3 +1,4 @@
+#include "files.h"
 #include "indication/scenfile.h"
 #include "lang/strings.h"
 
@@ -6,6 +7,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
+using tl::test::WriteFileBytes;
 using namespace tl;
 
 class TestScenFile : public QObject
@@ -17,17 +20,10 @@ class TestScenFile : public QObject
     QString Write(const QString &name, const QByteArray &data)
     {
         const QString path = Dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        if (!WriteFileBytes(path, data))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
-    static QByteArray ReadAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
 private Q_SLOTS:
     void joinedLines_data()
     {
@@ -64,7 +60,7 @@ private Q_SLOTS:
         QString error;
         const QString path = Dir.filePath(u"light8"_s);
         QVERIFY(SaveScenFile(store, TScenKind::Light, 8, path, error));
-        const QByteArray saved = ReadAll(path);
+        const QByteArray saved = FileBytes(path);
         QCOMPARE(saved.size(), 250);
         QVERIFY(saved.startsWith("0200"));
         QVERIFY(saved.endsWith("FF\r\n"));
@@ -76,7 +72,7 @@ private Q_SLOTS:
         // Saving again replaces the old content.
         store.SetLightStr(8, QString());
         QVERIFY(SaveScenFile(store, TScenKind::Light, 8, path, error));
-        QCOMPARE(ReadAll(path), QByteArray("00000000") + QByteArray(240, 'F') + "\r\n");
+        QCOMPARE(FileBytes(path), QByteArray("00000000") + QByteArray(240, 'F') + "\r\n");
     }
 
     void saveAndLoadSound()
@@ -86,7 +82,7 @@ private Q_SLOTS:
         QString error;
         const QString path = Dir.filePath(u"sound4.txt"_s);
         QVERIFY(SaveScenFile(store, TScenKind::Sound, 4, path, error));
-        QCOMPARE(ReadAll(path), QByteArray("0133112233AA") + QByteArray(84, 'F') + "\r\n");
+        QCOMPARE(FileBytes(path), QByteArray("0133112233AA") + QByteArray(84, 'F') + "\r\n");
         QCOMPARE(LoadScenFile(store, TScenKind::Sound, 5, path, error), TScenFileResult::Loaded);
         QCOMPARE(store.Sound(5), store.Sound(4));
         QVERIFY(!SaveScenFile(store, TScenKind::Sound, 21, path, error));

@@ -1,3 +1,4 @@
+#include "files.h"
 #include "lang/inifile.h"
 #include "lang/lngtext.h"
 
@@ -8,24 +9,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
+using tl::test::WriteFileBytes;
 using namespace tl;
-
-namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
 
 class TstIniFile : public QObject
 {
@@ -124,7 +110,7 @@ void TstIniFile::ChangesWrittenBack()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"a.ini"_s);
-    WriteAll(path, "[A]\r\nx=1\r\ny=\xCF\r\n[B]\r\nz=3\r\n");
+    QVERIFY(WriteFileBytes(path, "[A]\r\nx=1\r\ny=\xCF\r\n[B]\r\nz=3\r\n"));
     {
         TbsINIFile ini(path);
         ini.WriteString(u"a"_s, u"X"_s, u"2"_s);
@@ -132,27 +118,27 @@ void TstIniFile::ChangesWrittenBack()
         ini.EraseSection(u"b"_s);
         QVERIFY(ini.Modified());
     }
-    QCOMPARE(ReadAll(path), QByteArray("[A]\r\nx=2\r\ny=\xCF\r\n\r\n[C]\r\nn=\xC6\r\n"));
+    QCOMPARE(FileBytes(path), QByteArray("[A]\r\nx=2\r\ny=\xCF\r\n\r\n[C]\r\nn=\xC6\r\n"));
     {
         TbsINIFile ini(path);
         ini.DeleteKey(u"A"_s, u"y"_s);
         ini.UpdateFile();
         QVERIFY(!ini.Modified());
     }
-    QCOMPARE(ReadAll(path), QByteArray("[A]\r\nx=2\r\n\r\n[C]\r\nn=\xC6\r\n"));
+    QCOMPARE(FileBytes(path), QByteArray("[A]\r\nx=2\r\n\r\n[C]\r\nn=\xC6\r\n"));
     // Unchanged: left alone.
-    WriteAll(path, "[A]\nx = 1\n");
+    QVERIFY(WriteFileBytes(path, "[A]\nx = 1\n"));
     {
         TbsINIFile ini(path);
     }
-    QCOMPARE(ReadAll(path), QByteArray("[A]\nx = 1\n"));
+    QCOMPARE(FileBytes(path), QByteArray("[A]\nx = 1\n"));
 }
 
 void TstIniFile::ReadOnlyNotice()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"ro.ini"_s);
-    WriteAll(path, "[A]\nx=1\n");
+    QVERIFY(WriteFileBytes(path, "[A]\nx=1\n"));
     QFile::setPermissions(path, QFile::ReadOwner);
     if (QFileInfo(path).isWritable())
         QSKIP("running with rights that write read-only files");
@@ -163,19 +149,19 @@ void TstIniFile::ReadOnlyNotice()
         ini.WriteString(u"A"_s, u"x"_s, u"2"_s);
     }
     QCOMPARE(notices, QStringList{u"File \"%1\" is read-only"_s.arg(path)});
-    QCOMPARE(ReadAll(path), QByteArray("[A]\nx=1\n"));
+    QCOMPARE(FileBytes(path), QByteArray("[A]\nx=1\n"));
 }
 
 void TstIniFile::GoneFileRecreated()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"gone.ini"_s);
-    WriteAll(path, "[A]\nx=1\n");
+    QVERIFY(WriteFileBytes(path, "[A]\nx=1\n"));
     {
         TbsINIFile ini(path);
         QFile::remove(path);
     }
-    QCOMPARE(ReadAll(path), QByteArray("[A]\r\nx=1\r\n"));
+    QCOMPARE(FileBytes(path), QByteArray("[A]\r\nx=1\r\n"));
     // Nothing to write: no file made.
     const QString empty = dir.filePath(u"empty.ini"_s);
     {
@@ -188,7 +174,7 @@ void TstIniFile::NoWriteBack()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"lang.lng"_s);
-    WriteAll(path, "[A]\nx=1\n");
+    QVERIFY(WriteFileBytes(path, "[A]\nx=1\n"));
     {
         TbsINIFile ini(path);
         ini.SetWriteBack(false);
@@ -205,7 +191,7 @@ void TstIniFile::UnreadableFile()
     QDir(dir.path()).mkdir(u"folder.lng"_s);
     QVERIFY_THROWS_EXCEPTION(TLngError, TbsINIFile{dir.filePath(u"folder.lng"_s)});
     const QString path = dir.filePath(u"locked.lng"_s);
-    WriteAll(path, "[A]\nx=1\n");
+    QVERIFY(WriteFileBytes(path, "[A]\nx=1\n"));
     QFile::setPermissions(path, QFileDevice::Permissions());
     QFile probe(path);
     if (probe.open(QIODevice::ReadOnly))

@@ -6,6 +6,7 @@
 #include "recordinglog.h"
 #include "recordingowner.h"
 #include "util/hexutil.h"
+#include "waitfor.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -51,8 +52,8 @@ private:
     void OpenWorker()
     {
         Worker->RequestOpen(u" fake: Test port "_s);
-        QTRY_VERIFY(Worker->PortOpen.load());
-        QTRY_COMPARE(Owner->Count(u"RequestDeviceInfo"_s), 1);
+        TL_WAIT_VERIFY(Worker->PortOpen.load(), 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"RequestDeviceInfo"_s), 1, 5000);
     }
 
 private Q_SLOTS:
@@ -81,14 +82,14 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x06, 0, "TL"));
         OpenWorker();
         QCOMPARE(Worker->PortName(), u"fake: Test port"_s);
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
         QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"ProcessAnswer"_s}));
         QVERIFY(Owner->Results.first().startsWith(u"code C00204"_s));
         QVERIFY(Owner->DecodeThread.load() == Worker.get());
-        QTRY_VERIFY(!Worker->QueueBusy.load());
+        TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
         QVERIFY(Owner->Queue.IsEmpty());
         QVERIFY(Port->Written().startsWith("#BIN\r" + test::StuffFrame(test::MakeFrame(0x04, QByteArray(1, 0x06)))));
-        QTRY_COMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle());
+        TL_WAIT_COMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle(), 5000);
         QVERIFY(log.Contains(u"Start opening COM port fake: Test port"_s));
         QVERIFY(log.Contains(u"The COM port fake: Test portis opened"_s));
     }
@@ -98,7 +99,7 @@ private Q_SLOTS:
         test::TRecordingLog log;
         Port->FailOpen(true);
         Worker->RequestOpen(u"fake: Test"_s);
-        QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"ShowPortError"_s), 1, 5000);
         QVERIFY(!Worker->PortOpen.load());
         QVERIFY(!Worker->OpenDeniedGroup);
         QCOMPARE(log.Starting(u"The COM port :fakecannot be opened, err="_s).size(), 1);
@@ -106,11 +107,11 @@ private Q_SLOTS:
         // A port this user may not open says so, and a later plain failure forgets it.
         Port->DenyOpen(u"dialout"_s);
         Worker->RequestOpen(u"fake: Test"_s);
-        QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 2);
+        TL_WAIT_COMPARE(Owner->Count(u"ShowPortError"_s), 2, 5000);
         QCOMPARE(Worker->OpenDeniedGroup, std::optional<QString>(u"dialout"_s));
         Port->FailOpen(true);
         Worker->RequestOpen(u"fake: Test"_s);
-        QTRY_COMPARE(Owner->Count(u"ShowPortError"_s), 3);
+        TL_WAIT_COMPARE(Owner->Count(u"ShowPortError"_s), 3, 5000);
         QVERIFY(!Worker->OpenDeniedGroup);
     }
 
@@ -123,9 +124,10 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::StuffFrame(bad));
         Port->ReplyOnWrite(test::AnswerOnLine(0x03));
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("03001B0100")));
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 2);
-        QCOMPARE(Worker->ErrChain(), 0);
+        // The worker ends the chain of errors once the owner has taken the answer.
+        TL_WAIT_COMPARE(Worker->ErrChain(), 0, 5000);
         QVERIFY(Owner->Results.first().startsWith(u"code "_s));
     }
 
@@ -157,13 +159,13 @@ private Q_SLOTS:
         const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("03001B0100"));
         Owner->Enqueue(frame);
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QTRY_VERIFY_WITH_TIMEOUT(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
+        TL_WAIT_VERIFY(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
         QCOMPARE(log.Starting(error).size(), 1);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
         QCOMPARE(Owner->Count(u"ProcessAnswer"_s), handlerSeesIt ? 1 : 0);
         // The worker drops the queue just after the record waited for above.
-        QTRY_VERIFY(Owner->Queue.IsEmpty());
-        QTRY_VERIFY(!Worker->QueueBusy.load());
+        TL_WAIT_VERIFY(Owner->Queue.IsEmpty(), 5000);
+        TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
         // The head frame went out once per attempt; the second frame never did.
         QCOMPARE(Port->Written().count(frame.Buf), attempts);
         QCOMPARE(log.Starting(u"Error: "_s).size(), attempts);
@@ -175,7 +177,7 @@ private Q_SLOTS:
         log.Clear();
         Port->ReplyOnWrite(reply);
         Owner->Enqueue(frame);
-        QTRY_VERIFY_WITH_TIMEOUT(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 5000);
+        TL_WAIT_VERIFY(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 5000);
         QCOMPARE(Port->Written().count(frame.Buf), 1);
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
     }
@@ -188,7 +190,7 @@ private Q_SLOTS:
         Port->Deliver(QByteArray(257 + 10, 'x'));
         Port->ReplyOnWrite(test::AnswerOnLine(0x07));
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
         const auto recs = log.Records();
         QStringList order;
         for (const auto &r : recs)
@@ -207,10 +209,10 @@ private Q_SLOTS:
         Port->ReplyOnWrite(QByteArray());  // no answer while we close
         Owner->Enqueue(frame);
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("05")));
-        QTRY_VERIFY(Port->Written().contains(frame.Buf));
+        TL_WAIT_VERIFY(Port->Written().contains(frame.Buf), 5000);
         Worker->RequestClose();
-        QTRY_VERIFY_WITH_TIMEOUT(!Worker->PortOpen.load(), 5000);
-        QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
+        TL_WAIT_VERIFY(!Worker->PortOpen.load(), 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"SetDisconnected"_s), 1, 5000);
         // The owner hears of both frames before the port is reported closed.
         QCOMPARE(Owner->Calls.mid(Owner->Calls.indexOf(u"FramesDropped 2"_s), 3),
                  (QStringList{u"FramesDropped 2"_s, u"ClearDeviceInfo"_s, u"SetDisconnected"_s}));
@@ -219,7 +221,7 @@ private Q_SLOTS:
         // The next connection starts clean: only the binary-mode switch goes out.
         Port->ClearWritten();
         Worker->RequestOpen(u"fake: Test port"_s);
-        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        TL_WAIT_COMPARE(Owner->Count(u"SetConnected"_s), 2, 5000);
         QTest::qWait(100);
         QCOMPARE(Port->Written(), QByteArray("#BIN\r"));
     }
@@ -233,7 +235,7 @@ private Q_SLOTS:
                 Worker->RequestOpen(u"fake: Test port"_s);
         };
         Worker->RequestClose();
-        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
+        TL_WAIT_COMPARE(Owner->Count(u"SetConnected"_s), 2, 5000);
         QVERIFY(Worker->PortOpen.load());
     }
 
@@ -248,8 +250,8 @@ private Q_SLOTS:
                 Worker->RequestOpen(u"fake: Test port"_s);
         };
         Worker->RequestOpen(u"fake: Test port"_s);
-        QTRY_COMPARE(Owner->Count(u"SetConnected"_s), 2);
-        QTRY_COMPARE(Owner->Count(u"RequestDeviceInfo"_s), 2);
+        TL_WAIT_COMPARE(Owner->Count(u"SetConnected"_s), 2, 5000);
+        TL_WAIT_COMPARE(Owner->Count(u"RequestDeviceInfo"_s), 2, 5000);
         QCOMPARE(Owner->Calls, (QStringList{u"SetConnected"_s, u"RequestDeviceInfo"_s, u"ClearDeviceInfo"_s,
                                             u"SetDisconnected"_s, u"SetConnected"_s, u"RequestDeviceInfo"_s}));
         QCOMPARE(Port->OpenCount(), 2);
@@ -262,7 +264,7 @@ private Q_SLOTS:
         OpenWorker();
         Port->ReplyOnWrite(QByteArray());
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QTRY_VERIFY(Port->Written().size() > 5);
+        TL_WAIT_VERIFY(Port->Written().size() > 5, 5000);
         QElapsedTimer t;
         t.start();
         QVERIFY(Worker->StopWorker(true));
@@ -275,11 +277,13 @@ private Q_SLOTS:
     {
         OpenWorker();
         Port->FailReads(true, true);
-        QTRY_COMPARE(Owner->Count(u"SetDisconnected"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"SetDisconnected"_s), 1, 5000);
         QVERIFY(!Worker->PortOpen.load());
-        // No spinning on the dead port afterwards.
+        // No spinning on the dead port afterwards: a worker that went on would have failed
+        // another read within one attempt's time-out and drain.
         const int errors = Worker->ErrCount();
-        QTest::qWait(300);
+        const TLinkTimings &t = Worker->Timings();
+        QTest::qWait(t.AnswerTimeoutMs + t.DrainReadMs + t.RetryPauseMs);
         QCOMPARE(Worker->ErrCount(), errors);
     }
 
@@ -296,12 +300,12 @@ private Q_SLOTS:
         QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
         data.fill('\xEE');  // the worker has its own copy
         QVERIFY(!Worker->DirectWriteBuf(0, reinterpret_cast<const quint8 *>(data.constData()), 1, 5000));
-        QTRY_COMPARE(Owner->Count(u"BlockDone"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s,
                                                    u"Progress 4352 256"_s, u"BlockDone"_s}));
         QCOMPARE(Worker->ProgressAddr.load(), 4396u);
         QCOMPARE(Worker->ProgressCount.load(), 300u);
-        QTRY_VERIFY(!Worker->BlockPending.load());
+        TL_WAIT_VERIFY(!Worker->BlockPending.load(), 5000);
         // Back to reads that do not wait, as after any exchange.
         QCOMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle());
         // Three piece frames with their addresses and lengths, the data unchanged.
@@ -335,13 +339,13 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x83, 1, {}, 0x05));
         QByteArray data(300, 'a');
         QVERIFY(Worker->DirectWriteBuf(100, reinterpret_cast<const quint8 *>(data.constData()), 300, 1000));
-        QTRY_COMPARE(Owner->Count(u"BlockFailed"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"BlockFailed"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 100 0"_s, u"Progress 228 128"_s, u"BlockFailed"_s}));
-        QTRY_VERIFY(!Worker->BlockPending.load());
+        TL_WAIT_VERIFY(!Worker->BlockPending.load(), 5000);
         // The link is usable again afterwards.
         Port->ReplyOnWrite(test::AnswerOnLine(0x07));
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QTRY_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"ProcessAnswer"_s), 1, 5000);
     }
 
     void blockWriteAddressWraps()
@@ -352,7 +356,7 @@ private Q_SLOTS:
         QByteArray data(200, 'b');
         Port->ClearWritten();
         QVERIFY(Worker->DirectWriteBuf(65500, reinterpret_cast<const quint8 *>(data.constData()), 200, 1000));
-        QTRY_COMPARE(Owner->Count(u"BlockDone"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         // Second piece: 65500 + 128 = 65628, sent as 0x005C.
         QVERIFY(Port->Written().contains(QByteArray::fromHex("C002054C03005C48")));
     }
@@ -361,7 +365,7 @@ private Q_SLOTS:
     {
         OpenWorker();
         QVERIFY(Worker->DirectWriteBuf(10, nullptr, 0, 1000));
-        QTRY_COMPARE(Owner->Count(u"BlockDone"_s), 1);
+        TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), QStringList{u"BlockDone"_s});
     }
 };

@@ -1,3 +1,4 @@
+#include "files.h"
 #include "util/savefile.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using tl::test::FileBytes;
+using tl::test::WriteFileBytes;
 using namespace tl;
 
 class TestSaveFile : public QObject
@@ -20,17 +23,10 @@ class TestSaveFile : public QObject
     QString Put(const QString &name, const QByteArray &data)
     {
         const QString path = Dir.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        if (!WriteFileBytes(path, data))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
-    static QByteArray Read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-
 private Q_SLOTS:
     void save_data()
     {
@@ -61,7 +57,7 @@ private Q_SLOTS:
         QString error;
         QCOMPARE(SaveFile(path, "new\r\n", error), ok);
         QCOMPARE(error.isEmpty(), ok);
-        QCOMPARE(Read(path), after);
+        QCOMPARE(FileBytes(path), after);
         // Nothing is left beside the file, whatever happened.
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(left, ok ? QStringList{u"out.txt"_s} : QStringList());
@@ -86,7 +82,7 @@ private Q_SLOTS:
         const bool refused = SaveFile(dir.filePath(u"other.xml"_s), "x", error);
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY2(saved, qPrintable(error));
-        QCOMPARE(Read(path), QByteArray("new\n"));
+        QCOMPARE(FileBytes(path), QByteArray("new\n"));
         QVERIFY(!refused);
         QVERIFY(!error.isEmpty());
     }
