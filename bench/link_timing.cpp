@@ -108,11 +108,11 @@ TFigures Upload(int run)
     TFigures f;
     f.Measured = t.nsecsElapsed() / 1e9;
     int bytes = 0, pieces = 0;
-    for (int done = 0; done < samples.size(); done += 128, ++pieces) {
-        const int n = qMin(128, int(samples.size()) - done);
+    for (int offset = 0; offset < samples.size(); offset += 128, ++pieces) {
+        const int n = qMin(128, int(samples.size()) - offset);
         QByteArray frame;
         frame.append(char(0xC0)).append(char(0x02)).append(char(0x05)).append(char(n + 4)).append(char(0x03));
-        frame.append(char(done >> 8)).append(char(done & 0xFF)).append(char(n)).append(samples.mid(done, n));
+        frame.append(char(offset >> 8)).append(char(offset & 0xFF)).append(char(n)).append(samples.mid(offset, n));
         const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(frame.constData()), int(frame.size()));
         frame.append(char(crc >> 8)).append(char(crc & 0xFF));
         bytes += LineBytes(BytesToHex(frame));

@@ -150,10 +150,10 @@ public:
     {
         if (auto *edit = qobject_cast<QLineEdit *>(Target))
             edit->setText(text);
-        else if (auto *memo = qobject_cast<QPlainTextEdit *>(Target))
-            memo->setPlainText(text);
-        else if (auto *memo = qobject_cast<QTextEdit *>(Target))
-            memo->setPlainText(text);
+        else if (auto *plainMemo = qobject_cast<QPlainTextEdit *>(Target))
+            plainMemo->setPlainText(text);
+        else if (auto *richMemo = qobject_cast<QTextEdit *>(Target))
+            richMemo->setPlainText(text);
         else if (auto *combo = qobject_cast<QComboBox *>(Target)) {
             if (combo->isEditable())
                 combo->setEditText(text);

@@ -163,8 +163,9 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray all = f.readAll();
         // Header bytes 44,45 and then 47,48: the frame position moves by the block size.
-        QCOMPARE(values, (QList<qint16>{qFromLittleEndian<qint16>(all.constData() + 44),
-                                        qFromLittleEndian<qint16>(all.constData() + 47)}));
+        QVERIFY(all.size() >= 49);
+        const auto le16 = [&all](int at) { return qint16(quint8(all.at(at)) | quint8(all.at(at + 1)) << 8); };
+        QCOMPARE(values, (QList<qint16>{le16(44), le16(47)}));
     }
 
     void sampleCount_data()
