@@ -4,8 +4,8 @@
 //
 //   bench_idle_cpu [PORT] [--seconds S]     PORT: emu:TL-5410 (default) or a tlemu link
 #include "control/readercontroller.h"
-#include "quietprompter.h"
 #include "emulatorport.h"
+#include "quietprompter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,7 +26,8 @@ double CpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void Sleep(int ms)

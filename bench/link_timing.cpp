@@ -54,7 +54,7 @@ TFigures ConnectAndRead(int run)
     TQuietPrompter prompter;
     TReaderController ctl(prompter);
     Q_UNUSED(run);
-    ForgetEmulators();  // a fresh reader each run
+    ForgetEmulators(); // a fresh reader each run
     const QString port = u"emu:TL-5410"_s;
     int flows = 0;
     QObject::connect(&ctl, &TReaderController::FlowEnded, &ctl, [&](int, bool, const QString &) { ++flows; });
@@ -68,15 +68,15 @@ TFigures ConnectAndRead(int run)
         std::fprintf(stderr, "read flow did not end\n");
     TFigures f;
     f.Measured = t.nsecsElapsed() / 1e9;
-    int bytes = 5;  // "#BIN\r"
+    int bytes = 5; // "#BIN\r"
     for (const QString &line : ctl.LogInfo())
         bytes += int(line.section(u' ', -1).size() / 2);
     // Every answer's frame text is in its result text; the payload sizes are fixed,
     // so the answers are counted from the requests' lengths instead.
-    bytes += LineBytes(u"C00204"_s + u"3C"_s + u"0600"_s + QString(116, u'0') + u"0000"_s);  // identity, 58 bytes
-    bytes += LineBytes(u"C0020412"_s + QString(2 * 18, u'0') + u"0000"_s);                   // options
-    bytes += 20 * LineBytes(u"C0020432"_s + QString(2 * 50, u'0') + u"0000"_s);              // sound scenarios
-    bytes += 20 * LineBytes(u"C002047E"_s + QString(2 * 126, u'0') + u"0000"_s);             // light scenarios
+    bytes += LineBytes(u"C00204"_s + u"3C"_s + u"0600"_s + QString(116, u'0') + u"0000"_s); // identity, 58 bytes
+    bytes += LineBytes(u"C0020412"_s + QString(2 * 18, u'0') + u"0000"_s);                  // options
+    bytes += 20 * LineBytes(u"C0020432"_s + QString(2 * 50, u'0') + u"0000"_s);             // sound scenarios
+    bytes += 20 * LineBytes(u"C002047E"_s + QString(2 * 126, u'0') + u"0000"_s);            // light scenarios
     f.Wire = bytes * ByteSeconds;
     // 20 ms after each accepted answer, and the 50 ms the reader gets to switch to
     // binary mode after "#BIN\r".

@@ -106,9 +106,9 @@ int main(int argc, char *argv[])
                      int(rawSent.size()), int(readSent.size()));
         return 1;
     }
-    int rawBytes = 5;  // "#BIN\r"
+    int rawBytes = 5; // "#BIN\r"
     for (int n : rawSent)
-        rawBytes += n + IdentityAnswer;  // the identity, then the same request raw
+        rawBytes += n + IdentityAnswer; // the identity, then the same request raw
     int readBytes = 5 + IdentityAnswer + OptionsAnswer + 20 * SoundAnswer + 20 * LightAnswer;
     for (int n : readSent)
         readBytes += n;

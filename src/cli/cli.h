@@ -58,7 +58,6 @@ private:
     QSet<QString> Flags;
 };
 
-
 // One tlctl command. The name is its first word; sub-commands are the command's own affair.
 struct TCommand
 {

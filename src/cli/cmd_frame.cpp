@@ -11,7 +11,8 @@ namespace {
 int RunFrame(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"addr"_s}, {});
-    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || args.Positional.isEmpty() || args.Positional.size() > 2) {
+    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || args.Positional.isEmpty() ||
+        args.Positional.size() > 2) {
         ctx.Err << "usage: tlctl frame [--addr HH] CMD [DATA]\n";
         return ExitUsage;
     }
@@ -25,7 +26,9 @@ int RunFrame(TContext &ctx, const QStringList &argv)
     return ExitOk;
 }
 
-const TRegistrar registrar({u"frame"_s, u"frame [--addr HH] CMD [DATA]   the stuffed request frame for those hex texts"_s, RunFrame});
+const TRegistrar registrar({u"frame"_s,
+                            u"frame [--addr HH] CMD [DATA]   the stuffed request frame for those hex texts"_s,
+                            RunFrame});
 
 } // namespace
 } // namespace tl::cli

@@ -161,5 +161,4 @@ const TRegistrar ports({u"ports"_s, u"ports [--all] [--demo] [--json]   the seri
 
 } // namespace
 
-
 } // namespace tl::cli

@@ -26,13 +26,13 @@ struct TEmulatorFaults
     TFaultSelector Corrupt; // the answer goes out with a wrong CRC
     TFaultSelector Stray;   // StrayBytes go out just before the answer
     QByteArray StrayBytes = QByteArray::fromHex("55AA00");
-    int SplitBytes = 0;        // answers go out in pieces of this many line bytes ...
-    int SplitGapMs = 0;        // ... with this pause between pieces
-    QMap<int, int> ErrorCodes; // sub-command -> answer code given instead of serving it
+    int SplitBytes = 0;         // answers go out in pieces of this many line bytes ...
+    int SplitGapMs = 0;         // ... with this pause between pieces
+    QMap<int, int> ErrorCodes;  // sub-command -> answer code given instead of serving it
     QMap<int, int> ErrorStatus; // sub-command -> status byte with that code (01 when not given)
-    int StopAfter = 0;         // answer only the first N requests; 0: no limit
-    int LatencyMs = 0;         // pause between a request's last byte and its answer
-    bool NoComeback = false;   // after an apply restart the reader never answers again
+    int StopAfter = 0;          // answer only the first N requests; 0: no limit
+    int LatencyMs = 0;          // pause between a request's last byte and its answer
+    bool NoComeback = false;    // after an apply restart the reader never answers again
 };
 
 // Everything that makes one emulated reader.

@@ -13,7 +13,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("identity") << QStringList{u"frame"_s, u"04"_s, u"06"_s} << 0 << u"C002040106FAE5\n"_s << QString();
+        QTest::newRow("identity") << QStringList{u"frame"_s, u"04"_s, u"06"_s} << 0 << u"C002040106FAE5\n"_s
+                                  << QString();
         QTest::newRow("address") << QStringList{u"frame"_s, u"--addr"_s, u"02"_s, u"05"_s, u"07"_s} << 0
                                  << u"C002050107FA75\n"_s << QString();
         QTest::newRow("odd data") << QStringList{u"frame"_s, u"05"_s, u"071"_s} << 1 << QString()

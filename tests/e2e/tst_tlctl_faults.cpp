@@ -25,7 +25,8 @@ private Q_SLOTS:
     {
         QVERIFY(Dir.isValid());
         // A settings file and a scenario file to write.
-        const TRun made = Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Dir.filePath(u"in.xml"_s)});
+        const TRun made =
+            Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Dir.filePath(u"in.xml"_s)});
         QCOMPARE(made.Code, 0);
         const TRun scen = Tlctl({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Dir.filePath(u"in.scn"_s)});
         QCOMPARE(scen.Code, 0);
@@ -33,10 +34,10 @@ private Q_SLOTS:
 
     void failedStepStopsTheCommand_data()
     {
-        QTest::addColumn<QStringList>("emulator");  // tlemu's fault switches
-        QTest::addColumn<QStringList>("command");   // tlctl's command; OUT stands for the output file
-        QTest::addColumn<QString>("reason");        // expected on stderr
-        QTest::addColumn<bool>("killMidRead");      // the reader is killed once the read is under way
+        QTest::addColumn<QStringList>("emulator"); // tlemu's fault switches
+        QTest::addColumn<QStringList>("command");  // tlctl's command; OUT stands for the output file
+        QTest::addColumn<QString>("reason");       // expected on stderr
+        QTest::addColumn<bool>("killMidRead");     // the reader is killed once the read is under way
 
         const QString readErr = u"Ошибка чтения данных"_s, noId = u"Не удалось считать информацию об устройстве"_s;
         const QString restartErr = u"Не удалось перезагрузить контроллер"_s;

@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 using namespace tl;
 using tl::test::QueuedFrame;
 using tl::test::ReadData;
-using tl::test::WriteData;
 using tl::test::TRecordingOwner;
+using tl::test::WriteData;
 
 namespace {
 
@@ -208,8 +208,8 @@ private Q_SLOTS:
             QVERIFY(whole(Reader->Memory(0x1000, 300)));
             QTest::qWait(2);
         }
-        QCOMPARE(Owner->Calls.mid(3), (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s,
-                                                   u"Progress 4352 256"_s, u"BlockDone"_s}));
+        QCOMPARE(Owner->Calls.mid(3),
+                 (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s, u"Progress 4352 256"_s, u"BlockDone"_s}));
         QCOMPARE(Reader->Memory(0x1000, 300), data);
     }
 

@@ -1,8 +1,8 @@
-#include "journalreset.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "guiprompter.h"
 #include "guitest.h"
+#include "journalreset.h"
 #include "lang/strings.h"
 #include "mainwindow.h"
 #include "radiogroup.h"
@@ -21,9 +21,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>

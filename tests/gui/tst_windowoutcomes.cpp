@@ -276,7 +276,9 @@ private Q_SLOTS:
             } else {
                 Find<QLineEdit>(*Window, u"cmd"_s)->setText(u"04"_s);
                 Find<QLineEdit>(*Window, u"DataVal"_s)
-                    ->setText(fault == u"data"_s ? u"061"_s : fault == u"nothex"_s ? u"0Z"_s : u"06"_s);
+                    ->setText(fault == u"data"_s     ? u"061"_s
+                              : fault == u"nothex"_s ? u"0Z"_s
+                                                     : u"06"_s);
                 Button(u"SendCMD1"_s)->click();
             }
         }

@@ -51,12 +51,12 @@ private:
         QByteArray Bytes;
         int DelayMs = 0;
     };
-    void ReleaseDue();  // with Mutex held
+    void ReleaseDue(); // with Mutex held
 
     mutable QMutex Mutex;
     QElapsedTimer Clock;
-    QList<TChunk> Scheduled;   // not yet readable, in order
-    qint64 LastReleaseMs = 0;  // when the previous chunk became readable
+    QList<TChunk> Scheduled;  // not yet readable, in order
+    qint64 LastReleaseMs = 0; // when the previous chunk became readable
     QByteArray Readable;
     QList<TChunk> Replies;
     QByteArray WrittenBytes;

@@ -174,8 +174,7 @@ void TConnection::ReconnectTimerTimer()
     // the identity not yet answered) is not counted against the attempts: over a port
     // that stays while the reader restarts, the open succeeds and only the identity
     // tells whether the reader is back.
-    if (Thread->Request.load() != TReadPortThread::RequestNone ||
-        (IsConnected && IdentityPending && IdentityPending()))
+    if (Thread->Request.load() != TReadPortThread::RequestNone || (IsConnected && IdentityPending && IdentityPending()))
         return;
     if (ReconnectCount >= Thread->Timings().ReconnectAttempts - 1) {
         IsReconnecting = false;

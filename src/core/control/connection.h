@@ -25,8 +25,8 @@ struct TAnswerEvent
     quint32 FlowId = 0; // the job its request belonged to (0 when none)
     quint64 Seq = 0;
     TAnswer Answer;
-    QString Text;       // the result text shown in the answer list
-    quint8 Notice = 0;  // the end-of-flow mark of its request
+    QString Text;      // the result text shown in the answer list
+    quint8 Notice = 0; // the end-of-flow mark of its request
 };
 
 // The connection to one reader: the worker thread and its request queue, the status

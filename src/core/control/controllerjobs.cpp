@@ -47,10 +47,13 @@ std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, cons
             j->Finish();
             return;
         }
-        connect(Conn.get(), &TConnection::BlockFinished, j, [j](bool ok) {
-            j->Dropped = !ok;
-            j->Finish();
-        }, Qt::SingleShotConnection);
+        connect(
+            Conn.get(), &TConnection::BlockFinished, j,
+            [j](bool ok) {
+                j->Dropped = !ok;
+                j->Finish();
+            },
+            Qt::SingleShotConnection);
     };
     // The frame of the last exchange is taken off the queue just after its answer was
     // handled: the block goes as soon as that happened.

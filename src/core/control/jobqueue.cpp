@@ -2,7 +2,9 @@
 
 namespace tl {
 
-TJobQueue::TJobQueue(TJobHost &host, QObject *parent) : QObject(parent), Host(host) {}
+TJobQueue::TJobQueue(TJobHost &host, QObject *parent) : QObject(parent), Host(host)
+{
+}
 
 bool TJobQueue::Begin(int action)
 {

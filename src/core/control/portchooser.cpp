@@ -10,7 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
-TPortChooser::TPortChooser(QObject *parent) : QObject(parent) {}
+TPortChooser::TPortChooser(QObject *parent) : QObject(parent)
+{
+}
 
 bool TPortChooser::HasPort() const
 {

@@ -10,7 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
-TReaderJob::TReaderJob(quint32 id, int action, TJobHost &host) : Host(host), JobId(id), Kind(action) {}
+TReaderJob::TReaderJob(quint32 id, int action, TJobHost &host) : Host(host), JobId(id), Kind(action)
+{
+}
 
 void TReaderJob::Queued(const TJobFrame &item)
 {

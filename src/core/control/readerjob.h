@@ -78,12 +78,12 @@ public:
     const TJobOutcome &Outcome() const { return Result; }
 
     // What the job learnt from its answers so far.
-    int Outstanding = 0;     // frames queued and neither answered nor dropped
-    bool Refused = false;    // a frame could not be composed: nothing was queued
-    bool ErrorSeen = false;  // an error answer belonged to it
-    bool Dropped = false;    // frames went unanswered
-    bool AnswerSeen = false; // an answer reached the handler
-    bool BoxShown = false;   // its error box is already on screen
+    int Outstanding = 0;      // frames queued and neither answered nor dropped
+    bool Refused = false;     // a frame could not be composed: nothing was queued
+    bool ErrorSeen = false;   // an error answer belonged to it
+    bool Dropped = false;     // frames went unanswered
+    bool AnswerSeen = false;  // an answer reached the handler
+    bool BoxShown = false;    // its error box is already on screen
     bool RestartSeen = false; // the reader confirmed the apply or the reset
     bool RestartRefused = false;
     QString JournalId; // the device identifier the write is journalled under

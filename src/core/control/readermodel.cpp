@@ -6,7 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
-TReaderModel::TReaderModel(QObject *parent) : QObject(parent) {}
+TReaderModel::TReaderModel(QObject *parent) : QObject(parent)
+{
+}
 
 void TReaderModel::ShowDeviceInfo()
 {

@@ -38,7 +38,7 @@ enum class TStr : int {
     PortAccessDenied = 120, // %1 the port, %2 the group that owns it
     NoAnswer = 121,
     CloseDuringExchange = 122,
-    NotHexDigit = 123, // %1 the character, %2 its position (from 1)
+    NotHexDigit = 123,     // %1 the character, %2 its position (from 1)
     UnfinishedWrite = 124, // %1 when it started, %2 what it wrote from, %3 what the reader took, %4 the whole write
     WriteTookNothing = 125,
     WriteSourceWindow = 126,

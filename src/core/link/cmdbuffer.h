@@ -13,9 +13,9 @@ enum TFlow : quint8 { FlowNone = 0, FlowPlain = 1, FlowReadEnd = 2, FlowWriteEnd
 // One queued request frame, stuffed, exactly as it goes on the line.
 struct TCmdBuffer
 {
-    QByteArray Buf;    // at most 512 bytes
-    int Len = 0;       // bytes of Buf in use
-    int Index = -1;    // scenario number 1..20 for scenario reads, else -1
+    QByteArray Buf; // at most 512 bytes
+    int Len = 0;    // bytes of Buf in use
+    int Index = -1; // scenario number 1..20 for scenario reads, else -1
     quint8 Kind = KindNone;
     quint8 Flow = FlowNone;
     // Which user action the frame belongs to and its place in the queue's history, so

@@ -25,8 +25,7 @@ public:
     QList<TCmdBuffer> Snapshot() const;
     // Runs `fn` under the queue's lock (the worker clears its busy flag this way, so a
     // frame appended in between is never left unsent).
-    template <typename F>
-    auto Locked(F &&fn)
+    template <typename F> auto Locked(F &&fn)
     {
         QMutexLocker lock(&Mutex);
         return fn(Frames);

@@ -53,8 +53,8 @@ QString StuffHexStr(const QString &text)
 bool CheckCorrect(const QString &text)
 {
     const QStringView head = QStringView(text).left(2);
-    bool ok = text.size() >= 8
-              && (head.compare(u"C0", Qt::CaseInsensitive) == 0 || head.compare(u"DB", Qt::CaseInsensitive) == 0);
+    bool ok = text.size() >= 8 &&
+              (head.compare(u"C0", Qt::CaseInsensitive) == 0 || head.compare(u"DB", Qt::CaseInsensitive) == 0);
     if (ok) {
         const int n = HexDigitValue(text[6]) * 16 + HexDigitValue(text[7]);
         ok = 2 * n + 12 == text.size();

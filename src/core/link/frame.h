@@ -12,8 +12,8 @@ constexpr quint8 FEND = 0xC0;
 constexpr quint8 FESC = 0xDB;
 constexpr quint8 TFEND = 0xDC;
 constexpr quint8 TFESC = 0xDD;
-constexpr int MaxFrameBytes = 4 + 255 + 2;  // unstuffed
-constexpr int MaxStuffedFrameBytes = 512;   // what the worker accepts from the queue
+constexpr int MaxFrameBytes = 4 + 255 + 2; // unstuffed
+constexpr int MaxStuffedFrameBytes = 512;  // what the worker accepts from the queue
 
 // Continues a CRC over `count` bytes; count <= 0 returns `start`.
 quint16 Crc16Update(quint16 start, const quint8 *bytes, int count);

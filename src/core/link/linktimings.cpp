@@ -16,12 +16,18 @@ std::optional<TLinkTimings> TLinkTimings::FromText(const QString &text)
         QLatin1StringView Key;
         int TLinkTimings::*Field;
     } keys[] = {
-        {"answer"_L1, &TLinkTimings::AnswerTimeoutMs},     {"drain"_L1, &TLinkTimings::DrainReadMs},
-        {"retry"_L1, &TLinkTimings::RetryPauseMs},         {"pause"_L1, &TLinkTimings::AnswerPauseMs},
-        {"bin"_L1, &TLinkTimings::BinModePauseMs},         {"block-read"_L1, &TLinkTimings::BlockReadMs},
-        {"block-answer"_L1, &TLinkTimings::BlockAnswerTimeoutMs}, {"block-fail"_L1, &TLinkTimings::BlockFailPauseMs},
-        {"reconnect"_L1, &TLinkTimings::ReconnectIntervalMs}, {"attempts"_L1, &TLinkTimings::ReconnectAttempts},
-        {"dot"_L1, &TLinkTimings::ErrorDotMs},             {"stop"_L1, &TLinkTimings::StopWaitMs},
+        {"answer"_L1, &TLinkTimings::AnswerTimeoutMs},
+        {"drain"_L1, &TLinkTimings::DrainReadMs},
+        {"retry"_L1, &TLinkTimings::RetryPauseMs},
+        {"pause"_L1, &TLinkTimings::AnswerPauseMs},
+        {"bin"_L1, &TLinkTimings::BinModePauseMs},
+        {"block-read"_L1, &TLinkTimings::BlockReadMs},
+        {"block-answer"_L1, &TLinkTimings::BlockAnswerTimeoutMs},
+        {"block-fail"_L1, &TLinkTimings::BlockFailPauseMs},
+        {"reconnect"_L1, &TLinkTimings::ReconnectIntervalMs},
+        {"attempts"_L1, &TLinkTimings::ReconnectAttempts},
+        {"dot"_L1, &TLinkTimings::ErrorDotMs},
+        {"stop"_L1, &TLinkTimings::StopWaitMs},
     };
     for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(u'=');

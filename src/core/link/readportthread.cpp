@@ -97,7 +97,13 @@ bool TReadPortThread::WaitEnded(int ms, bool processMessages)
     connect(this, &QThread::finished, &loop, &QEventLoop::quit, Qt::DirectConnection);
     // A thread that ended before the loop started has already said so: look once the
     // loop runs.
-    QMetaObject::invokeMethod(&loop, [this, &loop] { if (Finished.load()) loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &loop,
+        [this, &loop] {
+            if (Finished.load())
+                loop.quit();
+        },
+        Qt::QueuedConnection);
     QTimer limit;
     limit.setSingleShot(true);
     if (ms >= 0) {
@@ -112,7 +118,9 @@ bool TReadPortThread::WaitEnded(int ms, bool processMessages)
 
 bool TReadPortThread::DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs)
 {
-    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Timeout=%3"_s.arg(IntToHex(address, 4).toLower()).arg(length).arg(timeoutMs));
+    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Timeout=%3"_s.arg(IntToHex(address, 4).toLower())
+               .arg(length)
+               .arg(timeoutMs));
     // The progress figures belong to the transfer under way: a refused request must
     // not overwrite them.
     if (!PortOpen.load() || QueueBusy.load() || BlockPending.load())
@@ -205,7 +213,8 @@ void TReadPortThread::ErrorTrap(const QString &message)
 {
     Log(2, message);
     ++ErrCountValue;
-    Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount()).arg(ErrChain()));
+    Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount())
+               .arg(ErrChain()));
     DropQueue();
     // A device that has gone away (unplugged, hung up) is closed as a close request
     // would: the user sees a disconnected reader, not a dead link.
@@ -467,8 +476,8 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
     if (length <= 0 || length > BlockPieceSize)
         return false;
     const TPortTimeouts saved = ActiveTimeouts;
-    const quint8 header[8] = {FEND, 0x02, 0x05, quint8(length + 4), 0x03, quint8(address >> 8), quint8(address & 0xFF),
-                              quint8(length)};
+    const quint8 header[8] = {
+        FEND, 0x02, 0x05, quint8(length + 4), 0x03, quint8(address >> 8), quint8(address & 0xFF), quint8(length)};
 
     SetTimeouts(TPortTimeouts::Idle());
     int strayReads = 0;
@@ -495,7 +504,8 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
     piece.append(reinterpret_cast<const char *>(bytes), length);
     const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()));
     piece.append(char(crc >> 8)).append(char(crc & 0xFF));
-    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true, LinkTimings.BlockAnswerTimeoutMs))
+    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true,
+                    LinkTimings.BlockAnswerTimeoutMs))
         return false;
 
     QThread::yieldCurrentThread();

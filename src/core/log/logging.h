@@ -17,7 +17,11 @@ public:
     // One record followed by dump rows of the block. Column bits: 1 offset, 2 hex, 4 characters.
     virtual bool WriteDump(int level, const QString &text, int columns, const void *block, int n) = 0;
     // Whether a record of this level would be written; lets callers skip formatting.
-    virtual bool Wants(int level) const { Q_UNUSED(level); return true; }
+    virtual bool Wants(int level) const
+    {
+        Q_UNUSED(level);
+        return true;
+    }
 };
 
 // Installs (or, with nullptr, removes) the program log. Called before other threads

@@ -42,8 +42,8 @@ struct TAnswer
     quint8 RequestKind = 0;
     int Index = -1;
     TReadResult Read = TReadResult::NoPayload; // read answers, a refused read included
-    QString Payload; // DATA[2..] as hex text
-    QString Hex;     // the whole frame as hex text, CRC included
+    QString Payload;                           // DATA[2..] as hex text
+    QString Hex;                               // the whole frame as hex text, CRC included
 
     bool IsError() const
     {

@@ -10,12 +10,12 @@ namespace tl {
 // A request frame built from the raw command texts (address, command, data hex).
 struct TRequestFrame
 {
-    QString Text;      // "C0" + addr + cmd + count + data + CRC, before stuffing
-    QString Stuffed;   // the frame as it goes on the line, hex text
-    QByteArray Bytes;  // Stuffed as bytes
+    QString Text;         // "C0" + addr + cmd + count + data + CRC, before stuffing
+    QString Stuffed;      // the frame as it goes on the line, hex text
+    QByteArray Bytes;     // Stuffed as bytes
     bool Valid = false;   // passed the validity test and fits a queue buffer
     bool TooLong = false; // valid, but the stuffed frame is over 512 bytes
-    QString Error;     // "Некорректная команда: " + Text when the test failed
+    QString Error;        // "Некорректная команда: " + Text when the test failed
 };
 
 // The composer's text work: count byte from the data length (length div 2, two or more

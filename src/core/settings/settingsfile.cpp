@@ -354,8 +354,8 @@ bool ReadSettingsXml(const QByteArray &document, TOptionTable &options, TScenSto
             store.SetSimpleColor(light->Color, color);
             report.Applied = true;
             if (!inRange)
-                report.OutOfRange << Str(TStr::SetFileColourOutOfRange)
-                                         .arg(light->Id.toString(), el.Text.trimmed().left(64));
+                report.OutOfRange
+                    << Str(TStr::SetFileColourOutOfRange).arg(light->Id.toString(), el.Text.trimmed().left(64));
         } else if (el.Tag == u"Sound"_s && el.HasId && el.Id == u"StandartSound"_s) {
             // SetStandardSoundStr, with its answer: the standard sound is sound scenario 1.
             if (!store.SetSoundStr(1, el.Text.trimmed(), false)) {

@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
-
 int ClampSampleCount(qint64 n)
 {
     return int(std::clamp<qint64>(n, 0, MaxSampleCount));

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(Prompter->Errors.isEmpty());
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
         QVERIFY(Ctl->WindowEnabled());
-        QCOMPARE(Ctl->DevName(), u"TL-5410"_s);  // MIFARE shown as its model
+        QCOMPARE(Ctl->DevName(), u"TL-5410"_s); // MIFARE shown as its model
         QVERIFY(!Ctl->DevUid().isEmpty());
         // The reader's option block and scenarios are in the model now.
         QCOMPARE(Ctl->Options().GetOptionsStr(), u"0001180001000201016464000001B80B"_s);
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void readBackMismatchIsReported()
     {
         ConnectAndRead();
-        Ctl->Options().At(10).Value = u"32"_s;  // brightness 50 %
+        Ctl->Options().At(10).Value = u"32"_s; // brightness 50 %
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->btnSaveClick();
@@ -212,8 +212,8 @@ private Q_SLOTS:
         QTest::newRow("write, silent reader") << write << u"silent"_s << L{writeErr} << L{} << idle;
         QTest::newRow("write, refused request") << write << u"refused"_s << L{writeErr} << L{} << idle;
         QTest::newRow("write, apply answer lost") << write << u"drop-apply"_s << L{} << L{readOk} << idle;
-        QTest::newRow("write, apply refused") << write << u"error:07:87"_s << L{Str(TStr::AnsRestartError)} << L{}
-                                              << idle;
+        QTest::newRow("write, apply refused")
+            << write << u"error:07:87"_s << L{Str(TStr::AnsRestartError)} << L{} << idle;
         QTest::newRow("reset, error answer") << reset << u"error:05:85"_s << L{resetErr} << L{} << idle;
         QTest::newRow("reset, silent reader") << reset << u"silent"_s << L{resetErr} << L{} << idle;
         // The identity answer starts the settings read, wherever the request came from.
@@ -237,7 +237,8 @@ private Q_SLOTS:
         else if (fault == u"corrupt"_s)
             faults.Corrupt.Every = 1;
         else if (fault.startsWith(u"error:"_s))
-            faults.ErrorCodes.insert(fault.section(u':', 1, 1).toInt(nullptr, 16), fault.section(u':', 2, 2).toInt(nullptr, 16));
+            faults.ErrorCodes.insert(fault.section(u':', 1, 1).toInt(nullptr, 16),
+                                     fault.section(u':', 2, 2).toInt(nullptr, 16));
         if (action == TReaderController::ActConnect) {
             Reader->SetFaults(faults);
         } else {
@@ -330,7 +331,7 @@ private Q_SLOTS:
         Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s, u"COM7: VERTO TL-5310 "_s});
         QCOMPARE(Ctl->SelectedPort(), u"COM7: VERTO TL-5310 "_s);
         Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s, u"COM7: VERTO TL-5310 "_s});
-        QCOMPARE(changed.size(), 3);  // the same list is not set again
+        QCOMPARE(changed.size(), 3); // the same list is not set again
         Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s});
         QCOMPARE(Ctl->SelectedPort(), u"COM1: VERTO TL-5420 "_s);
         Ctl->DemoMode = true;
@@ -386,7 +387,7 @@ private Q_SLOTS:
     void errorAnswersEndFlowsWithErrorBoxes()
     {
         TEmulatorOptions o = FastReaderOptions();
-        o.Faults.ErrorCodes.insert(0x01, 0x81);  // the reader refuses to open an area
+        o.Faults.ErrorCodes.insert(0x01, 0x81); // the reader refuses to open an area
         MakeReader(o);
         ConnectAndRead();
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
@@ -403,7 +404,7 @@ private Q_SLOTS:
     void readErrorRetriedThenFine()
     {
         TEmulatorOptions o = FastReaderOptions();
-        o.Faults.Corrupt.Nth = 5;  // one answer of the read flow with a bad CRC
+        o.Faults.Corrupt.Nth = 5; // one answer of the read flow with a bad CRC
         MakeReader(o);
         QSignalSpy dot(Ctl.get(), &TReaderController::ErrorDotChanged);
         ConnectAndRead();
@@ -490,8 +491,8 @@ private Q_SLOTS:
         for (int i = 1; i < 39; ++i)
             QCOMPARE(int(frames[i].Flow), int(FlowPlain));
         QCOMPARE(int(frames.last().Flow), int(FlowReadEnd));
-        QCOMPARE(BytesToHex(frames.first().Buf).mid(8, 8), u"04002F30"_s);  // sound 1: 47, 48 bytes
-        QCOMPARE(BytesToHex(frames[20].Buf).mid(8, 8), u"0403F37C"_s);      // light 1: 1011, 124 bytes
+        QCOMPARE(BytesToHex(frames.first().Buf).mid(8, 8), u"04002F30"_s); // sound 1: 47, 48 bytes
+        QCOMPARE(BytesToHex(frames[20].Buf).mid(8, 8), u"0403F37C"_s);     // light 1: 1011, 124 bytes
         QCOMPARE(frames[20].Kind, quint8(KindLight));
         QCOMPARE(frames[20].Index, 1);
     }
@@ -530,7 +531,7 @@ private Q_SLOTS:
     {
         Ctl->Addr = u"07"_s;
         Prompter->Answer = true;
-        Ctl->ResetClick();  // not connected: nothing
+        Ctl->ResetClick(); // not connected: nothing
         QCOMPARE(Ctl->Queue().Count(), 0);
         QCOMPARE(Prompter->Questions.size(), 1);
         Ctl->StartFirmwareUpdate();

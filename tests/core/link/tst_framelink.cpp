@@ -59,10 +59,13 @@ private Q_SLOTS:
         QFETCH(bool, rawFirst);
         QFETCH(QByteArray, line);
         test::TRecordingLog log;
-        QVERIFY(WriteStaff(*Port, reinterpret_cast<const quint8 *>(input.constData()), int(input.size()), rawFirst, 1000));
+        QVERIFY(
+            WriteStaff(*Port, reinterpret_cast<const quint8 *>(input.constData()), int(input.size()), rawFirst, 1000));
         QCOMPARE(Port->Written(), line);
         QCOMPARE(log.Starting(u"Write buffer, size="_s).size(), 1);
-        QVERIFY(log.Starting(u"Write buffer, size=%1 written=%1 staff=%2 "_s.arg(input.size()).arg(line.size())).size() == 1);
+        QVERIFY(
+            log.Starting(u"Write buffer, size=%1 written=%1 staff=%2 "_s.arg(input.size()).arg(line.size())).size() ==
+            1);
     }
 
     void writeStaffFailingWrite()
@@ -167,7 +170,8 @@ private Q_SLOTS:
         badCrc[badCrc.size() - 1] = char(badCrc[badCrc.size() - 1] ^ 0x01);
         QTest::newRow("short header") << Hex("C002") << u"ReadPkt::Read error timeout: read 2 of 4 bytes"_s;
         QTest::newRow("no FEND") << Hex("C102040300AA0000") << u"ReadPkt::Read error timeout: read 0 of 4 bytes"_s;
-        QTest::newRow("count 0") << Stuffed(AnswerFrame(QByteArray())) << u"ReadPkt::ReadPkt:Error: read 2 of 0 bytes"_s;
+        QTest::newRow("count 0") << Stuffed(AnswerFrame(QByteArray()))
+                                 << u"ReadPkt::ReadPkt:Error: read 2 of 0 bytes"_s;
         QTest::newRow("count 1") << Stuffed(AnswerFrame(Hex("04"))) << u"ReadPkt::ReadPkt:Error: read 3 of 1 bytes"_s;
         // Three of five body bytes: short by the CRC, which must not be checked.
         QTest::newRow("short body") << Hex("C0020403040011") << u"ReadPkt::ReadPkt:Error: read 3 of 3 bytes"_s;

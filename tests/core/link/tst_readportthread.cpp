@@ -63,9 +63,10 @@ private Q_SLOTS:
     {
         Port = std::make_unique<TFakePort>();
         Owner = std::make_unique<TOwner>();
-        Worker = std::make_unique<TReadPortThread>(Owner->Queue, *Owner, Owner.get(),
-                                                   [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); },
-                                                   TLinkTimings::FromEnvironment());
+        Worker = std::make_unique<TReadPortThread>(
+            Owner->Queue, *Owner, Owner.get(),
+            [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); },
+            TLinkTimings::FromEnvironment());
         Owner->Worker = Worker.get();
     }
     void cleanup()
@@ -80,7 +81,7 @@ private Q_SLOTS:
     {
         test::TRecordingLog log;
         Owner->QueueIdentityOnConnect = true;
-        Port->ReplyOnWrite(QByteArray());  // nothing answers "#BIN\r"
+        Port->ReplyOnWrite(QByteArray()); // nothing answers "#BIN\r"
         Port->ReplyOnWrite(test::AnswerOnLine(0x06, 0, "TL"));
         OpenWorker();
         QCOMPARE(Worker->PortName(), u"fake: Test port"_s);
@@ -143,10 +144,14 @@ private Q_SLOTS:
         bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
         QTest::newRow("silent reader") << QByteArray() << 4 << u"Read error timeout: read 0 of 4 bytes"_s << false;
         // Bytes without a start byte are noise: as good as silence.
-        QTest::newRow("no FEND") << QByteArray::fromHex("C1020402") << 4 << u"Read error timeout: read 0 of 4 bytes"_s << false;
-        QTest::newRow("short body") << QByteArray::fromHex("C0020403AA") << 3 << u"Read error timeout: read 1 of 5 bytes"_s << false;
-        QTest::newRow("bad CRC") << test::StuffFrame(bad) << 3 << u"Read error #5: buffer 8 bytes ok not accepted, reason= bad crc "_s << true;
-        QTest::newRow("error code") << test::AnswerOnLine(0x83, 1) << 3 << u"Read error #5: buffer 8 bytes ok not accepted, reason= code "_s << true;
+        QTest::newRow("no FEND") << QByteArray::fromHex("C1020402") << 4 << u"Read error timeout: read 0 of 4 bytes"_s
+                                 << false;
+        QTest::newRow("short body") << QByteArray::fromHex("C0020403AA") << 3
+                                    << u"Read error timeout: read 1 of 5 bytes"_s << false;
+        QTest::newRow("bad CRC") << test::StuffFrame(bad) << 3
+                                 << u"Read error #5: buffer 8 bytes ok not accepted, reason= bad crc "_s << true;
+        QTest::newRow("error code") << test::AnswerOnLine(0x83, 1) << 3
+                                    << u"Read error #5: buffer 8 bytes ok not accepted, reason= code "_s << true;
     }
     void giveUpLimits()
     {
@@ -208,7 +213,7 @@ private Q_SLOTS:
     {
         OpenWorker();
         const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("07"));
-        Port->ReplyOnWrite(QByteArray());  // no answer while we close
+        Port->ReplyOnWrite(QByteArray()); // no answer while we close
         Owner->Enqueue(frame);
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("05")));
         TL_WAIT_VERIFY(Port->Written().contains(frame.Buf), 5000);
@@ -307,11 +312,11 @@ private Q_SLOTS:
                 pendingAtDone = Worker->BlockPending.load();
         };
         QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
-        data.fill('\xEE');  // the worker has its own copy
+        data.fill('\xEE'); // the worker has its own copy
         QVERIFY(!Worker->DirectWriteBuf(0, reinterpret_cast<const quint8 *>(data.constData()), 1, 5000));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
-        QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s,
-                                                   u"Progress 4352 256"_s, u"BlockDone"_s}));
+        QCOMPARE(Owner->Calls.mid(2),
+                 (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s, u"Progress 4352 256"_s, u"BlockDone"_s}));
         QCOMPARE(Worker->ProgressAddr.load(), 4396u);
         QCOMPARE(Worker->ProgressCount.load(), 300u);
         QCOMPARE(pendingAtDone, std::optional<bool>(false));
@@ -325,8 +330,13 @@ private Q_SLOTS:
                 piece.append(char(i));
             const int address = 4096 + k * 128;
             QByteArray request;
-            request.append(char(0x03)).append(char(address >> 8)).append(char(address & 0xFF)).append(char(piece.size())).append(piece);
-            QVERIFY2(written.contains(test::StuffFrame(test::MakeFrame(0x05, request))), qPrintable(QString::number(k)));
+            request.append(char(0x03))
+                .append(char(address >> 8))
+                .append(char(address & 0xFF))
+                .append(char(piece.size()))
+                .append(piece);
+            QVERIFY2(written.contains(test::StuffFrame(test::MakeFrame(0x05, request))),
+                     qPrintable(QString::number(k)));
         }
         QVERIFY(log.Contains(u"DirectWriteBuf::Start Addr=1000, Len=300, Timeout=5000"_s));
     }
@@ -334,11 +344,11 @@ private Q_SLOTS:
     void blockWriteRefusals()
     {
         const quint8 byte = 1;
-        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100));  // port closed
+        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100)); // port closed
         OpenWorker();
         Port->ReplyOnWrite(QByteArray());
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100));  // frames queued
+        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100)); // frames queued
     }
 
     void blockWritePieceFails()

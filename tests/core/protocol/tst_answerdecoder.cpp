@@ -99,8 +99,8 @@ private Q_SLOTS:
         row("80 unknown", 0x80, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
         row("88 unknown", 0x88, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
         row("FF unknown", 0xFF, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
-        QTest::newRow("code only, N = 1") << Answer(0x01, QString(), false) << true << u"Открыт файл %1,"_s
-                                          << K::AreaOpened << 0;
+        QTest::newRow("code only, N = 1")
+            << Answer(0x01, QString(), false) << true << u"Открыт файл %1,"_s << K::AreaOpened << 0;
 
         QString flipped = Answer(0x01);
         flipped.replace(flipped.size() - 1, 1, QString(QChar(u"0123456789ABCDEF"[HexDigitValue(flipped.back()) ^ 1])));

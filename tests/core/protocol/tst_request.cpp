@@ -32,15 +32,12 @@ private Q_SLOTS:
             << ReadRequest(LightScenAddress(1), LightScenBytes) << u"0403F37C"_s << u"C00204040403F37CFE2B"_s;
         QTest::newRow("read light scenario 20")
             << ReadRequest(LightScenAddress(20), LightScenBytes) << u"040D277C"_s << u"C0020404040D277C3D15"_s;
-        QTest::newRow("open the sound area")
-            << AreaRequest(SubOpen, AreaSound) << u"0102"_s << u"C002050201028649"_s;
-        QTest::newRow("close the light area")
-            << AreaRequest(SubClose, AreaLight) << u"0203"_s << u"C00205020203B688"_s;
+        QTest::newRow("open the sound area") << AreaRequest(SubOpen, AreaSound) << u"0102"_s << u"C002050201028649"_s;
+        QTest::newRow("close the light area") << AreaRequest(SubClose, AreaLight) << u"0203"_s << u"C00205020203B688"_s;
         QTest::newRow("apply") << ApplyRequest() << u"07"_s << u"C002050107FA75"_s;
         QTest::newRow("firmware reset") << FirmwareResetRequest() << u"05"_s << u"C0020501053BF4"_s;
-        QTest::newRow("write bytes that need stuffing")
-            << WriteRequest(OptionBlockAddress, QByteArray::fromHex("C0DB")) << u"03001B02C0DB"_s
-            << u"C002050603001B02DBDCDBDD287D"_s;
+        QTest::newRow("write bytes that need stuffing") << WriteRequest(OptionBlockAddress, QByteArray::fromHex("C0DB"))
+                                                        << u"03001B02C0DB"_s << u"C002050603001B02DBDCDBDD287D"_s;
     }
     void framesOfTheBuilders()
     {
