@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 using namespace tl::cli;
 
@@ -35,6 +39,11 @@ void PrintHelp(QTextStream &out)
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_WIN)
+    // Everything tlctl prints is UTF-8 (the reader's texts are Russian): the console is
+    // told so, whatever code page it was started with.
+    ::SetConsoleOutputCP(CP_UTF8);
+#endif
     QCoreApplication app(argc, argv);
     tl::TProgramLog programLog;
     tl::InstallEmulatorPorts(); // --port emu:<model>

@@ -2,12 +2,14 @@
 // one after the other or many at once, until the batch is done.
 #include "optionprint.h"
 #include "provisioning.h"
+#include "stopsignal.h"
 
 #include "control/writejournal.h"
 #include "devices/devlist.h"
 #include "devices/portfolders.h"
 #include "devices/portwatcher.h"
 #include "link/serialport.h"
+#include "util/datafolder.h"
 #include "util/savefile.h"
 
 #include <QDateTime>
@@ -16,13 +18,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <algorithm>
-#include <csignal>
-#include <fcntl.h>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -36,19 +36,10 @@ namespace {
 // for ever: a reader that fails after every restart would otherwise be written in a loop.
 constexpr int MaxAttemptsWhilePresent = 3;
 
-// The signal handler's only job: wake the event loop through this pipe.
-int SignalPipe[2] = {-1, -1};
-
-extern "C" void OnStationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(SignalPipe[1], &byte, 1);
-}
-
 QString DefaultLogPath()
 {
     // Beside the configurator's other data, whichever of its programs writes it.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/ZVB/tlconf/station.csv"_s;
+    return DataFolder() + u"/station.csv"_s;
 }
 
 // One CSV field: quoted when it holds a separator, a quote, a line end or edge blanks.
@@ -84,26 +75,19 @@ public:
         : Ctx(ctx), Plan(std::move(plan)), WatchDirs(std::move(watchDirs)), Count(count), Json(json),
           LogPath(std::move(logPath)), Watcher(PortFolders() + WatchDirs)
     {
-        Terminal = ::isatty(STDERR_FILENO) != 0;
+        Terminal = ::isatty(::fileno(stderr)) != 0;
         connect(&Watcher, &TPortWatcher::PortsChanged, this, &TStation::Scan);
     }
 
     // Runs until --count readers are done or a signal asks it to stop; the exit code.
     int Exec()
     {
-        if (::pipe(SignalPipe) != 0) {
+        TStopSignal stop;
+        if (!stop.Watching()) {
             Ctx.Err << "tlctl station: cannot watch for Ctrl+C\n";
             return ExitFailed;
         }
-        ::fcntl(SignalPipe[1], F_SETFL, ::fcntl(SignalPipe[1], F_GETFL) | O_NONBLOCK);
-        QSocketNotifier notifier(SignalPipe[0], QSocketNotifier::Read);
-        connect(&notifier, &QSocketNotifier::activated, this, &TStation::OnSignal);
-        struct sigaction sa = {};
-        struct sigaction oldInt = {}, oldTerm = {};
-        sa.sa_handler = OnStationSignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGINT, &sa, &oldInt);
-        ::sigaction(SIGTERM, &sa, &oldTerm);
+        connect(&stop, &TStopSignal::Raised, this, &TStation::OnSignal);
 
         Ctx.Err << "tlctl station: waiting for readers (Ctrl+C ends it)\n";
         Ctx.Err.flush();
@@ -111,12 +95,6 @@ public:
         if (!Finished)
             Loop.exec();
 
-        ::sigaction(SIGINT, &oldInt, nullptr);
-        ::sigaction(SIGTERM, &oldTerm, nullptr);
-        notifier.setEnabled(false);
-        ::close(SignalPipe[0]);
-        ::close(SignalPipe[1]);
-        SignalPipe[0] = SignalPipe[1] = -1;
         return ExitCode();
     }
 
@@ -295,8 +273,6 @@ private:
 
     void OnSignal()
     {
-        char bytes[16];
-        [[maybe_unused]] const ssize_t n = ::read(SignalPipe[0], bytes, sizeof bytes);
         ClearCount();
         if (Stopping && !Running.empty()) {
             // Asked twice: the user wants out now, whatever a reader is in the middle of.

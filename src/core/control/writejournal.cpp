@@ -1,6 +1,7 @@
 #include "control/writejournal.h"
 
 #include "log/logging.h"
+#include "util/datafolder.h"
 #include "util/savefile.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ QString TWriteJournal::DefaultFolder()
 {
     // The window and tlctl are two programs with one journal: the folder is tlconf's
     // application data folder whichever of them asks.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/ZVB/tlconf/writes"_s;
+    return DataFolder() + u"/writes"_s;
 }
 
 TWriteJournal::TWriteJournal(QString folder) : Dir(std::move(folder))

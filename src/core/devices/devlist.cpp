@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -74,7 +73,7 @@ QStringList ListComDevices(bool showAll, bool withEmulators)
 {
     QStringList friendlyNames;
     for (const TPortInfo &info : AvailablePortInfos())
-        friendlyNames << info.Description + u" ("_s + info.Name + u")"_s;
+        friendlyNames << FriendlyNameOf(info);
     QStringList entries = FilterDeviceNames(friendlyNames, showAll);
     // Whatever stands in a port folder was put there as a reader.
     entries << PortFolderEntries(PortFolders());
@@ -83,20 +82,6 @@ QStringList ListComDevices(bool showAll, bool withEmulators)
             entries << u"emu:"_s + model + u": VERTO "_s + model + u" (emulator) "_s;
     }
     return entries;
-}
-
-QList<TPortInfo> AvailablePortInfos()
-{
-    QList<TPortInfo> ports;
-    try {
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-            ports.append({info.portName(), info.systemLocation(), info.description(), info.serialNumber(),
-                          info.hasVendorIdentifier() ? info.vendorIdentifier() : quint16(0),
-                          info.hasProductIdentifier() ? info.productIdentifier() : quint16(0)});
-    } catch (const std::exception &e) {
-        LogError(u"AvailablePortInfos: "_s, e);
-    }
-    return ports;
 }
 
 std::optional<TPortInfo> PortInfoFor(const QList<TPortInfo> &ports, const QString &name)
@@ -124,9 +109,29 @@ std::optional<TPortInfo> FindSameAdapter(const QList<TPortInfo> &ports, const TP
     return std::nullopt;
 }
 
+void ReadAdapterIds(const QString &instanceId, TPortInfo &port)
+{
+    static const QRegularExpression ids(u"VID_([0-9A-Fa-f]{4})[&+]PID_([0-9A-Fa-f]{4})(?:\\+([^\\\\]+))?"_s);
+    const QRegularExpressionMatch m = ids.match(instanceId);
+    if (!m.hasMatch())
+        return;
+    port.VendorId = quint16(m.captured(1).toUInt(nullptr, 16));
+    port.ProductId = quint16(m.captured(2).toUInt(nullptr, 16));
+    QString serial = m.captured(3);
+    if (serial.isEmpty() && instanceId.startsWith(u"USB\\"_s, Qt::CaseInsensitive))
+        serial = instanceId.section(u'\\', 2);
+    if (!serial.contains(u'&'))
+        port.SerialNumber = serial;
+}
+
+QString FriendlyNameOf(const TPortInfo &port)
+{
+    return port.FriendlyName.isEmpty() ? port.Description + u" ("_s + port.Name + u")"_s : port.FriendlyName;
+}
+
 QString PortEntryFor(const TPortInfo &port)
 {
-    const QString entry = GetDeviceName(port.Description + u" ("_s + port.Name + u")"_s);
+    const QString entry = GetDeviceName(FriendlyNameOf(port));
     return entry.isEmpty() ? port.Name : entry;
 }
 

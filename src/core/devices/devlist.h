@@ -37,10 +37,21 @@ struct TPortInfo
     QString SerialNumber;
     quint16 VendorId = 0;
     quint16 ProductId = 0;
+    // The name the system shows for the port, "description (PORT)", where it has one of
+    // its own (Windows); elsewhere it is made from the description and the name.
+    QString FriendlyName = {};
 };
 
-// The serial ports present now.
+// The serial ports present now (devices/systemports_*.cpp: Qt's serial module, or the
+// Setup API and the registry on Windows).
 QList<TPortInfo> AvailablePortInfos();
+// Fills the vendor and product ids and the serial number of `port` from a Windows device
+// instance id: USB\VID_0483&PID_5740\204F3A6B5431, or FTDIBUS\VID_0403+PID_6001+A5012345A\0000
+// as FTDI's driver writes it. A number the system made up for an adapter without a serial
+// number of its own (it holds "&") is not taken for one.
+void ReadAdapterIds(const QString &instanceId, TPortInfo &port);
+// The port's friendly name, "description (PORT)", as the port list entry is made from.
+QString FriendlyNameOf(const TPortInfo &port);
 // The port of `ports` that a client opens as `name`: its name, its system location, or a
 // path (a symbolic link, too) that leads to it.
 std::optional<TPortInfo> PortInfoFor(const QList<TPortInfo> &ports, const QString &name);

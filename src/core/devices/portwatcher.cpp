@@ -1,8 +1,17 @@
 #include "devices/portwatcher.h"
 
+#include "devices/devlist.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPortInfo>
+
+#include <functional>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -18,13 +27,40 @@ constexpr int PollMs = 1000;
 QStringList SystemPortNames()
 {
     QStringList names;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        names << info.systemLocation() + u'|' + info.description();
+    for (const TPortInfo &info : AvailablePortInfos())
+        names << info.SystemLocation + u'|' + FriendlyNameOf(info);
     names.sort();
     return names;
 }
 
+#if defined(Q_OS_WIN)
+// Windows tells every top-level window when devices come and go (WM_DEVICECHANGE): where
+// the program has windows, the watcher hears it from them instead of listing the ports
+// every second.
+class TDeviceChangeFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit TDeviceChangeFilter(std::function<void()> changed) : Changed(std::move(changed)) {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType == "windows_generic_MSG" && static_cast<const MSG *>(message)->message == WM_DEVICECHANGE)
+            Changed();
+        return false;
+    }
+
+private:
+    std::function<void()> Changed;
+};
+#endif
+
 } // namespace
+
+TPortWatcher::~TPortWatcher()
+{
+    if (NativeFilter)
+        QCoreApplication::instance()->removeNativeEventFilter(NativeFilter.get());
+}
 
 TPortWatcher::TPortWatcher(const QStringList &folders, QObject *parent) : QObject(parent), Folders(folders)
 {
@@ -35,6 +71,13 @@ TPortWatcher::TPortWatcher(const QStringList &folders, QObject *parent) : QObjec
 #ifdef Q_OS_LINUX
     // Device nodes are made and removed in /dev as readers come and go.
     const bool systemWatched = Watcher.addPath(u"/dev"_s);
+#elif defined(Q_OS_WIN)
+    bool systemWatched = false;
+    if (QCoreApplication *app = QCoreApplication::instance(); app && app->inherits("QGuiApplication")) {
+        NativeFilter = std::make_unique<TDeviceChangeFilter>([this] { Settle.start(); });
+        app->installNativeEventFilter(NativeFilter.get());
+        systemWatched = true;
+    }
 #else
     const bool systemWatched = false;
 #endif

@@ -3,6 +3,7 @@
 #include "lang/lngtext.h"
 #include "lang/strings.h"
 #include "log/logging.h"
+#include "util/datafolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,8 +47,12 @@ bool TNLSM::NLSMCreate()
     const QString fileName = LngName + u".lng"_s;
     QString folder;
     QString path = fileName;
-    if (!QFileInfo::exists(path)) {
-        folder = QDir(ProgramDir).absolutePath() + u'/';
+    // The current folder first, then beside the program, then the user's own data folder
+    // (where a user of an installed copy may put one).
+    for (const QString &candidate : {QDir(ProgramDir).absolutePath(), DataFolder()}) {
+        if (QFileInfo::exists(path))
+            break;
+        folder = candidate + u'/';
         path = folder + fileName;
     }
     if (!QFileInfo::exists(path))

@@ -1,6 +1,10 @@
 #include "link/serialport.h"
 
+#if defined(Q_OS_WIN)
+#include "link/winserialport.h"
+#else
 #include "link/qtserialport.h"
+#endif
 
 #include <atomic>
 
@@ -42,7 +46,11 @@ std::unique_ptr<SerialPort> CreatePortFor(const QString &name)
         if (TPortFactory factory = emulatorFactory.load())
             return factory(name);
     }
+#if defined(Q_OS_WIN)
+    return std::make_unique<TWinSerialPort>();
+#else
     return std::make_unique<TQtSerialPort>();
+#endif
 }
 
 QString PortNameOf(const QString &entry)

@@ -1,5 +1,6 @@
 #include "log/logger.h"
 
+#include "util/datafolder.h"
 #include "util/hextext.h"
 
 #include <QCoreApplication>
@@ -164,6 +165,12 @@ QString LogDirectory()
     const QString dir = qEnvironmentVariable("TLCONF_LOG_DIR");
     if (!dir.isEmpty())
         return dir;
+#if defined(Q_OS_WIN)
+    // Beside the program where the user may write there (the portable zip); a program
+    // installed under Program Files logs into the user's own data folder.
+    if (InstalledForAllUsers())
+        return DataFolder();
+#endif
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QDir::currentPath();

@@ -92,6 +92,41 @@ private Q_SLOTS:
         QCOMPARE(tl::PortEntryFor(renumbered), u"ttyACM4: VERTO TL-5410 "_s);
         QCOMPARE(tl::PortEntryFor({link, link, QString(), QString(), 0, 0}), link);
     }
+
+    // Windows names an adapter by its instance id; what follows a renumbered reader is
+    // read from it.
+    void adapterIds_data()
+    {
+        QTest::addColumn<QString>("instanceId");
+        QTest::addColumn<int>("vendor");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("usb cdc") << u"USB\\VID_0483&PID_5740\\204F3A6B5431"_s << 0x0483 << 0x5740 << u"204F3A6B5431"_s;
+        QTest::newRow("ftdi") << u"FTDIBUS\\VID_0403+PID_6001+A5012345A\\0000"_s << 0x0403 << 0x6001 << u"A5012345A"_s;
+        QTest::newRow("made-up number") << u"USB\\VID_1A86&PID_7523\\5&2C6C6F3A&0&2"_s << 0x1A86 << 0x7523 << QString();
+        QTest::newRow("built-in port") << u"ACPI\\PNP0501\\0"_s << 0 << 0 << QString();
+    }
+    void adapterIds()
+    {
+        QFETCH(QString, instanceId);
+        QFETCH(int, vendor);
+        QFETCH(int, product);
+        QFETCH(QString, serial);
+        TPortInfo port;
+        ReadAdapterIds(instanceId, port);
+        QCOMPARE(int(port.VendorId), vendor);
+        QCOMPARE(int(port.ProductId), product);
+        QCOMPARE(port.SerialNumber, serial);
+    }
+
+    // A port whose system gives it a friendly name of its own is listed by that name.
+    void ownFriendlyName()
+    {
+        TPortInfo port{u"COM7"_s, u"\\\\.\\COM7"_s, u"VERTO TL-5410"_s, QString(), 0, 0, u"VERTO TL-5410  (COM7)"_s};
+        QCOMPARE(PortEntryFor(port), u"COM7: VERTO TL-5410  "_s);
+        port.FriendlyName.clear();
+        QCOMPARE(PortEntryFor(port), u"COM7: VERTO TL-5410 "_s);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDevList)

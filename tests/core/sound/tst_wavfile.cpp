@@ -5,7 +5,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QtEndian>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
@@ -226,7 +228,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, code);
         QFETCH(QString, text);
         TWaveHeader::TFourCC c{};
-        std::copy(code.begin(), code.end(), c.begin());
+        QCOMPARE(size_t(code.size()), c.size());
+        std::memcpy(c.data(), code.constData(), c.size());
         QCOMPARE(FourCCStr(c), text);
     }
 

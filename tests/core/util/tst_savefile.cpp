@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using tl::test::FileBytes;
@@ -67,8 +69,12 @@ private Q_SLOTS:
     // place. (Root may create files anywhere; the tlctl test covers it as another user.)
     void folderWithoutWriteAccess()
     {
+#if defined(Q_OS_UNIX)
         if (::geteuid() == 0)
             QSKIP("root may write in any folder");
+#else
+        QSKIP("folder permissions are a Unix matter");
+#endif
         QTemporaryDir dir;
         const QString path = dir.filePath(u"settings.xml"_s);
         {
