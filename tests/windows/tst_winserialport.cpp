@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <windows.h>
+
 using namespace Qt::StringLiterals;
 using namespace tl;
 
@@ -89,6 +91,10 @@ private Q_SLOTS:
     // One program at a time: a second open of the same port is refused as busy.
     void busy()
     {
+        // Windows' serial drivers let one handle at a time have a port; wine's stand-in for
+        // them does not, so there this is the real system's to show.
+        if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+            QSKIP("wine lets a serial port be opened twice");
         TWinSerialPort first;
         QVERIFY2(first.Open(Port), qPrintable(first.ErrorText()));
         TWinSerialPort second;

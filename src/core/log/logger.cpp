@@ -17,6 +17,7 @@
 
 #if defined(Q_OS_WIN)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -26,6 +27,28 @@ using namespace Qt::StringLiterals;
 namespace tl {
 
 namespace {
+
+// Clears the system's last error before a file call, so that what is there after a
+// failure is that failure's.
+void ClearSystemError()
+{
+    errno = 0;
+#if defined(Q_OS_WIN)
+    ::SetLastError(0);
+#endif
+}
+
+// The system's code for a file call that failed: errno, or on Windows (where QFile calls
+// the Win32 API and leaves errno alone) the thread's last error; Qt's own code when the
+// system left none.
+int SystemErrorOf(const QFileDevice &file)
+{
+#if defined(Q_OS_WIN)
+    if (const DWORD code = ::GetLastError())
+        return int(code);
+#endif
+    return errno ? errno : int(file.error());
+}
 
 // A formatted record longer than this is written as an empty line.
 constexpr int MaxRecordChars = 4093;
@@ -267,9 +290,9 @@ bool TLogger::Open()
     else
         how |= QIODevice::Append;
     File.setFileName(Path);
-    errno = 0;
+    ClearSystemError();
     if (!File.open(how)) {
-        LastErr = errno ? errno : int(File.error());
+        LastErr = SystemErrorOf(File);
         LastErrText = File.errorString();
         return false;
     }
@@ -307,10 +330,10 @@ void TLogger::Close()
 
 bool TLogger::WriteRaw(const QByteArray &bytes)
 {
-    errno = 0;
+    ClearSystemError();
     if (File.write(bytes) == bytes.size())
         return true;
-    LastErr = errno ? errno : int(File.error());
+    LastErr = SystemErrorOf(File);
     LastErrText = File.errorString();
     return false;
 }

@@ -75,7 +75,11 @@ private Q_SLOTS:
         const tl::TPortInfo reader{u"ttyACM0"_s, device, u"VERTO TL-5410"_s, u"A5012345"_s, 0x0403, 0x6001};
         const tl::TPortInfo twin{u"ttyACM1"_s, u"/dev/ttyACM1"_s, u"VERTO TL-5410"_s, u"A5099999"_s, 0x0403, 0x6001};
         const QList<tl::TPortInfo> ports{twin, reader};
-        for (const QString &name : {u"ttyACM0"_s, device, link})
+        QStringList names{u"ttyACM0"_s, device};
+#if defined(Q_OS_UNIX)
+        names << link; // a symbolic link, as /dev/serial/by-id holds them (a shortcut on Windows)
+#endif
+        for (const QString &name : std::as_const(names))
             QCOMPARE(tl::PortInfoFor(ports, name).value_or(tl::TPortInfo{}).SerialNumber, u"A5012345"_s);
         QVERIFY(!tl::PortInfoFor(ports, dir.filePath(u"ttyACM9"_s)));
         QVERIFY(!tl::PortInfoFor(ports, QString()));

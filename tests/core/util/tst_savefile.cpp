@@ -96,6 +96,9 @@ private Q_SLOTS:
     // Special files are written straight, not replaced.
     void specialFile()
     {
+#if !defined(Q_OS_UNIX)
+        QSKIP("/dev/null is a Unix device");
+#endif
         QString error;
         QVERIFY2(SaveFile(u"/dev/null"_s, "anything", error), qPrintable(error));
         QVERIFY(QFileInfo(u"/dev/null"_s).exists() && !QFileInfo(u"/dev/null"_s).isFile());
