@@ -374,6 +374,38 @@ private Q_SLOTS:
         QVERIFY(!Ctl().Journal().Unfinished(id));
     }
 
+    // A write whose journal record cannot be saved asks first: No sends nothing, Yes writes.
+    void journalThatCannotBeSavedAsksFirst_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void journalThatCannotBeSavedAsksFirst()
+    {
+        QFETCH(bool, goOn);
+        MakeReader();
+        MakeWithReader({});
+        Connect();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"a-file"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Ctl().Journal().SetFolder(file + u"/writes"_s);
+        Prompter->Answer = goOn;
+        Prompter->Infos.clear();
+        ReaderLog.Clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), goOn ? 1 : 0);
+        QVERIFY(!Ctl().JournalError().isEmpty());
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::JournalQuestion).arg(Ctl().JournalError())});
+        QCOMPARE(Prompter->Errors, QStringList{});
+        const QStringList frames = ReaderLog.Frames();
+        QCOMPARE(CountFrames(frames, u"05 03"_s) > 0, goOn);
+        QCOMPARE(CountFrames(frames, u"05 07"_s), goOn ? 1 : 0);
+    }
+
     // A reader that does not come back after a settings write: the last attempt's box,
     // and no description of a reader that is no longer there.
     void failedReconnectClearsDescription()

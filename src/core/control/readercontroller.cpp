@@ -54,7 +54,7 @@ void TReaderController::Wire()
     c->IdentityPending = [jobs] { return jobs->IdentityPending(); };
     c->Outstanding = [jobs] { return jobs->Outstanding(); };
     jobs->Send = [c](const QList<TCmdBuffer> &frames) { c->Send(frames); };
-    jobs->BeforeSend = [this](TReaderJob &job) { JournalWrite(job); };
+    jobs->BeforeSend = [this](TReaderJob &job) { return JournalWrite(job); };
 
     connect(c, &TConnection::ModeChanged, this, &TReaderController::ModeChanged);
     connect(c, &TConnection::ConnectedChanged, this, &TReaderController::ConnectedChanged);
@@ -298,9 +298,26 @@ bool TReaderController::LoadScens()
     return ok;
 }
 
+QString TReaderController::ScensUnfit() const
+{
+    const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
+    for (const int n : plan.Light)
+        if (QString why = LightScenRangeError(n, ModelPart.Scens.Light(n)); !why.isEmpty())
+            return why;
+    return QString();
+}
+
 bool TReaderController::SaveScens()
 {
     JobList->Begin(ActScenWrite);
+    // A scenario the reader would show wrong is refused before anything goes out (with
+    // the options of a write of both, which go with it or not at all).
+    if (QString why = ScensUnfit(); !why.isEmpty()) {
+        JobList->Composing()->Refused = true;
+        JobList->Composing()->RefusedWhy = why;
+        JobList->Commit();
+        return false;
+    }
     // Queueing stops at the first request that cannot be queued.
     const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
     TScenStore &store = ModelPart.Scens;

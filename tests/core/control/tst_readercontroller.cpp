@@ -482,6 +482,30 @@ private Q_SLOTS:
         QVERIFY(!Ctl->LightMarked(1));
     }
 
+    // A light colour the reader would show as another one is refused before any frame is
+    // built, with the options of a write of both; the scenario stays marked for a later write.
+    void lightColourOutOfRangeIsRefused()
+    {
+        // Not connected: whatever would go out stays queued, where it can be seen.
+        Ctl->Scens().Light(3).Step(2) = TLightStep{400, 101, 100, 500};
+        Ctl->Scens().Light(3).StepCount = 2;
+        Ctl->MarkLight(3);
+        const QString why = LightScenRangeError(3, Ctl->Scens().Light(3));
+        QVERIFY(why.contains(u"400,101,100"_s));
+        QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
+        QVERIFY(!Ctl->SaveScens());
+        Ctl->WriteSettingsAndScens();
+        QVERIFY(Ctl->Queue().IsEmpty());
+        QCOMPARE(CountSent(Ctl->LogInfo()), 0);
+        QCOMPARE(Prompter->Errors, (QStringList{why, why}));
+        QCOMPARE(ended.size(), 2);
+        for (const QList<QVariant> &end : ended) {
+            QVERIFY(!end.at(2).toBool());
+            QCOMPARE(end.at(3).toString(), why);
+        }
+        QVERIFY(Ctl->LightMarked(3));
+    }
+
     void readQueuesFortyScenarios()
     {
         QVERIFY(Ctl->LoadScens());
