@@ -298,23 +298,25 @@ bool TReaderController::LoadScens()
     return ok;
 }
 
-QString TReaderController::ScensUnfit() const
+bool TReaderController::RefuseUnfitScens()
 {
+    // A scenario the reader would show wrong is refused before a frame of the write is
+    // composed: the options of a write of both go with it or not at all.
     const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
-    for (const int n : plan.Light)
-        if (QString why = LightScenRangeError(n, ModelPart.Scens.Light(n)); !why.isEmpty())
-            return why;
-    return QString();
+    for (const int n : plan.Light) {
+        if (QString why = LightScenRangeError(n, ModelPart.Scens.Light(n)); !why.isEmpty()) {
+            JobList->Composing()->Refused = true;
+            JobList->Composing()->RefusedWhy = why;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool TReaderController::SaveScens()
 {
     JobList->Begin(ActScenWrite);
-    // A scenario the reader would show wrong is refused before anything goes out (with
-    // the options of a write of both, which go with it or not at all).
-    if (QString why = ScensUnfit(); !why.isEmpty()) {
-        JobList->Composing()->Refused = true;
-        JobList->Composing()->RefusedWhy = why;
+    if (RefuseUnfitScens()) {
         JobList->Commit();
         return false;
     }
@@ -339,8 +341,10 @@ void TReaderController::WriteSettingsAndScens()
 {
     SetMode(ModeExchange);
     JobList->Begin(ActWriteAll);
-    ComposeOptionsWrite();
-    SaveScens();
+    if (!RefuseUnfitScens()) {
+        ComposeOptionsWrite();
+        SaveScens();
+    }
     JobList->Commit();
 }
 

@@ -265,8 +265,9 @@ private:
     void WithdrawRest(TReaderJob &job, quint64 answeredSeq);
     // Starts the journal record of `job` for `planned`; false when the write must not start.
     bool BeginJournal(TReaderJob &job, const QStringList &planned);
-    // Why the marked scenarios cannot go to the reader as they are; empty when they can.
-    QString ScensUnfit() const;
+    // Refuses the job being composed when a marked scenario cannot go to the reader as it
+    // is (its box says why); true when it did.
+    bool RefuseUnfitScens();
 
     TPrompter &Prompter;
     std::unique_ptr<TConnection> Conn;

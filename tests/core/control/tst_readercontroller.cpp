@@ -396,7 +396,13 @@ private Q_SLOTS:
         TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
-        // After the restart the read flow starts with a clear flag.
+        // The write stopped at the refused area: no block, no apply, so no restart.
+        NothingMoreComes();
+        QCOMPARE(flows.size(), 1);
+        QVERIFY(!Ctl->Reconnecting());
+        QVERIFY(Ctl->Connected());
+        // The next flow starts with a clear flag.
+        Ctl->btnLoadClick();
         TL_WAIT_COMPARE(flows.size(), 2, 15000);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
