@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,15 +103,22 @@ int Memory(const QString &tlctl, const QString &tlemu, const QStringList &common
         return 1;
     }
     long atTenth = 0, last = 0;
+    // The reader before stays until the next one has its pseudo-terminal: the two never
+    // share a device node, which the station would take for the same port still there.
+    std::unique_ptr<QProcess> before;
     for (int i = 1; i <= readers; ++i) {
-        QProcess emu;
-        emu.start(tlemu, {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, u"50"_s, u"--device-id"_s,
-                          u"MEM%1"_s.arg(i, 13, 10, QChar(u'0'))});
-        if (!emu.waitForStarted() || !emu.waitForReadyRead(10000)) {
+        auto emu = std::make_unique<QProcess>();
+        emu->start(tlemu, {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, u"50"_s, u"--device-id"_s,
+                           u"MEM%1"_s.arg(i, 13, 10, QChar(u'0'))});
+        if (!emu->waitForStarted() || !emu->waitForReadyRead(10000)) {
             std::fprintf(stderr, "tlemu did not start\n");
             return 1;
         }
-        const QString port = QString::fromUtf8(emu.readLine()).trimmed();
+        if (before) {
+            before->terminate();
+            before->waitForFinished(5000);
+        }
+        const QString port = QString::fromUtf8(emu->readLine()).trimmed();
         const QString link = QDir(folder).filePath(u"reader"_s);
         QFile::link(port, link);
         while (!station.canReadLine() && station.state() == QProcess::Running)
@@ -122,8 +130,9 @@ int Memory(const QString &tlctl, const QString &tlemu, const QStringList &common
             return 1;
         }
         QFile::remove(link);
-        emu.terminate();
-        emu.waitForFinished(5000);
+        // Unplugged long enough for the station to have seen it go.
+        QThread::msleep(800);
+        before = std::move(emu);
         last = RssKib(station.processId());
         if (i == 10)
             atTenth = last;
@@ -131,6 +140,10 @@ int Memory(const QString &tlctl, const QString &tlemu, const QStringList &common
             std::printf("reader %d: station RSS %ld KiB\n", i, last);
             std::fflush(stdout);
         }
+    }
+    if (before) {
+        before->terminate();
+        before->waitForFinished(5000);
     }
     station.terminate();
     station.waitForFinished(20000);

@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -208,6 +211,12 @@ private:
         const bool vanished = found->second.Vanished;
         const QString plugKey = found->second.PlugKey;
         Running.erase(found);
+#if defined(__GLIBC__)
+        // Each reader's run has threads of its own, and the C library keeps what they freed
+        // for later in arenas of their own: handed back here, a desk that runs all day
+        // stays at the size it had after its first readers.
+        ::malloc_trim(0);
+#endif
         Record(report, plugKey);
 
         // Came back while its run failed: the reader is tried again (the journal says what it
