@@ -81,6 +81,16 @@ QString PortKey(const QString &port)
     return real.isEmpty() ? port : real;
 }
 
+// Each reader's run has threads of its own, and the C library keeps what they freed for
+// later in arenas of their own: handed back once a run has ended, a desk that runs all
+// day stays near the size it had after its first readers.
+void HandBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 class TStation : public QObject
 {
 public:
@@ -211,12 +221,7 @@ private:
         const bool vanished = found->second.Vanished;
         const QString plugKey = found->second.PlugKey;
         Running.erase(found);
-#if defined(__GLIBC__)
-        // Each reader's run has threads of its own, and the C library keeps what they freed
-        // for later in arenas of their own: handed back here, a desk that runs all day
-        // stays at the size it had after its first readers.
-        ::malloc_trim(0);
-#endif
+        HandBackFreedMemory();
         Record(report, plugKey);
 
         // Came back while its run failed: the reader is tried again (the journal says what it
