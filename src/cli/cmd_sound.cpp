@@ -196,9 +196,13 @@ int RunSound(TContext &ctx, const QStringList &argv)
     TArgs args(argv, {u"count"_s, u"amplitude"_s, u"zero"_s, u"period"_s, u"o"_s, u"wav"_s, u"addr"_s},
                {u"sine"_s, u"json"_s});
     const QString sub = args.Positional.value(0);
-    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || (sub == u"wav"_s && args.Has(u"period"_s))) {
+    // --json tells what an upload took: the offline levels have nothing of the kind.
+    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || (sub == u"wav"_s && args.Has(u"period"_s)) ||
+        (sub != u"upload"_s && args.Has(u"json"_s))) {
         if (const QString why = OptionProblem(args); !why.isEmpty())
             ctx.Err << "tlctl sound: " << why << "\n";
+        else if (args.Has(u"json"_s))
+            ctx.Err << "tlctl sound: --json is for sound upload\n";
         ctx.Err << Usage;
         return ExitUsage;
     }

@@ -64,6 +64,8 @@ private Q_SLOTS:
                                         << u"tlctl sound: unknown option --rate\nusage:"_s;
         QTest::newRow("empty output name")
             << QStringList{u"-o"_s, QString()} << 2 << QString() << u"tlctl sound: -o needs a value\nusage:"_s;
+        QTest::newRow("json offline") << QStringList{u"--json"_s} << 2 << QString()
+                                      << u"tlctl sound: --json is for sound upload\nusage:"_s;
     }
     void sine()
     {
