@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdio>
 
 #if defined(Q_OS_WIN)
@@ -18,9 +19,10 @@ namespace {
 
 void PrintHelp(QTextStream &out)
 {
-    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [-v] COMMAND [ARGS]\n\n"
+    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [-v] COMMAND [ARGS]\n\n"
            "  --port NAME      a serial port (ttyACM0, COM7, /dev/pts/3) or emu:<model>\n"
-           "  --timeout S      give up on the reader after S seconds\n"
+           "  --timeout S      give up on the reader after S seconds of silence (0.1 to 86400)\n"
+           "  --no-journal     write even when the write journal cannot be saved\n"
            "  -v               print the traffic\n\n"
            "Commands:\n";
     QList<TCommand> commands = Commands();
@@ -59,19 +61,25 @@ int main(int argc, char *argv[])
             return ExitOk;
         } else if (a == u"-v"_s || a == u"--verbose"_s) {
             ctx.Global.Verbose = true;
+        } else if (a == u"--no-journal"_s) {
+            ctx.Global.NoJournal = true;
         } else if ((a == u"--port"_s || a == u"--timeout"_s) && !args.isEmpty()) {
             const QString value = args.takeFirst();
             if (a == u"--port"_s) {
                 ctx.Global.Port = value;
             } else {
+                // Below a tenth of a second no reader answers at all; nan and inf are no time.
                 bool ok = false;
                 const double seconds = value.toDouble(&ok);
-                if (!ok || seconds <= 0) {
-                    err << "tlctl: --timeout takes a number of seconds\n";
+                if (!ok || !std::isfinite(seconds) || seconds < 0.1 || seconds > 86400) {
+                    err << "tlctl: --timeout takes a number of seconds from 0.1 to 86400, not " << value << "\n";
                     return ExitUsage;
                 }
                 ctx.Global.TimeoutMs = int(seconds * 1000);
             }
+        } else if (a == u"--port"_s || a == u"--timeout"_s) {
+            err << "tlctl: " << a << " needs a value\n";
+            return ExitUsage;
         } else {
             err << "tlctl: unknown option " << a << "\n";
             return ExitUsage;

@@ -29,6 +29,11 @@ TArgs::TArgs(const QStringList &args, const QSet<QString> &withValue, const QSet
         if (withValue.contains(name)) {
             if (hasInline || i + 1 < args.size()) {
                 const QString value = hasInline ? inlineValue : args[++i];
+                // An empty value (-o '') names nothing: taken as none rather than ignored.
+                if (value.isEmpty()) {
+                    MissingValue << a;
+                    continue;
+                }
                 Values.insert(name, value);
                 Repeated[name] << value;
             } else {

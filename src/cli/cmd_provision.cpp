@@ -37,12 +37,16 @@ int RunProvision(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"ports"_s}, {u"json"_s});
     TWriteFiles plan;
-    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !args.Positional.isEmpty() ||
-        !WriteFilesFromArgs(ctx, args, u"provision"_s, plan)) {
-        ctx.Err << "usage: tlctl provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
-                   "[--ports all|P1,P2,...] [--json]\n";
+    const char usage[] = "tlctl provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
+                         "[--ports all|P1,P2,...] [--json]";
+    if (BadArgs(ctx, args, usage))
+        return ExitUsage;
+    if (!args.Has(u"settings"_s)) {
+        ctx.Err << "tlctl: --settings FILE is missing (usage: " << usage << ")\n";
         return ExitUsage;
     }
+    if (!WriteFilesFromArgs(ctx, args, u"provision"_s, plan))
+        return ExitUsage;
     // Every file is read before any reader is touched.
     if (QString error; !CheckWriteFiles(plan, error)) {
         ctx.Err << "tlctl provision: " << error << "\n";

@@ -19,6 +19,21 @@ namespace tl::cli {
 
 namespace {
 
+// The frame holds the address and the command as one byte each and counts the data in
+// one byte: what does not fit that, in words; empty when it fits.
+QString RawShapeProblem(const QString &addr, const QString &cmd, const QString &data)
+{
+    if (addr.size() != 2)
+        return u"--addr takes two hex digits, not \"%1\""_s.arg(addr);
+    if (cmd.size() != 2)
+        return u"CMD takes two hex digits, not \"%1\""_s.arg(cmd);
+    if (data.size() % 2 != 0)
+        return u"DATA takes whole bytes, two hex digits each, not %1 digits"_s.arg(data.size());
+    if (data.size() / 2 > 255)
+        return u"DATA holds at most 255 bytes, not %1"_s.arg(data.size() / 2);
+    return QString();
+}
+
 int RunInfo(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {u"json"_s});
@@ -61,7 +76,12 @@ int RunRaw(TContext &ctx, const QStringList &argv)
         return ExitUsage;
     const QString addr = args.Value(u"addr"_s, u"02"_s), cmd = args.Positional.value(0),
                   data = args.Positional.value(1);
-    // A request that cannot be composed is refused before the reader is opened.
+    // A request that cannot be composed is refused before the reader is opened, with what
+    // is wrong with it when that is its shape.
+    if (const QString why = RawShapeProblem(addr, cmd, data); !why.isEmpty()) {
+        ctx.Err << "tlctl: the request cannot be composed: " << why << "\n";
+        return ExitFailed;
+    }
     if (const TRequestFrame frame = ComposeRequestFrame(addr, cmd, data); !frame.Valid) {
         ctx.Err << "tlctl: " << frame.Error << "\n";
         return ExitFailed;

@@ -170,6 +170,8 @@ int RunScen(TContext &ctx, const QStringList &argv)
     const bool optionsFit = sub == u"make"_s || !args.Has(u"repeats"_s);
     if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !optionsFit ||
         (sub == u"show"_s && args.Has(u"o"_s))) {
+        if (const QString why = OptionProblem(args); !why.isEmpty())
+            ctx.Err << "tlctl scen: " << why << "\n";
         ctx.Err << Usage;
         return ExitUsage;
     }

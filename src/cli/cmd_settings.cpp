@@ -19,10 +19,8 @@ namespace {
 int RunDefaults(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"model"_s, u"o"_s, u"output"_s}, {});
-    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !args.Positional.isEmpty()) {
-        ctx.Err << "usage: tlctl settings defaults [--model MODEL] [-o FILE]\n";
+    if (BadArgs(ctx, args, "tlctl settings defaults [--model MODEL] [-o FILE]"))
         return ExitUsage;
-    }
     TOptionTable options;
     if (args.Has(u"model"_s)) {
         QString error;

@@ -7,6 +7,8 @@
 #include "sound/wavfile.h"
 #include "util/savefile.h"
 
+#include <QFileInfo>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -17,7 +19,7 @@ namespace {
 const char Usage[] = "usage: tlctl sound sine [--count N] [--amplitude A] [--zero Z] [--period P] [-o FILE]\n"
                      "       tlctl sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]\n"
                      "       tlctl --port P sound upload (--wav FILE | --sine) [--count N] [--amplitude A] [--zero Z]\n"
-                     "             [--period P] [--addr S]\n";
+                     "             [--period P] [--addr S] [--json]\n";
 
 // An option as a 32-bit number, or the default when it is absent.
 bool IntOption(TContext &ctx, const TArgs &args, const QString &name, int fallback, int &value)
@@ -180,14 +182,27 @@ int Upload(TContext &ctx, const TArgs &args)
                 << "); nothing was sent\n";
         return ExitFailed;
     }
-    return UploadBytes(ctx, LevelsToBytes(levels), address);
+    // What the journal names as the write's data: the file in full, or the sine's figures.
+    const QString source = wav ? QFileInfo(args.Value(u"wav"_s)).absoluteFilePath()
+                               : u"sine: %1 samples, period %2, amplitude %3, zero %4"_s.arg(levels.size())
+                                     .arg(args.Value(u"period"_s, QString::number(DefaultSinPeriod)),
+                                          args.Value(u"amplitude"_s, QString::number(DefaultAmplitude)),
+                                          args.Value(u"zero"_s, QString::number(DefaultZeroLevel)));
+    return UploadBytes(ctx, LevelsToBytes(levels), address, source, args.Has(u"json"_s));
 }
 
 int RunSound(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"count"_s, u"amplitude"_s, u"zero"_s, u"period"_s, u"o"_s, u"wav"_s, u"addr"_s}, {u"sine"_s});
+    TArgs args(argv, {u"count"_s, u"amplitude"_s, u"zero"_s, u"period"_s, u"o"_s, u"wav"_s, u"addr"_s},
+               {u"sine"_s, u"json"_s});
     const QString sub = args.Positional.value(0);
-    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || (sub == u"wav"_s && args.Has(u"period"_s))) {
+    // --json tells what an upload took: the offline levels have nothing of the kind.
+    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || (sub == u"wav"_s && args.Has(u"period"_s)) ||
+        (sub != u"upload"_s && args.Has(u"json"_s))) {
+        if (const QString why = OptionProblem(args); !why.isEmpty())
+            ctx.Err << "tlctl sound: " << why << "\n";
+        else if (args.Has(u"json"_s))
+            ctx.Err << "tlctl sound: --json is for sound upload\n";
         ctx.Err << Usage;
         return ExitUsage;
     }
@@ -205,7 +220,8 @@ const TRegistrar registrar(
     {u"sound"_s,
      u"sound sine [--count N] [--amplitude A] [--zero Z] [--period P] [-o FILE]   sine levels, one a line\n"
      "  sound wav FILE [--count N] [--amplitude A] [--zero Z] [-o FILE]   a WAV file's levels (header on stderr)\n"
-     "  --port P sound upload (--wav FILE | --sine) [level options] [--addr S]   the levels into reader memory"_s,
+     "  --port P sound upload (--wav FILE | --sine) [level options] [--addr S] [--json]   the levels into reader "
+     "memory"_s,
      RunSound});
 
 } // namespace

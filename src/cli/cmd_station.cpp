@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -35,6 +38,7 @@ namespace {
 // A port that vanishes and comes back while its reader fails is tried again, but not
 // for ever: a reader that fails after every restart would otherwise be written in a loop.
 constexpr int MaxAttemptsWhilePresent = 3;
+constexpr qint64 MaxStationCount = 1000000;
 
 QString DefaultLogPath()
 {
@@ -66,6 +70,16 @@ QString PortKey(const QString &port)
     const QString path = port.contains(u'/') ? port : u"/dev/"_s + port;
     const QString real = QFileInfo(path).canonicalFilePath();
     return real.isEmpty() ? port : real;
+}
+
+// Each reader's run has threads of its own, and the C library keeps what they freed for
+// later in arenas of their own: handed back once a run has ended, a desk that runs all
+// day stays near the size it had after its first readers.
+void HandBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 class TStation : public QObject
@@ -105,6 +119,7 @@ private:
         std::unique_ptr<QThread> Thread;
         std::shared_ptr<TReaderReport> Report;
         bool Vanished = false; // its port went away while it ran (a restart, or unplugged)
+        QString PlugKey;       // what a reader without a device identifier is counted by
     };
 
     // The ports there are now, by key: the system's readers and every folder's entries.
@@ -126,6 +141,8 @@ private:
             it = present.count(*it) ? std::next(it) : Handled.erase(it);
         for (auto it = Attempts.begin(); it != Attempts.end();)
             it = present.count(it.key()) ? std::next(it) : Attempts.erase(it);
+        for (auto it = PlugOf.begin(); it != PlugOf.end();)
+            it = present.count(it.key()) || Running.count(it.key()) ? std::next(it) : PlugOf.erase(it);
         bool restarting = false;
         for (auto &[key, run] : Running) {
             if (!present.count(key))
@@ -149,16 +166,21 @@ private:
     void Start(const QString &key, const QString &port)
     {
         ++Attempts[key];
+        if (!PlugOf.contains(key))
+            PlugOf.insert(key, ++Plugs);
         TRun &run = Running[key];
         run.Port = port;
+        run.PlugKey = u"plug:%1"_s.arg(PlugOf.value(key));
         run.Report = std::make_shared<TReaderReport>();
         auto report = run.Report;
         const TGlobalOptions global = Ctx.Global;
         // Once per device: a reader written in this run is left alone when it comes back,
         // unless its journal says a write of it did not finish since.
+        // A reader without a device identifier cannot be told from another: each plug is a
+        // reader of its own, and written.
         auto shouldWrite = [this](const QString &deviceId, bool lastWriteUnfinished) {
             const QMutexLocker lock(&DoneLock);
-            return lastWriteUnfinished || !DoneIds.contains(deviceId);
+            return lastWriteUnfinished || deviceId.trimmed().isEmpty() || !DoneIds.contains(deviceId);
         };
         run.Thread.reset(QThread::create([report, global, port, shouldWrite, plan = Plan] {
             *report = ProvisionOne(global, port, plan, shouldWrite);
@@ -175,8 +197,10 @@ private:
         found->second.Thread->wait();
         const TReaderReport report = *found->second.Report;
         const bool vanished = found->second.Vanished;
+        const QString plugKey = found->second.PlugKey;
         Running.erase(found);
-        Record(report);
+        HandBackFreedMemory();
+        Record(report, plugKey);
 
         // Came back while its run failed: the reader is tried again (the journal says what it
         // holds); otherwise the port is done with until it is unplugged. A port still away
@@ -205,9 +229,13 @@ private:
         ShowCount();
     }
 
-    void Record(const TReaderReport &r)
+    void Record(const TReaderReport &r, const QString &plugKey)
     {
-        if (!r.DeviceId.isEmpty()) {
+        if (r.NoDeviceId) {
+            // Counted once per plug: its tries while it stays plugged in are one reader.
+            LastOk.insert(plugKey, r.Ok);
+            LastOk.remove(u"port:"_s + r.Port);
+        } else if (!r.DeviceId.isEmpty()) {
             if (r.Ok) {
                 const QMutexLocker lock(&DoneLock);
                 DoneIds.insert(r.DeviceId);
@@ -233,10 +261,10 @@ private:
                                                : u"ok"_s;
         // Local time with its offset: the inventory is read by people, and compared across zones.
         const QDateTime now = QDateTime::currentDateTime();
-        const QString line =
-            CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port, r.DeviceId, r.Type,
-                     r.FirmwareVersion, QFileInfo(Plan.SettingsFile).absoluteFilePath(), result,
-                     r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written)});
+        const QString line = CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port,
+                                      r.NoDeviceId ? DeviceIdText(r) : r.DeviceId, r.Type, r.FirmwareVersion,
+                                      QFileInfo(Plan.SettingsFile).absoluteFilePath(), result,
+                                      r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written)});
         if (QString error; !AppendToFile(LogPath, line.toUtf8(), error) && !LogFailed) {
             // Told once: the readers matter more than the inventory.
             LogFailed = true;
@@ -323,23 +351,34 @@ private:
     std::map<QString, TRun> Running; // by port key
     QSet<QString> Handled;           // ports present whose reader has had its run
     QHash<QString, int> Attempts;    // runs per port while it stays present
-    QHash<QString, bool> LastOk;     // each reader's last outcome, by device id
-    QMutex DoneLock;                 // DoneIds is read from the readers' threads
-    QSet<QString> DoneIds;           // readers written well in this run
+    QHash<QString, int> PlugOf;      // each present port's plug, numbered from 1
+    int Plugs = 0;
+    QHash<QString, bool> LastOk; // each reader's last outcome, by device id (or plug)
+    QMutex DoneLock;             // DoneIds is read from the readers' threads
+    QSet<QString> DoneIds;       // readers written well in this run
 };
 
 int RunStation(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s}, {u"json"_s});
+    const char usage[] = "tlctl station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
+                         "[--watch-dir DIR ...] [--count N] [--json] [--log FILE]";
+    if (BadArgs(ctx, args, usage))
+        return ExitUsage;
     TWriteFiles plan;
     bool countOk = true;
     const qint64 count = args.Number(u"count"_s, 0, &countOk);
-    if (!args.Unknown.isEmpty() || !args.MissingValue.isEmpty() || !args.Positional.isEmpty() ||
-        !WriteFilesFromArgs(ctx, args, u"station"_s, plan) || !countOk || count < 0 || count > 1000000) {
-        ctx.Err << "usage: tlctl station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
-                   "[--watch-dir DIR ...] [--count N] [--json] [--log FILE]\n";
+    if (!countOk || count < 0 || count > MaxStationCount) {
+        ctx.Err << "tlctl station: --count takes a whole number from 0 to " << MaxStationCount << ", not "
+                << args.Value(u"count"_s) << "\n";
         return ExitUsage;
     }
+    if (!args.Has(u"settings"_s)) {
+        ctx.Err << "tlctl: --settings FILE is missing (usage: " << usage << ")\n";
+        return ExitUsage;
+    }
+    if (!WriteFilesFromArgs(ctx, args, u"station"_s, plan))
+        return ExitUsage;
     QStringList watchDirs;
     for (const QString &dir : args.AllValues(u"watch-dir"_s)) {
         // A folder such as /dev/serial/by-id exists only while some adapter is plugged in:

@@ -13,7 +13,8 @@ namespace tl::cli {
 
 namespace {
 constexpr int DefaultTimeoutMs = 30000;
-}
+constexpr int OpenWaitMs = 10000; // the port opens or fails long before this
+} // namespace
 
 void TTerminalPrompter::Error(const QString &text)
 {
@@ -35,18 +36,23 @@ bool TTerminalPrompter::Confirm(const QString &text)
     return true;
 }
 
+QString OptionProblem(const TArgs &args)
+{
+    if (!args.Unknown.isEmpty())
+        return u"unknown option "_s + args.Unknown.first();
+    if (!args.MissingValue.isEmpty())
+        return args.MissingValue.first() + u" needs a value"_s;
+    return QString();
+}
+
 bool BadArgs(TContext &ctx, const TArgs &args, const char *usage, int minWords, int maxWords)
 {
-    QString what;
-    if (!args.Unknown.isEmpty())
-        what = u"unknown option "_s + args.Unknown.first();
-    else if (!args.MissingValue.isEmpty())
-        what = args.MissingValue.first() + u" needs a value"_s;
-    else if (args.Positional.size() < minWords)
+    QString what = OptionProblem(args);
+    if (what.isEmpty() && args.Positional.size() < minWords)
         what = u"an argument is missing"_s;
-    else if (args.Positional.size() > maxWords)
+    if (what.isEmpty() && args.Positional.size() > maxWords)
         what = u"unexpected argument \""_s + args.Positional.value(maxWords) + u"\""_s;
-    else
+    if (what.isEmpty())
         return false;
     ctx.Err << "tlctl: " << what << " (usage: " << usage << ")\n";
     return true;
@@ -55,6 +61,8 @@ bool BadArgs(TContext &ctx, const TArgs &args, const char *usage, int minWords, 
 TOnlineSession::TOnlineSession(TContext &ctx) : Ctx(ctx), Prompt(ctx)
 {
     Ctl = std::make_unique<TReaderController>(Prompt);
+    // No one to ask on a command line: the write stops unless --no-journal said to go on.
+    Ctl->JournalPolicy = ctx.Global.NoJournal ? TReaderController::JournalOptional : TReaderController::JournalRequired;
     TReaderController *c = Ctl.get();
     QObject::connect(c, &TReaderController::PortOpenFailed, c, [this] {
         PortFailed = true;
@@ -188,8 +196,10 @@ int TOnlineSession::Connect(bool autoRead)
     Ctl->SelectPort(Ctx.Global.Port);
     const quint32 before = Ctl->LastFlowId();
     Ctl->TurnCOM();
-    // The open either fails at once or the identity request follows it.
-    if (!WaitFor([&] { return PortFailed || JobAfter(TReaderController::ActConnect, before); })) {
+    // The open either fails at once or the identity request follows it; --timeout is about
+    // the reader's silence, not the port, so a short one does not cut the open short.
+    if (!WaitFor([&] { return PortFailed || JobAfter(TReaderController::ActConnect, before); },
+                 qMax(TimeoutMs(), OpenWaitMs))) {
         Fail(u"the port did not open in time"_s);
         return ExitNoPort;
     }

@@ -77,6 +77,9 @@ private:
     std::function<void()> Wake; // the wait under way
 };
 
+// What is wrong with the options of a command (an unknown one, one without its value);
+// empty when nothing is.
+QString OptionProblem(const TArgs &args);
 // True after one line on stderr saying what is wrong with the command's arguments (an
 // unknown option, one without its value, too few or too many words), with the usage.
 bool BadArgs(TContext &ctx, const TArgs &args, const char *usage, int minWords = 0, int maxWords = 0);
@@ -110,7 +113,8 @@ int RunSettingsWrite(TContext &ctx, const QStringList &args);
 int RunScenRead(TContext &ctx, const QStringList &args);
 int RunScenWrite(TContext &ctx, const QStringList &args);
 // Writes bytes into reader memory from `address` on (the block write), with a progress
-// bar on a terminal.
-int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address);
+// bar on a terminal, journalled as coming from `source`; says what the reader took, as
+// JSON with `json`.
+int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QString &source, bool json);
 
 } // namespace tl::cli

@@ -53,6 +53,7 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         report.Type = c.DevName();
         report.DeviceId = c.DevUid();
         report.FirmwareVersion = c.DevSwVer();
+        report.NoDeviceId = !c.DevName().isEmpty() && c.DevUid().trimmed().isEmpty();
         if (rc == ExitOk && shouldWrite && !shouldWrite(report.DeviceId, c.UnfinishedWrite().has_value()))
             report.AlreadyDone = true;
         else if (rc == ExitOk)
@@ -70,6 +71,7 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
             report.Type = c.DevName();
             report.DeviceId = c.DevUid();
             report.FirmwareVersion = c.DevSwVer();
+            report.NoDeviceId = c.DevUid().trimmed().isEmpty();
         }
     }
     report.Log = errText;
@@ -105,6 +107,7 @@ QJsonObject ReportJson(const TReaderReport &r)
                        {u"error"_s, r.Error},
                        {u"type"_s, r.Type},
                        {u"deviceId"_s, r.DeviceId},
+                       {u"noDeviceId"_s, r.NoDeviceId},
                        {u"firmwareVersion"_s, r.FirmwareVersion},
                        {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
                        {u"written"_s, QJsonArray::fromStringList(r.Written)},
@@ -113,12 +116,19 @@ QJsonObject ReportJson(const TReaderReport &r)
                        {u"alreadyDone"_s, r.AlreadyDone}};
 }
 
+QString DeviceIdText(const TReaderReport &r)
+{
+    if (r.NoDeviceId)
+        return u"(no device id)"_s;
+    return r.DeviceId.isEmpty() ? u"-"_s : r.DeviceId.simplified();
+}
+
 QString ReportLine(const TReaderReport &r)
 {
     auto field = [](const QString &text) { return text.isEmpty() ? u"-"_s : text.simplified(); };
     const QString outcome = !r.Ok ? u"failed: "_s + r.Error.simplified() : r.AlreadyDone ? u"already done"_s : u"ok"_s;
     return r.Port + (r.PortAfter.isEmpty() ? QString() : u" -> "_s + r.PortAfter) + u'\t' + field(r.Type) + u'\t' +
-           field(r.DeviceId) + u'\t' + field(r.FirmwareVersion) + u'\t' + outcome + u'\t' +
+           DeviceIdText(r) + u'\t' + field(r.FirmwareVersion) + u'\t' + outcome + u'\t' +
            field(r.NotTaken.join(u", "_s)) + u'\t' + QString::number(r.Seconds, 'f', 1) + u" s\t"_s +
            (r.Written.isEmpty() ? u"wrote nothing"_s : u"wrote "_s + BlockListText(r.Written));
 }

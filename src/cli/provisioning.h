@@ -15,6 +15,7 @@ struct TReaderReport
     QString Port;
     QString PortAfter; // where the reader came back after its restart, when that moved
     QString Type, DeviceId, FirmwareVersion;
+    bool NoDeviceId = false; // identified, but its device identifier is empty or blank
     bool Ok = false;
     bool AlreadyDone = false; // identified and left alone: it had been written already
     QString Error;
@@ -39,6 +40,8 @@ bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command
 
 // A reader's report as provision --json and station --json give it.
 QJsonObject ReportJson(const TReaderReport &report);
+// The device identifier as a report line and the inventory show it.
+QString DeviceIdText(const TReaderReport &report);
 // A reader's report as one tab-separated line, without its line end.
 QString ReportLine(const TReaderReport &report);
 // The report's session log under -v, each line after the port.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 using namespace Qt::StringLiterals;
 
@@ -27,8 +29,13 @@ int WriteAndFollow(TContext &ctx, TOnlineSession &session)
         return ExitFailed;
     }
     if (!written.Ok) {
-        // The reader's own message is already on stderr.
-        ctx.Err << "tlctl: the write failed\n";
+        // The reader's own message (or why the write did not start) is already on stderr.
+        const TReaderController &c = session.Controller();
+        if (!c.JournalError().isEmpty() && !ctx.Global.NoJournal)
+            ctx.Err << "tlctl: nothing was written: the write journal cannot be saved (--no-journal writes "
+                       "without it)\n";
+        else
+            ctx.Err << "tlctl: the write failed\n";
         return ExitFailed;
     }
     return session.WaitForRestartAndRead();
@@ -62,8 +69,8 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
 bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
 {
     if (!plan.SettingsFile.isEmpty()) {
-        if (!QFileInfo(plan.SettingsFile).isFile()) {
-            error = u"no such file "_s + plan.SettingsFile;
+        if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
+            error = FileErrorText(plan.SettingsFile, why);
             return false;
         }
         TOptionTable probeOptions;
@@ -89,6 +96,12 @@ bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
         if (LoadScenFile(probe, scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, why) !=
             TScenFileResult::Loaded) {
             error = FileErrorText(scen.Path, (why.isEmpty() ? Str(TStr::BadScenFile) : why).trimmed());
+            return false;
+        }
+        // The reader would show such a colour as some other one.
+        if (const QString bad = scen.Light ? LightScenRangeError(scen.N, probe.Light(scen.N)) : QString();
+            !bad.isEmpty()) {
+            error = FileErrorText(scen.Path, bad);
             return false;
         }
     }
@@ -129,11 +142,12 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     // may replace an earlier one).
     for (const TWriteFiles::TScen &scen : plan.Scens)
         sent << (scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true));
+    // The journal is read later, from another folder perhaps: its files are named in full.
     QStringList sources;
     if (!plan.SettingsFile.isEmpty())
-        sources << plan.SettingsFile;
+        sources << QFileInfo(plan.SettingsFile).absoluteFilePath();
     for (const TWriteFiles::TScen &scen : plan.Scens)
-        sources << scen.Path;
+        sources << QFileInfo(scen.Path).absoluteFilePath();
     c.WriteSource = sources.join(u", "_s);
     // Scenarios alone leave the option block as the reader has it.
     if (plan.SettingsFile.isEmpty()) {
@@ -189,8 +203,8 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
         return ExitUsage;
     TWriteFiles plan;
     plan.SettingsFile = args.Positional.first();
-    if (!QFileInfo::exists(plan.SettingsFile)) {
-        ctx.Err << "tlctl: no such file " << plan.SettingsFile << "\n";
+    if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
+        ctx.Err << "tlctl: " << FileErrorText(plan.SettingsFile, why) << "\n";
         return ExitUsage;
     }
     TOnlineSession session(ctx);
@@ -257,7 +271,7 @@ int RunScenWrite(TContext &ctx, const QStringList &argv)
     return CheckConnectAndWrite(ctx, session, plan);
 }
 
-int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
+int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QString &source, bool json)
 {
     QString error;
     if (!CheckUploadRange(address, bytes.size(), error)) {
@@ -278,23 +292,42 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address)
                 << bytes.size() << " @" << addr << "   ";
         ctx.Err.flush();
     });
-    ctx.Out << UploadLine(bytes.size(), address) << "\n";
-    ctx.Out.flush();
+    if (!json) {
+        ctx.Out << UploadLine(bytes.size(), address) << "\n";
+        ctx.Out.flush();
+    }
+    c.WriteSource = source;
     const std::shared_ptr<TReaderJob> job = c.StartUpload(quint32(address), bytes);
     // Each 128-byte piece takes about 35 ms on the wire; allow for that on top of --timeout.
     const int budget = session.TimeoutMs() + int(bytes.size() / 128 + 1) * 100;
     const TOnlineSession::TOutcome outcome = session.WaitForJob(job, budget);
     if (terminal)
         ctx.Err << "\n";
-    if (job->Refused) {
-        ctx.Err << "tlctl: the link refused the upload\n";
+    // What the reader holds of the samples is said however the upload ended.
+    const QStringList taken = job->Outcome().Taken;
+    const QString takenText = taken.isEmpty() ? u"nothing"_s : BlockListText(taken);
+    QString failure;
+    if (job->Refused)
+        failure = !c.JournalError().isEmpty() && !ctx.Global.NoJournal
+                      ? u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s
+                      : u"the link refused the upload"_s;
+    else if (!outcome.Ended || !outcome.Ok)
+        failure = Str(TStr::UploadFailed);
+    if (json) {
+        PrintJson(ctx.Out, QJsonObject{{u"ok"_s, failure.isEmpty()},
+                                       {u"error"_s, failure},
+                                       {u"address"_s, address},
+                                       {u"bytes"_s, bytes.size()},
+                                       {u"written"_s, QJsonArray::fromStringList(taken)}});
+    }
+    if (!failure.isEmpty()) {
+        ctx.Err << "tlctl: " << failure << "\n";
+        ctx.Err << "tlctl: the reader took " << takenText << "\n";
         return ExitFailed;
     }
-    if (!outcome.Ended || !outcome.Ok) {
-        ctx.Err << Str(TStr::UploadFailed) << "\n";
-        return ExitFailed;
-    }
-    ctx.Out << outcome.Message << "\n";
+    if (!json)
+        ctx.Out << outcome.Message << "\n"
+                << "written: " << takenText << "\n";
     return ExitOk;
 }
 

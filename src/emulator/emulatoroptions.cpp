@@ -23,6 +23,7 @@ constexpr TOptionInfo OptionInfos[] = {
     {u"firmware-id", u"TEXT", u"firmware identifier in the identity (4 characters)"},
     {u"firmware-version", u"TEXT", u"firmware version in the identity (4 characters)"},
     {u"device-id", u"TEXT", u"device identifier in the identity (16 characters)"},
+    {u"no-device-id", nullptr, u"an identity whose device identifier is all zero bytes"},
     {u"no-pacing", nullptr, u"do not hold bytes for their 115200 baud wire time"},
     {u"restart-ms", u"MS", u"how long a restart after applying settings takes (500)"},
     {u"latency", u"MS", u"wait this long before every answer"},
@@ -111,6 +112,8 @@ bool ApplyEmulatorOption(TEmulatorOptions &options, const QString &name, const Q
             (name == u"firmware-id"_s ? options.FirmwareId
              : name == u"device-id"_s ? options.DeviceId
                                       : options.FirmwareVersion) = value;
+    } else if (name == u"no-device-id"_s) {
+        options.NoDeviceId = true;
     } else if (name == u"no-pacing"_s) {
         options.Pacing = false;
     } else if (name == u"no-comeback"_s) {

@@ -45,8 +45,9 @@ struct TEmulatorOptions
     QString FirmwareId;
     QString FirmwareVersion;
     QString DeviceId;
-    bool Pacing = true;  // every byte takes its 115200 baud 8N1 time on the wire
-    int RestartMs = 500; // how long the reader is away after applying settings
+    bool NoDeviceId = false; // the identity's device identifier is all zero bytes
+    bool Pacing = true;      // every byte takes its 115200 baud 8N1 time on the wire
+    int RestartMs = 500;     // how long the reader is away after applying settings
     TEmulatorFaults Faults;
     // Receives one line per frame in and out and per change of state, when set.
     std::function<void(const QString &line)> Trace;

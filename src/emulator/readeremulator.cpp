@@ -39,7 +39,9 @@ QByteArray MakeIdentity(const TEmulatorOptions &options)
                                : m.hasMatch()                ? m.captured(1)
                                                              : u"0000"_s;
     const QString version = options.FirmwareVersion.isEmpty() ? u"1.00"_s : options.FirmwareVersion;
-    const QString deviceId = options.DeviceId.isEmpty() ? u"EMU0000000000001"_s : options.DeviceId;
+    const QString deviceId = options.NoDeviceId           ? QString()
+                             : options.DeviceId.isEmpty() ? u"EMU0000000000001"_s
+                                                          : options.DeviceId;
     // Prefix, type, firmware id, firmware version, device id and two further fields.
     const QString fields[7] = {u"TL"_s,  IdentityTypeFor(options.Model), firmwareId, version, deviceId, u"EMULATOR"_s,
                                QString()};

@@ -264,11 +264,17 @@ void TSoundPage::Output(const QList<quint16> &levels)
         return;
     }
     Report(UploadLine(bytes.size(), address));
-    if (!Ctl.DirectWriteBuf(quint32(address), bytes)) {
+    // A job like every write: journalled before its first piece, so an upload cut off half
+    // way is told at the next connection.
+    UploadJob = Ctl.StartUpload(quint32(address), bytes);
+    if (UploadJob->IsFinished()) {
         const TReadPortThread &link = Ctl.Worker();
-        Report(Str(!link.PortOpen.load()      ? TStr::SoundUploadNotConnected
-                   : link.BlockPending.load() ? TStr::SoundUploadRunning
-                                              : TStr::SoundUploadExchanging));
+        // Refused because its journal record could not be saved: the job's box said why.
+        Report(!Ctl.JournalError().isEmpty() ? UploadJob->Outcome().Message
+               : !link.PortOpen.load()       ? Str(TStr::SoundUploadNotConnected)
+               : link.BlockPending.load()    ? Str(TStr::SoundUploadRunning)
+                                             : Str(TStr::SoundUploadExchanging));
+        UploadJob.reset();
         return;
     }
     UploadRunning = true;

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,7 @@ namespace tl {
 
 class TGuiPrompter;
 class TReaderController;
+class TReaderJob;
 
 // The "Звук" page: a row of sound levels made from a WAV file or a sine, saved as a
 // text file and written into reader memory by the link's block writes. The fields are
@@ -53,6 +56,7 @@ private:
     TGuiPrompter &Prompter;
     bool UploadRunning = false;
     qint64 UploadTotal = 0;
+    std::shared_ptr<TReaderJob> UploadJob; // the last upload, journalled as a write; held until the next
 
     QLineEdit *E_SNDfile = nullptr;
     QToolButton *B_selectSNDfile = nullptr;

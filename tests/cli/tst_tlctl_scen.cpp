@@ -187,7 +187,10 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         const TRun r = Tlctl(args);
         QCOMPARE(r.Code, 2);
-        QVERIFY2(r.Err.startsWith(u"usage: tlctl"_s), qPrintable(r.Err));
+        // The reason, when there is one beyond the words, comes first, in one line.
+        const bool option = args.contains(u"--x"_s);
+        QVERIFY2(r.Err.startsWith(option ? u"tlctl scen: unknown option --x\nusage: tlctl"_s : u"usage: tlctl"_s),
+                 qPrintable(r.Err));
     }
 };
 

@@ -60,7 +60,12 @@ private Q_SLOTS:
                                             << u"tlctl sound: --count takes a whole number\n"_s;
         QTest::newRow("amplitude too big") << QStringList{u"--amplitude"_s, u"99999999999"_s} << 2 << QString()
                                            << u"tlctl sound: --amplitude takes a whole number\n"_s;
-        QTest::newRow("unknown option") << QStringList{u"--rate"_s, u"1"_s} << 2 << QString() << u"usage:"_s;
+        QTest::newRow("unknown option") << QStringList{u"--rate"_s, u"1"_s} << 2 << QString()
+                                        << u"tlctl sound: unknown option --rate\nusage:"_s;
+        QTest::newRow("empty output name")
+            << QStringList{u"-o"_s, QString()} << 2 << QString() << u"tlctl sound: -o needs a value\nusage:"_s;
+        QTest::newRow("json offline") << QStringList{u"--json"_s} << 2 << QString()
+                                      << u"tlctl sound: --json is for sound upload\nusage:"_s;
     }
     void sine()
     {

@@ -5,6 +5,8 @@
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
+#include "indication/scenstore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -70,6 +72,13 @@ private Q_SLOTS:
         variant(u"interface7.xml"_s, u"(ID=\"InterfaceType\">)[0-9A-F]+"_s, u"\\107"_s);
         variant(u"colour-5.xml"_s, u"(ID=\"AcceptColor\">)[0-9]+"_s, u"\\1-5"_s);
         variant(u"soundGGXX.xml"_s, u"(ID=\"StandartSound\">)[0-9A-F]*"_s, u"\\1GGXX"_s);
+        // A light scenario whose second step's colour is out of range (H 400, S 101).
+        tl::TLightScen scen{};
+        scen.StepCount = 2;
+        scen.Step(1) = {120, 100, 100, 500};
+        scen.Step(2) = {400, 101, 100, 500};
+        QVERIFY(WriteFileBytes(Dir.filePath(u"hsv400.scn"_s), tl::LightScenToHex(scen).toLatin1() + "\r\n"));
+        QVERIFY(QDir().mkpath(Dir.filePath(u"folder.xml"_s)));
     }
 
     void nothingWrongReachesTheReader_data()
@@ -125,6 +134,44 @@ private Q_SLOTS:
             << none << QStringList{u"raw"_s} << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
         QTest::newRow("4 settings write, no file")
             << none << write << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
+        QTest::newRow("4 settings write, a folder") << none << write + QStringList{u"IN.folder.xml"_s} << 2
+                                                    << u"folder.xml: a folder, not a file"_s << QString() << 0;
+        QTest::newRow("4 settings write, a device")
+            << none << write + QStringList{u"/dev/null"_s} << 2 << u"/dev/null: not a regular file"_s << QString() << 0;
+        QTest::newRow("4 settings read, empty output name")
+            << none << QStringList{u"settings"_s, u"read"_s, u"-o"_s, QString()} << 2 << u"-o needs a value"_s
+            << QString() << 0;
+        QTest::newRow("4 timeout nan") << none << QStringList{u"--timeout"_s, u"nan"_s, u"info"_s} << 2
+                                       << u"--timeout takes a number of seconds from 0.1"_s << QString() << 0;
+        QTest::newRow("4 timeout inf") << none << QStringList{u"--timeout"_s, u"inf"_s, u"info"_s} << 2
+                                       << u"--timeout takes a number of seconds from 0.1"_s << QString() << 0;
+        QTest::newRow("4 timeout below a tenth") << none << QStringList{u"--timeout"_s, u"0.05"_s, u"info"_s} << 2
+                                                 << u"--timeout takes a number of seconds from 0.1"_s << QString() << 0;
+        QTest::newRow("4 station, count too large")
+            << none << QStringList{u"station"_s, u"--settings"_s, u"IN.in.xml"_s, u"--count"_s, u"99999999999"_s} << 2
+            << u"--count takes a whole number from 0 to 1000000"_s << QString() << 0;
+        // A request that does not fit the frame is refused with what does not fit.
+        QTest::newRow("2 raw, data of an odd length")
+            << none << QStringList{u"raw"_s, u"04"_s, u"060"_s} << 1 << u"DATA takes whole bytes"_s << QString() << 0;
+        QTest::newRow("2 raw, command of three digits") << none << QStringList{u"raw"_s, u"104"_s, u"06"_s} << 1
+                                                        << u"CMD takes two hex digits, not \"104\""_s << QString() << 0;
+        QTest::newRow("2 raw, address of three digits")
+            << none << QStringList{u"raw"_s, u"--addr"_s, u"1FF"_s, u"04"_s, u"06"_s} << 1
+            << u"--addr takes two hex digits, not \"1FF\""_s << QString() << 0;
+        QTest::newRow("2 raw, data longer than a frame")
+            << none << QStringList{u"raw"_s, u"04"_s, QString(600, u'0')} << 1
+            << u"DATA holds at most 255 bytes, not 300"_s << QString() << 0;
+        // A light colour the reader would show as another one never reaches it.
+        QTest::newRow("3 scen write, light colour out of range")
+            << none << QStringList{u"scen"_s, u"write"_s, u"--light"_s, u"3"_s, u"IN.hsv400.scn"_s} << 1
+            << u"шаг 2: цвет 400,101,100 (HSV out of range)"_s << QString() << 0;
+        QTest::newRow("3 provision, light colour out of range")
+            << none << QStringList{u"provision"_s, u"--settings"_s, u"IN.in.xml"_s, u"--light"_s, u"3=IN.hsv400.scn"_s}
+            << 1 << u"(HSV out of range)"_s << QString() << 0;
+        // A refused area open stops the write: no block, no close, no apply goes out after it.
+        QTest::newRow("6 settings write, area open refused")
+            << QStringList{u"--error"_s, u"01:81"_s} << write + QStringList{u"IN.in.xml"_s} << 1
+            << u"tlctl: the reader took nothing"_s << QString() << 0;
         // The time-out bounds silence: a slow reader that keeps answering is waited for
         // (42 answers of 40 ms each take more than the second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
@@ -153,8 +200,11 @@ private Q_SLOTS:
         TEmu emu;
         QVERIFY(emu.Start(emulator, Dir.filePath(u"trace.txt"_s)));
         QStringList args{u"--port"_s, emu.Port()};
-        for (const QString &a : command)
-            args << (a.startsWith(u"IN."_s) ? Dir.filePath(a.mid(3)) : a);
+        for (QString a : command) {
+            if (const qsizetype in = a.indexOf(u"IN."_s); in >= 0)
+                a = a.left(in) + Dir.filePath(a.mid(in + 3));
+            args << a;
+        }
         const TRun r = Run(args, Dir.filePath(u"data"_s));
         QCOMPARE(r.Code, code);
         QVERIFY2(r.Err.contains(err), qPrintable(r.Err));
@@ -167,36 +217,63 @@ private Q_SLOTS:
             QVERIFY2(writes <= memoryWrites, qPrintable(QString::number(writes)));
         else
             QVERIFY(writes > 0);
+        // Nothing wrong is applied either: no restart after a refused or failed write.
+        if (code != 0)
+            QCOMPARE(TracedRequests(emu.Trace, 0x05, 0x07), 0);
     }
 
     // A write cut off half way is told at once and remembered: the next connection to that
-    // reader says so, and a write that ends well clears it.
+    // reader (by its device id, or by its port when it tells none) says so, with the files
+    // named in full, and a write that ends well clears it.
     void partialWriteToldAndRemembered_data()
     {
         QTest::addColumn<int>("stopAfter"); // the reader answers this many requests, then falls silent
         QTest::addColumn<QString>("took");
+        QTest::addColumn<QStringList>("identity"); // tlemu's identity switches
         // 1 identity, 41 reads, then: open 01, options, close, open 02, sound 1, close, open 03, lights.
-        QTest::newRow("silent after the open") << 43 << u"nothing"_s;
-        QTest::newRow("silent after two blocks") << 48 << u"options, sound 1"_s;
-        QTest::newRow("silent among the lights") << 51 << u"options, sound 1, light "_s;
+        QTest::newRow("silent after the open") << 43 << u"nothing"_s << QStringList();
+        QTest::newRow("silent after two blocks") << 48 << u"options, sound 1"_s << QStringList();
+        QTest::newRow("silent among the lights") << 51 << u"options, sound 1, light "_s << QStringList();
+        QTest::newRow("no device id, silent after two blocks")
+            << 48 << u"options, sound 1"_s << QStringList{u"--no-device-id"_s};
+        QTest::newRow("blank device id, silent after two blocks")
+            << 48 << u"options, sound 1"_s << QStringList{u"--device-id"_s, u"    "_s};
     }
     void partialWriteToldAndRemembered()
     {
         QFETCH(int, stopAfter);
         QFETCH(QString, took);
-        const QString data = Dir.filePath(u"journal-%1"_s.arg(stopAfter));
+        QFETCH(QStringList, identity);
+        const QString data = Dir.filePath(
+            u"journal-%1-%2"_s.arg(stopAfter).arg(QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-')));
         const QString settings = Dir.filePath(u"in.xml"_s);
+        // The reader is reached through a link that stays while the emulator behind it changes,
+        // as a /dev/serial/by-id name stays with its adapter.
+        const QString link = Dir.filePath(u"by-id-%1"_s.arg(stopAfter));
         {
             TEmu emu;
-            QVERIFY(emu.Start({u"--stop-after"_s, QString::number(stopAfter)}, Dir.filePath(u"trace.txt"_s)));
-            const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, settings}, data);
-            QCOMPARE(r.Code, 1);
-            QVERIFY2(r.Err.contains(u"tlctl: the reader took "_s + took), qPrintable(r.Err));
+            QVERIFY(emu.Start(identity + QStringList{u"--stop-after"_s, QString::number(stopAfter)},
+                              Dir.filePath(u"trace.txt"_s)));
+            QFile::remove(link);
+            QVERIFY(QFile::link(emu.Port(), link));
+            // The settings file named as typed, from the folder it is in.
+            QProcess p;
+            p.setWorkingDirectory(Dir.path());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(u"XDG_DATA_HOME"_s, data);
+            p.setProcessEnvironment(env);
+            p.start(qEnvironmentVariable("TLCTL"), {u"--port"_s, link, u"settings"_s, u"write"_s, u"in.xml"_s});
+            QVERIFY(p.waitForFinished(90000));
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY2(err.contains(u"tlctl: the reader took "_s + took), qPrintable(err));
         }
         {
             TEmu emu;
-            QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
-            const TRun r = Run({u"--port"_s, emu.Port(), u"info"_s, u"--json"_s}, data);
+            QVERIFY(emu.Start(identity, Dir.filePath(u"trace.txt"_s)));
+            QFile::remove(link);
+            QVERIFY(QFile::link(emu.Port(), link));
+            const TRun r = Run({u"--port"_s, link, u"info"_s, u"--json"_s}, data);
             QCOMPARE(r.Code, 0);
             QVERIFY2(r.Err.contains(u"не была завершена"_s) && r.Err.contains(settings), qPrintable(r.Err));
             const QJsonObject unfinished =
@@ -211,14 +288,98 @@ private Q_SLOTS:
             QVERIFY(!unfinished.value(u"started"_s).toString().isEmpty());
 
             // Writing again finishes it.
-            const TRun again = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, settings}, data);
+            const TRun again = Run({u"--port"_s, link, u"settings"_s, u"write"_s, settings}, data);
             QCOMPARE(again.Code, 0);
             QVERIFY2(again.Out.contains(u"written: options, sound 1, light "_s), qPrintable(again.Out));
-            const TRun after = Run({u"--port"_s, emu.Port(), u"info"_s, u"--json"_s}, data);
+            const TRun after = Run({u"--port"_s, link, u"info"_s, u"--json"_s}, data);
             QCOMPARE(after.Code, 0);
             QVERIFY(!QJsonDocument::fromJson(after.RawOut).object().contains(u"unfinishedWrite"_s));
             QVERIFY2(!after.Err.contains(u"не была завершена"_s), qPrintable(after.Err));
         }
+    }
+
+    // A write whose journal record cannot be saved does not start, unless told to go on.
+    void journalThatCannotBeSaved_data()
+    {
+        QTest::addColumn<QStringList>("command"); // IN.x stands for a file made above
+        QTest::addColumn<bool>("noJournal");
+        const QStringList write{u"settings"_s, u"write"_s, u"IN.in.xml"_s};
+        const QStringList upload{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s, u"--json"_s};
+        QTest::newRow("settings write") << write << false;
+        QTest::newRow("settings write, --no-journal") << write << true;
+        QTest::newRow("sound upload") << upload << false;
+        QTest::newRow("sound upload, --no-journal") << upload << true;
+    }
+    void journalThatCannotBeSaved()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, noJournal);
+        // The data folder is a file: no journal folder can be made in it.
+        const QString data = Dir.filePath(u"data-is-a-file"_s);
+        QVERIFY(WriteFileBytes(data, "not a folder\n"));
+        TEmu emu;
+        QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
+        QStringList args{u"--port"_s, emu.Port()};
+        if (noJournal)
+            args << u"--no-journal"_s;
+        for (const QString &a : command)
+            args << (a.startsWith(u"IN."_s) ? Dir.filePath(a.mid(3)) : a);
+        const TRun r = Run(args, data);
+        if (noJournal) {
+            QVERIFY2(r.Code == 0, qPrintable(r.Err));
+            QVERIFY2(r.Err.contains(u"Журнал записи не сохранён"_s), qPrintable(r.Err));
+            QVERIFY(emu.MemoryWrites() > 0);
+            return;
+        }
+        QVERIFY2(r.Code == 1, qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"the write journal cannot be saved"_s) &&
+                     r.Err.contains(u"Запись не начата: не удалось сохранить журнал записи"_s),
+                 qPrintable(r.Err));
+        QCOMPARE(emu.MemoryWrites(), 0);
+        QCOMPARE(TracedRequests(emu.Trace, 0x05), 0);
+        if (command.contains(u"--json"_s)) {
+            const QJsonObject o = QJsonDocument::fromJson(r.RawOut).object();
+            QVERIFY(!o.value(u"ok"_s).toBool());
+            QVERIFY(o.value(u"error"_s).toString().contains(u"journal"_s));
+            QVERIFY(o.value(u"written"_s).toArray().isEmpty());
+        }
+    }
+
+    // An upload cut off half way says what the reader took, and the next connection knows.
+    void uploadCutOffToldAndRemembered()
+    {
+        const QString data = Dir.filePath(u"journal-upload"_s);
+        TEmu emu;
+        // The identity and two pieces of 128 bytes are answered, then nothing.
+        QVERIFY(emu.Start({u"--stop-after"_s, u"3"_s}, Dir.filePath(u"trace.txt"_s)));
+        const TRun r = Run({u"--port"_s, emu.Port(), u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s,
+                            u"--addr"_s, u"4096"_s, u"--json"_s},
+                           data);
+        QVERIFY2(r.Code == 1, qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"tlctl: the reader took samples 1000..10FF"_s), qPrintable(r.Err));
+        const QJsonObject o = QJsonDocument::fromJson(r.RawOut).object();
+        QVERIFY(!o.value(u"ok"_s).toBool());
+        QCOMPARE(o.value(u"written"_s).toArray(), QJsonArray{u"samples 1000..10FF"_s});
+        // The emulator's own log: two pieces written, the third never answered.
+        QCOMPARE(emu.MemoryWrites(), 3);
+
+        TEmu again;
+        QVERIFY(again.Start({}, Dir.filePath(u"trace.txt"_s)));
+        const TRun info = Run({u"--port"_s, again.Port(), u"info"_s, u"--json"_s}, data);
+        QCOMPARE(info.Code, 0);
+        const QJsonObject unfinished =
+            QJsonDocument::fromJson(info.RawOut).object().value(u"unfinishedWrite"_s).toObject();
+        QCOMPARE(unfinished.value(u"taken"_s).toArray(), QJsonArray{u"samples 1000..10FF"_s});
+        QCOMPARE(unfinished.value(u"planned"_s).toArray(), QJsonArray{u"samples 1000..1257"_s});
+        QVERIFY2(unfinished.value(u"source"_s).toString().startsWith(u"sine: 300 samples"_s),
+                 qPrintable(unfinished.value(u"source"_s).toString()));
+        // Uploaded whole, it is finished.
+        const TRun whole =
+            Run({u"--port"_s, again.Port(), u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s}, data);
+        QVERIFY2(whole.Code == 0, qPrintable(whole.Err));
+        QVERIFY2(whole.Out.contains(u"written: samples 1000..1257"_s), qPrintable(whole.Out));
+        const TRun after = Run({u"--port"_s, again.Port(), u"info"_s, u"--json"_s}, data);
+        QVERIFY(!QJsonDocument::fromJson(after.RawOut).object().contains(u"unfinishedWrite"_s));
     }
 
     // A relative port path is the path from the current folder.

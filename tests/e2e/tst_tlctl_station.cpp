@@ -228,6 +228,60 @@ private Q_SLOTS:
         QCOMPARE(station->exitCode(), 0);
     }
 
+    // A reader that tells no device identifier cannot be told from another: each plug is a
+    // reader of its own, written, counted and journalled under its port.
+    void readerWithoutDeviceId()
+    {
+        const QString inventory = Dir.filePath(u"noid.csv"_s);
+        auto station = StartStation({u"--count"_s, u"2"_s, u"--log"_s, inventory});
+        QVERIFY(station->waitForStarted());
+        auto emu = std::make_unique<TTlemu>();
+        const QString trace = Dir.filePath(u"trace-noid"_s);
+        QFile::remove(trace);
+        QVERIFY(emu->Start(FastTlemuSwitches() + QStringList{u"--no-device-id"_s, u"--trace"_s, trace}));
+        const QString port = emu->Port();
+        Emus.push_back(std::move(emu));
+
+        Plug(u"usb-z"_s, port);
+        const QJsonObject first = NextReport(*station);
+        QVERIFY2(first[u"ok"_s].toBool() && !first[u"alreadyDone"_s].toBool(),
+                 QJsonDocument(first).toJson().constData());
+        QVERIFY(first[u"noDeviceId"_s].toBool());
+        QCOMPARE(first[u"deviceId"_s].toString(), QString());
+        QVERIFY(first[u"written"_s].toArray().contains(u"light 8"_s));
+        QCOMPARE(station->state(), QProcess::Running); // one plug, one reader
+
+        // Its write is journalled under the port it was written on, and finished.
+        QDir journal(Dir.filePath(u"data/ZVB/tlconf/writes"_s));
+        const QStringList records = journal.entryList({u"no%20device%20id*"_s}, QDir::Files);
+        QCOMPARE(records.size(), 1);
+        QFile record(journal.filePath(records.first()));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QJsonObject o = QJsonDocument::fromJson(record.readAll()).object();
+        QVERIFY(o[u"finished"_s].toBool());
+        QVERIFY2(o[u"deviceId"_s].toString().endsWith(QDir(WatchDir()).filePath(u"usb-z"_s)),
+                 qPrintable(o[u"deviceId"_s].toString()));
+
+        // Plugged in again: a reader of its own, written again; the second ends the batch.
+        const int writes = TracedRequests(trace, 0x05);
+        Unplug(u"usb-z"_s);
+        QTest::qWait(700);
+        Plug(u"usb-z"_s, port);
+        const QJsonObject second = NextReport(*station);
+        QVERIFY2(second[u"ok"_s].toBool() && second[u"noDeviceId"_s].toBool(),
+                 QJsonDocument(second).toJson().constData());
+        QVERIFY(TracedRequests(trace, 0x05) > writes);
+        QVERIFY(station->waitForFinished(20000));
+        const QString err = QString::fromUtf8(station->readAllStandardError());
+        QVERIFY2(station->exitCode() == 0 && err.contains(u"2 done, 0 failed"_s), qPrintable(err));
+
+        QFile f(inventory);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[1].contains(u",(no device id),"_s), qPrintable(lines[1]));
+    }
+
     // SIGTERM while a reader is being written: it finishes, the summary follows, and the exit
     // code tells of the reader that failed before.
     void stopLetsWritesFinish()

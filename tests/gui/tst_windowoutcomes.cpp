@@ -225,10 +225,8 @@ private Q_SLOTS:
         QTest::newRow("connect, identity refused") << u"connect"_s << u"error=06:86"_s << L{noId} << L{} << false;
         QTest::newRow("write, refused by the reader") << u"write"_s << u"error=03:83"_s << L{writeErr} << L{} << true;
         QTest::newRow("write, reader falls silent") << u"write"_s << u"drop-every=1"_s << L{writeErr} << L{} << true;
-        // The reader refuses the area but takes the apply: it restarts with what it has,
-        // and the read after its restart reports on its own.
-        QTest::newRow("write, area not opened")
-            << u"write"_s << u"error=01:81"_s << L{writeErr} << L{Str(TStr::DataReadDone)} << true;
+        // The reader refuses the area: the write stops there, without a block or the apply.
+        QTest::newRow("write, area not opened") << u"write"_s << u"error=01:81"_s << L{writeErr} << L{} << true;
         QTest::newRow("read, reader falls silent") << u"read"_s << u"drop-every=1"_s << L{readErr} << L{} << true;
         QTest::newRow("read, address cut short") << u"read"_s << u"address"_s << L{readErr} << L{} << true;
         QTest::newRow("write, address cut short") << u"write"_s << u"address"_s << L{writeErr} << L{} << true;
@@ -304,6 +302,13 @@ private Q_SLOTS:
                          qPrintable(logInfo->toPlainText()));
             Find<QLineEdit>(*Window, u"addr"_s)->setText(u"02"_s);
         }
+        if (fault == u"error=01:81"_s) {
+            // The refused open was the write's last request: no block, close or apply after it.
+            QCOMPARE(CountFrames(frames, u"05 01"_s), 1);
+            QCOMPARE(Request(frames.last()), u"05 01"_s);
+            QCOMPARE(CountFrames(frames, u"05 03"_s), 0);
+            QCOMPARE(CountFrames(frames, u"05 07"_s), 0);
+        }
         if (fault == u"error=03:83"_s) {
             // The area the refused write opened was closed again, and nothing was applied.
             QCOMPARE(CountFrames(frames, u"05 02"_s), 1);
@@ -372,6 +377,38 @@ private Q_SLOTS:
         Settle(Str(TStr::ModeConnectedText), 1);
         QVERIFY(Prompter->Errors.isEmpty());
         QVERIFY(!Ctl().Journal().Unfinished(id));
+    }
+
+    // A write whose journal record cannot be saved asks first: No sends nothing, Yes writes.
+    void journalThatCannotBeSavedAsksFirst_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void journalThatCannotBeSavedAsksFirst()
+    {
+        QFETCH(bool, goOn);
+        MakeReader();
+        MakeWithReader({});
+        Connect();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"a-file"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Ctl().Journal().SetFolder(file + u"/writes"_s);
+        Prompter->Answer = goOn;
+        Prompter->Infos.clear();
+        ReaderLog.Clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), goOn ? 1 : 0);
+        QVERIFY(!Ctl().JournalError().isEmpty());
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::JournalQuestion).arg(Ctl().JournalError())});
+        QCOMPARE(Prompter->Errors, QStringList{});
+        const QStringList frames = ReaderLog.Frames();
+        QCOMPARE(CountFrames(frames, u"05 03"_s) > 0, goOn);
+        QCOMPARE(CountFrames(frames, u"05 07"_s), goOn ? 1 : 0);
     }
 
     // A reader that does not come back after a settings write: the last attempt's box,

@@ -4,6 +4,8 @@
 #include "log/logging.h"
 #include "protocol/answerdecoder.h"
 
+#include <QFileInfo>
+
 using namespace Qt::StringLiterals;
 
 // The controller's side of its jobs: what each answer means for the model and the
@@ -42,14 +44,36 @@ std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, cons
     // The caller holds the job; the connections below go with it.
     TReaderJob *j = job.get();
     auto start = [this, j, address, bytes] {
-        if (!DirectWriteBuf(address, bytes)) {
+        LastTaken.clear();
+        LastJournalError.clear();
+        // The link takes the block only while connected and idle; a write it would refuse
+        // is not journalled either.
+        TReadPortThread &worker = Conn->Worker();
+        const bool linkFree = worker.PortOpen.load() && !worker.QueueBusy.load() && !worker.BlockPending.load();
+        // Journalled like every other write, before its first piece goes out.
+        if (!linkFree || (!bytes.isEmpty() && !BeginJournal(*j, {UploadBlockName(address, bytes.size())})) ||
+            !DirectWriteBuf(address, bytes)) {
             j->Refused = true;
             j->Finish();
             return;
         }
+        // Each progress report comes before a piece goes out: what was reported is what the
+        // reader took, the pieces before it.
+        const QMetaObject::Connection progress =
+            connect(Conn.get(), &TConnection::BlockProgressed, j, [this, j, address](quint32, quint32 count) {
+                if (count == 0)
+                    return;
+                LastTaken = {UploadBlockName(address, count)};
+                j->SetTaken(LastTaken);
+            });
         connect(
             Conn.get(), &TConnection::BlockFinished, j,
-            [j](bool ok) {
+            [this, j, progress, address, size = bytes.size()](bool ok) {
+                disconnect(progress);
+                if (ok && size > 0) {
+                    LastTaken = {UploadBlockName(address, size)};
+                    j->SetTaken(LastTaken);
+                }
                 j->Dropped = !ok;
                 j->Finish();
             },
@@ -73,7 +97,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
         ModelPart.ShowDeviceInfo();
         // A reader coming back from our own write's restart is not a new connection.
         if (!Conn->Reconnecting()) {
-            FoundUnfinished = WriteJournal.Unfinished(ModelPart.Uid);
+            FoundUnfinished = WriteJournal.Unfinished(JournalKey());
             if (FoundUnfinished) {
                 Prompter.Information(UnfinishedWriteText(*FoundUnfinished));
                 Q_EMIT UnfinishedWriteFound(*FoundUnfinished);
@@ -132,6 +156,11 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
         // What the answer carries goes into the model here, on the model's own thread.
         StoreAnswer(event.Answer, ModelPart.Options, ModelPart.Scens, ModelPart.DevInfo);
         ReactToAnswer(*job, event.Answer);
+        // A memory area the reader would not open or close: what the write has left would
+        // go to an area it does not hold open, and its apply would restart the reader with
+        // part of the write. The write stops at that step.
+        if (IsWriteAction(job->Action()) && (event.Answer.Refused(SubOpen) || event.Answer.Refused(SubClose)))
+            WithdrawRest(*job, event.Seq);
         job->Answered(event.Answer, event.Seq, event.Text, event.Notice);
     } catch (const std::exception &e) {
         LogError(u"answer handler: "_s, e);
@@ -146,6 +175,27 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
         JobList->FrameAnswered(event.FlowId);
 }
 
+void TReaderController::WithdrawRest(TReaderJob &job, quint64 answeredSeq)
+{
+    // The worker waits for this handler with the answered frame at the head of its queue;
+    // it takes that one off itself.
+    const quint32 id = job.Id();
+    const QList<TCmdBuffer> withdrawn = Conn->Queue().Locked([&](QList<TCmdBuffer> &frames) {
+        QList<TCmdBuffer> taken;
+        for (auto it = frames.begin(); it != frames.end();) {
+            if (it->FlowId == id && it->Seq != answeredSeq) {
+                taken << *it;
+                it = frames.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    });
+    for (const TCmdBuffer &frame : withdrawn)
+        job.FrameDropped(frame, answeredSeq);
+}
+
 // ---------------------------------------------------------------- write journal
 
 QStringList TReaderController::LastWriteTaken() const
@@ -153,19 +203,59 @@ QStringList TReaderController::LastWriteTaken() const
     return LastTaken;
 }
 
-void TReaderController::JournalWrite(TReaderJob &job)
+QString TReaderController::JournalKey() const
+{
+    if (const QString id = ModelPart.Uid.trimmed(); !id.isEmpty())
+        return id;
+    // A reader that tells no device identifier cannot be told from another: its writes
+    // are remembered by the port, which the next connection there finds (a by-id name
+    // stays with its adapter). The key is longer than any identifier, so never one.
+    QString port = PortNameOf(Chooser.Selected());
+    if (port.isEmpty())
+        return QString();
+    if (port.contains(u'/'))
+        port = QFileInfo(port).absoluteFilePath();
+    return u"no device id, port "_s + port;
+}
+
+bool TReaderController::JournalWrite(TReaderJob &job)
 {
     const QStringList planned = job.PlannedBlocks();
     if (!IsWriteAction(job.Action()) || planned.isEmpty())
-        return;
+        return true;
     LastTaken.clear();
-    // A reader that has not told its identity cannot be told apart from another: its
-    // write goes unjournalled rather than into some other reader's record.
-    if (ModelPart.Uid.trimmed().isEmpty())
-        return;
-    job.JournalId = ModelPart.Uid;
+    return BeginJournal(job, planned);
+}
+
+bool TReaderController::BeginJournal(TReaderJob &job, const QStringList &planned)
+{
+    LastJournalError.clear();
+    const QString key = JournalKey();
+    if (key.isEmpty())
+        return true; // no reader to remember it by: nothing can go out either
     const QString source = WriteSource.isEmpty() ? Str(TStr::WriteSourceWindow) : WriteSource;
-    WriteJournal.Begin(job.JournalId, source, planned);
+    QString error;
+    if (WriteJournal.Begin(key, source, planned, &error)) {
+        job.JournalId = key;
+        return true;
+    }
+    // Unjournalled, a write cut off half way would go untold: it starts only when the
+    // user says to go on without the record.
+    LastJournalError = error;
+    switch (JournalPolicy) {
+    case JournalOptional:
+        Prompter.Information(Str(TStr::WritingWithoutJournal).arg(error));
+        return true;
+    case JournalAsk:
+        if (Prompter.Confirm(Str(TStr::JournalQuestion).arg(error)))
+            return true;
+        job.BoxShown = true; // the answer No was the user's own word on it
+        break;
+    case JournalRequired:
+        break;
+    }
+    job.RefusedWhy = Str(TStr::JournalNotSaved).arg(error);
+    return false;
 }
 
 QString TReaderController::UnfinishedWriteText(const TWriteRecord &record)

@@ -39,11 +39,14 @@ void TJobQueue::Commit()
             job->Queued(item);
             frames << item.Frame;
         }
-        // The journal knows of a write before its first block goes out.
-        if (BeforeSend)
-            BeforeSend(*job);
-        if (!frames.isEmpty() && Send)
+        // The journal knows of a write before its first block goes out; a write it cannot
+        // know of does not go out at all, unless the user said to go on without it.
+        if (BeforeSend && !BeforeSend(*job)) {
+            job->Refused = true;
+            job->Outstanding = 0;
+        } else if (!frames.isEmpty() && Send) {
             Send(frames);
+        }
     }
     Settle();
 }

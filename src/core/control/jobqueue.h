@@ -22,8 +22,9 @@ public:
 
     // Hands a committed job's frames to the link.
     std::function<void(const QList<TCmdBuffer> &)> Send;
-    // Called with a committed job before its first frame goes out.
-    std::function<void(TReaderJob &)> BeforeSend;
+    // Called with a committed job before its first frame goes out; false keeps its frames
+    // back and ends it refused.
+    std::function<bool(TReaderJob &)> BeforeSend;
 
     // Every Begin is paired with one Commit; true for the outermost, which creates the
     // job of `action` (an inner one joins it).

@@ -54,7 +54,7 @@ void TReaderController::Wire()
     c->IdentityPending = [jobs] { return jobs->IdentityPending(); };
     c->Outstanding = [jobs] { return jobs->Outstanding(); };
     jobs->Send = [c](const QList<TCmdBuffer> &frames) { c->Send(frames); };
-    jobs->BeforeSend = [this](TReaderJob &job) { JournalWrite(job); };
+    jobs->BeforeSend = [this](TReaderJob &job) { return JournalWrite(job); };
 
     connect(c, &TConnection::ModeChanged, this, &TReaderController::ModeChanged);
     connect(c, &TConnection::ConnectedChanged, this, &TReaderController::ConnectedChanged);
@@ -298,9 +298,28 @@ bool TReaderController::LoadScens()
     return ok;
 }
 
+bool TReaderController::RefuseUnfitScens()
+{
+    // A scenario the reader would show wrong is refused before a frame of the write is
+    // composed: the options of a write of both go with it or not at all.
+    const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
+    for (const int n : plan.Light) {
+        if (QString why = LightScenRangeError(n, ModelPart.Scens.Light(n)); !why.isEmpty()) {
+            JobList->Composing()->Refused = true;
+            JobList->Composing()->RefusedWhy = why;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TReaderController::SaveScens()
 {
     JobList->Begin(ActScenWrite);
+    if (RefuseUnfitScens()) {
+        JobList->Commit();
+        return false;
+    }
     // Queueing stops at the first request that cannot be queued.
     const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
     TScenStore &store = ModelPart.Scens;
@@ -322,8 +341,10 @@ void TReaderController::WriteSettingsAndScens()
 {
     SetMode(ModeExchange);
     JobList->Begin(ActWriteAll);
-    ComposeOptionsWrite();
-    SaveScens();
+    if (!RefuseUnfitScens()) {
+        ComposeOptionsWrite();
+        SaveScens();
+    }
     JobList->Commit();
 }
 

@@ -171,6 +171,15 @@ public:
     // connection to that reader.
     TWriteJournal &Journal() { return WriteJournal; }
     QString WriteSource; // the files a write comes from; empty: the window's own values
+    // What a write does when its journal record cannot be saved: ask the user (the
+    // window), refuse to start (tlctl), or go on and say so (tlctl --no-journal).
+    enum TJournalPolicy { JournalAsk, JournalRequired, JournalOptional };
+    TJournalPolicy JournalPolicy = JournalAsk;
+    // Why the last write's journal record could not be saved; empty when it was.
+    QString JournalError() const { return LastJournalError; }
+    // What the connected reader's writes are journalled under: its device identifier, or,
+    // for a reader that tells none, the port it is connected on.
+    QString JournalKey() const;
     // The blocks ("options", "light 3", "sound 1") the reader accepted in the last write.
     QStringList LastWriteTaken() const;
     // The reader's last write when it did not finish, as found at the connection.
@@ -251,7 +260,14 @@ private:
     void ReactToAnswer(TReaderJob &job, const TAnswer &answer);
     void OnConnectionEnded();
     void AddLogMemo(const QString &line);
-    void JournalWrite(TReaderJob &job);
+    bool JournalWrite(TReaderJob &job);
+    // Takes the frames of `job` still queued off the queue, each dropped for the job.
+    void WithdrawRest(TReaderJob &job, quint64 answeredSeq);
+    // Starts the journal record of `job` for `planned`; false when the write must not start.
+    bool BeginJournal(TReaderJob &job, const QStringList &planned);
+    // Refuses the job being composed when a marked scenario cannot go to the reader as it
+    // is (its box says why); true when it did.
+    bool RefuseUnfitScens();
 
     TPrompter &Prompter;
     std::unique_ptr<TConnection> Conn;
@@ -261,6 +277,7 @@ private:
     TWriteJournal WriteJournal;
     quint32 LastWriteJob = 0;
     QStringList LastTaken;
+    QString LastJournalError;
     std::optional<TWriteRecord> FoundUnfinished;
 };
 

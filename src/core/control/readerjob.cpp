@@ -113,6 +113,15 @@ void TReaderJob::FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq)
         ApplyLost = true;
 }
 
+void TReaderJob::SetTaken(const QStringList &taken)
+{
+    if (taken == Result.Taken)
+        return;
+    Result.Taken = taken;
+    if (!JournalId.isEmpty())
+        Host.JobJournal().SetTaken(JournalId, taken);
+}
+
 void TReaderJob::Fail(TJobOutcome &outcome, const QString &text)
 {
     outcome.Ok = false;
@@ -130,10 +139,18 @@ void TReaderJob::Finish()
     Done = true;
     const bool failed = Refused || Dropped || ErrorSeen;
     Result.Ok = !failed;
+    // Refused with a reason: its box says why; the job's own end (a write's flow end for
+    // the window) follows without a second box.
+    if (Refused && !RefusedWhy.isEmpty())
+        Fail(Result, RefusedWhy);
     Conclude(Result, failed);
+    if (Refused && !RefusedWhy.isEmpty()) {
+        Result.Ok = false;
+        Result.Message = RefusedWhy;
+    }
     if (Result.Ok && Result.Message.isEmpty())
         Result.Message = EndText;
-    if (IsWriteAction(Kind) && Result.Ok && !JournalId.isEmpty())
+    if ((IsWriteAction(Kind) || Kind == ActUpload) && Result.Ok && !JournalId.isEmpty())
         Host.JobJournal().Finish(JournalId);
     Q_EMIT finished(Result);
 }

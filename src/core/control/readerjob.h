@@ -87,6 +87,9 @@ public:
     bool RestartSeen = false; // the reader confirmed the apply or the reset
     bool RestartRefused = false;
     QString JournalId; // the device identifier the write is journalled under
+    // Why the job was refused before anything went out, when a box is to say it (the
+    // write's outcome then carries this text, not the generic write error).
+    QString RefusedWhy;
 
     // The frames of the job as they are queued: remembers its area requests, its apply
     // and its memory writes by sequence, so their answers (or their loss) are told apart.
@@ -97,6 +100,9 @@ public:
     void Answered(const TAnswer &answer, quint64 seq, const QString &resultText, quint8 notice);
     // A frame of the job went unanswered; `exchangedSeq` is the frame that was on the wire.
     void FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq);
+    // What the reader holds of a write that is not made of whole blocks (an upload taken
+    // piece by piece): replaces the blocks taken so far, in the outcome and the journal.
+    void SetTaken(const QStringList &taken);
     // Ends the job: its outcome is decided, shown where it must be, and `finished` sent.
     void Finish();
 

@@ -92,6 +92,15 @@ bool TWriteJournal::Took(const QString &deviceId, const QString &block, QString 
     return Save(*record, error);
 }
 
+bool TWriteJournal::SetTaken(const QString &deviceId, const QStringList &taken, QString *error)
+{
+    std::optional<TWriteRecord> record = Last(deviceId);
+    if (!record || record->Finished)
+        return false;
+    record->Taken = taken;
+    return Save(*record, error);
+}
+
 bool TWriteJournal::Finish(const QString &deviceId, QString *error)
 {
     std::optional<TWriteRecord> record = Last(deviceId);

@@ -40,6 +40,9 @@ public:
     bool Begin(const QString &deviceId, const QString &source, const QStringList &planned, QString *error = nullptr);
     // The reader accepted `block` of the write under way.
     bool Took(const QString &deviceId, const QString &block, QString *error = nullptr);
+    // What the reader holds of the write under way, when that is not whole blocks (an
+    // upload taken piece by piece): replaces the blocks taken so far.
+    bool SetTaken(const QString &deviceId, const QStringList &taken, QString *error = nullptr);
     // The write ended well.
     bool Finish(const QString &deviceId, QString *error = nullptr);
 

@@ -41,4 +41,10 @@ QString WriteBlockName(int address)
     return u"memory %1"_s.arg(address);
 }
 
+QString UploadBlockName(quint32 address, qint64 count)
+{
+    const auto hex = [](qint64 v) { return QString::number(v, 16).toUpper().rightJustified(4, u'0'); };
+    return u"samples %1..%2"_s.arg(hex(address), hex(qint64(address) + qMax<qint64>(count, 1) - 1));
+}
+
 } // namespace tl

@@ -25,5 +25,8 @@ struct TWritePlan
 // The name a block is journalled and reported under ("options", "sound 1", "light 3"),
 // from its address in the reader's memory.
 QString WriteBlockName(int address);
+// The name of `count` bytes of a sample upload from `address` on ("samples 1000..10FF",
+// the addresses in hex as the sound page shows them).
+QString UploadBlockName(quint32 address, qint64 count);
 
 } // namespace tl

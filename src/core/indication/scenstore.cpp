@@ -416,6 +416,17 @@ void RepairLightScen(TLightScen &scen)
         scen.Step(i) = TLightStep{};
 }
 
+QString LightScenRangeError(int n, const TLightScen &scen)
+{
+    const int steps = qMin(int(scen.StepCount), MaxScenSteps);
+    for (int i = 1; i <= steps; ++i) {
+        const TLightStep &s = scen.Step(i);
+        if (!IsValidHSV(s.H, s.S, s.V))
+            return Str(TStr::LightStepOutOfRange).arg(n).arg(i).arg(HSVToText(s.H, s.S, s.V));
+    }
+    return QString();
+}
+
 QString LightScenNames(int n)
 {
     if (!InRange(n))

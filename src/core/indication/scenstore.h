@@ -160,6 +160,10 @@ int LightScenFromText(const QString &text, TLightScen &scen, QString *error = nu
 bool IsValidLightScen(const TLightScen &scen);
 // Cuts the scenario at its first invalid step (keeping at least one) and zeroes the rest.
 void RepairLightScen(TLightScen &scen);
+// Why light scenario n cannot go to the reader as it is: the first of its steps whose
+// colour is outside the HSV ranges, named with that colour; empty when every step is in
+// range. The reader would show such a colour as some other one.
+QString LightScenRangeError(int n, const TLightScen &scen);
 
 // Display name of light scenario n (1..20) from the string table; empty outside.
 QString LightScenNames(int n);

@@ -78,6 +78,14 @@ QString BuiltIn(TStr id)
         return u"значения окна конфигуратора"_s;
     case TStr::PortBusy:
         return u"Порт %1 занят другой программой. Закройте её и подключитесь снова."_s;
+    // A write is remembered before it starts, so that one cut off half way is told at the
+    // next connection; these say what happens when that record cannot be saved.
+    case TStr::JournalNotSaved:
+        return u"Запись не начата: не удалось сохранить журнал записи (%1)"_s;
+    case TStr::JournalQuestion:
+        return u"Не удалось сохранить журнал записи (%1).\r\nБез него запись, прерванная на середине, не будет замечена при следующем подключении считывателя.\r\nЗаписать в считыватель без журнала?"_s;
+    case TStr::WritingWithoutJournal:
+        return u"Журнал записи не сохранён (%1): запись идёт без него"_s;
     case TStr::NotHexDigit:
         return u"Символ «%1» в позиции %2 не является шестнадцатеричной цифрой (допустимы 0-9 и A-F)"_s;
     case TStr::AnsBadCrcOrLength:
@@ -213,6 +221,9 @@ QString BuiltIn(TStr id)
         return u"Сценарий содержит ошибки\r\nисправить?"_s;
     case TStr::ScenStep:
         return u"Шаг: "_s;
+    // A light scenario step the reader would show as some other colour.
+    case TStr::LightStepOutOfRange:
+        return u"Световой сценарий %1, шаг %2: цвет %3 (HSV out of range)"_s;
     case TStr::SoundCannotOpen:
         return u"Невозможно открыть файл"_s;
     case TStr::SoundZeroBlockSize:

@@ -42,7 +42,10 @@ enum class TStr : int {
     UnfinishedWrite = 124, // %1 when it started, %2 what it wrote from, %3 what the reader took, %4 the whole write
     WriteTookNothing = 125,
     WriteSourceWindow = 126,
-    PortBusy = 127, // %1 the port
+    PortBusy = 127,              // %1 the port
+    JournalNotSaved = 128,       // %1 why the write journal could not be saved
+    JournalQuestion = 129,       // %1 the same
+    WritingWithoutJournal = 130, // %1 the same
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
@@ -133,7 +136,8 @@ enum class TStr : int {
     ScenStepsCount = 424, // %1 steps in use, %2 steps possible
     ScenErrorTitle = 425,
     ScenRepairQuestion = 426,
-    ScenStep = 427, // followed by the step's number, or "_" for none
+    ScenStep = 427,            // followed by the step's number, or "_" for none
+    LightStepOutOfRange = 428, // %1 the scenario, %2 the step, %3 its colour as H,S,V
 
     // 500..599: sound
     SoundCannotOpen = 500,

@@ -24,10 +24,17 @@ bool IsSpecialFile(const QString &path)
     return absolute.startsWith(u"/dev/"_s) || absolute.startsWith(u"/proc/"_s);
 }
 
+// Appends straight to the file, without Qt's write buffer, so a device that refuses the
+// bytes (/dev/full) says so at the write with the system's reason. A device or a pipe is
+// opened without Append: there is no end to go to, and Qt would try to seek to it (and
+// warn); truncating one means nothing either.
 bool WriteDirect(const QString &path, const QByteArray &data, QString &error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(data) != data.size() || !file.flush()) {
+    const QFileInfo info(path);
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                     (info.exists() && !info.isFile() ? QIODevice::NotOpen : QIODevice::Append);
+    if (!file.open(mode) || file.write(data) != data.size()) {
         error = file.errorString();
         return false;
     }
@@ -72,16 +79,7 @@ bool AppendToFile(const QString &path, const QByteArray &data, QString &error)
         error = u"cannot create the folder "_s + folder;
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        error = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteDirect(path, data, error);
 }
 
 bool LoadFile(const QString &path, qint64 limit, QByteArray &data, QString &error, bool *tooLarge)

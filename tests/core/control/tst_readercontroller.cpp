@@ -396,7 +396,13 @@ private Q_SLOTS:
         TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
-        // After the restart the read flow starts with a clear flag.
+        // The write stopped at the refused area: no block, no apply, so no restart.
+        NothingMoreComes();
+        QCOMPARE(flows.size(), 1);
+        QVERIFY(!Ctl->Reconnecting());
+        QVERIFY(Ctl->Connected());
+        // The next flow starts with a clear flag.
+        Ctl->btnLoadClick();
         TL_WAIT_COMPARE(flows.size(), 2, 15000);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
@@ -480,6 +486,30 @@ private Q_SLOTS:
         QCOMPARE(addresses.count(u"0303F3"_s), 1); // light 1 at 1011
         QVERIFY(!Ctl->LightScensChanged);
         QVERIFY(!Ctl->LightMarked(1));
+    }
+
+    // A light colour the reader would show as another one is refused before any frame is
+    // built, with the options of a write of both; the scenario stays marked for a later write.
+    void lightColourOutOfRangeIsRefused()
+    {
+        // Not connected: whatever would go out stays queued, where it can be seen.
+        Ctl->Scens().Light(3).Step(2) = TLightStep{400, 101, 100, 500};
+        Ctl->Scens().Light(3).StepCount = 2;
+        Ctl->MarkLight(3);
+        const QString why = LightScenRangeError(3, Ctl->Scens().Light(3));
+        QVERIFY(why.contains(u"400,101,100"_s));
+        QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
+        QVERIFY(!Ctl->SaveScens());
+        Ctl->WriteSettingsAndScens();
+        QVERIFY(Ctl->Queue().IsEmpty());
+        QCOMPARE(CountSent(Ctl->LogInfo()), 0);
+        QCOMPARE(Prompter->Errors, (QStringList{why, why}));
+        QCOMPARE(ended.size(), 2);
+        for (const QList<QVariant> &end : ended) {
+            QVERIFY(!end.at(2).toBool());
+            QCOMPARE(end.at(3).toString(), why);
+        }
+        QVERIFY(Ctl->LightMarked(3));
     }
 
     void readQueuesFortyScenarios()
