@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "control/readercontroller.h"
+#include "devices/devlist.h"
 #include "devices/portfolders.h"
 #include "devices/portwatcher.h"
 #include "errordot.h"
@@ -37,7 +38,10 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +104,19 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
     Ctl = std::make_unique<TReaderController>(*Prompter);
     Ctl->DebugMode = StartFlags.DebugMode;
     Ctl->DemoMode = StartFlags.DemoMode;
+    // The system's port list walks every terminal the system has: it is made on another
+    // thread while the controls are built, and is in the list before the window shows.
+    // The thread is waited for however the constructor ends.
+    QStringList ports;
+    const auto waitAndDelete = [](QThread *thread) {
+        thread->wait();
+        delete thread;
+    };
+    std::unique_ptr<QThread, decltype(waitAndDelete)> scan(
+        QThread::create(
+            [&ports, showAll = Ctl->ShowAllPorts, demo = Ctl->DemoMode] { ports = ListComDevices(showAll, demo); }),
+        waitAndDelete);
+    scan->start();
 
     setObjectName(u"MainForm"_s);
     InstallAccessibleNames();
@@ -117,7 +134,8 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
 
     Ctl->ResetToDefaults();
     turnCOM->setText(Str(TStr::Connect));
-    Ctl->btnUpdateClick();
+    scan->wait();
+    Ctl->RefreshPortList(ports);
     pCommon->Opt7->hide();
     Pages->setTabVisible(PageFirmware, StartFlags.ServiceMode);
     Pages->setTabVisible(PageVoice, false);
