@@ -19,10 +19,11 @@ namespace {
 
 void PrintHelp(QTextStream &out)
 {
-    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [-v] COMMAND [ARGS]\n\n"
+    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [--no-snapshot] [-v] COMMAND [ARGS]\n\n"
            "  --port NAME      a serial port (ttyACM0, COM7, /dev/pts/3) or emu:<model>\n"
            "  --timeout S      give up on the reader after S seconds of silence (0.1 to 86400)\n"
            "  --no-journal     write even when the write journal cannot be saved\n"
+           "  --no-snapshot    write even when the snapshot of the reader cannot be saved\n"
            "  -v               print the traffic\n\n"
            "Commands:\n";
     QList<TCommand> commands = Commands();
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
             ctx.Global.Verbose = true;
         } else if (a == u"--no-journal"_s) {
             ctx.Global.NoJournal = true;
+        } else if (a == u"--no-snapshot"_s) {
+            ctx.Global.NoSnapshot = true;
         } else if ((a == u"--port"_s || a == u"--timeout"_s) && !args.isEmpty()) {
             const QString value = args.takeFirst();
             if (a == u"--port"_s) {

@@ -46,6 +46,13 @@ enum class TStr : int {
     JournalNotSaved = 128,       // %1 why the write journal could not be saved
     JournalQuestion = 129,       // %1 the same
     WritingWithoutJournal = 130, // %1 the same
+    SnapshotNotSaved = 140,       // %1 why the snapshot of the reader could not be saved
+    SnapshotQuestion = 141,       // %1 the same
+    WritingWithoutSnapshot = 142, // %1 the same
+    SnapshotNothingRead = 143,
+    WriteSourceSnapshot = 144, // %1 the snapshot's file
+    RestoreQuestion = 145,     // %1 when the snapshot was taken
+    SnapshotDoesNotFit = 146,  // %1 the snapshot's file
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
