@@ -8,6 +8,7 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "namedwidgets.h"
+#include "scenpreview.h"
 #include "swatchdelegate.h"
 
 #include <QCheckBox>
@@ -126,6 +127,9 @@ void TIndicationPage::CreateControls()
 
     btnEditScheme = NamedButton(u"btnEditScheme"_s, u"Изменить"_s, this);
     btnEditScheme->hide();
+    Preview = new TScenPreview(this);
+    Preview->SetSource([this] { return SelectedLight > 0 ? Store.Light(SelectedLight) : TLightScen{}; });
+    Preview->hide();
     LoadLSScen = NamedButton(u"LoadLSScen"_s, u"Загрузить схему из файла"_s, this);
     SaveLSScen = NamedButton(u"SaveLSScen"_s, u"Сохранить схему в файл"_s, this);
     btnLoadScens = NamedButton(u"btnLoadScens"_s, u"Считать схему из считывателя"_s, this);
@@ -197,9 +201,11 @@ void TIndicationPage::CreateControls()
     auto *shown = new QVBoxLayout;
     shown->addWidget(SelScen, 1);
     shown->addWidget(LScenStrGrid, 1);
+    shown->addWidget(Preview);
     shown->addWidget(btnEditScheme);
     SelScen->setFixedWidth(124);
     LScenStrGrid->setFixedWidth(124);
+    Preview->setFixedWidth(124);
     auto *buttons = new QVBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{LoadLSScen, SaveLSScen, btnLoadScens, btnSaveScens,
                                                        btnSelectScheme, Button1, BrushSetInScens}) {
@@ -316,19 +322,30 @@ void TIndicationPage::ScenTreeSelectionChange()
 
 void TIndicationPage::ShowSelectedScen()
 {
+    const int shownBefore = SelectedLight;
     SelectedLight = 0;
     TScenKind kind;
     int n = 0;
-    if (!SelectedScen(kind, n))
+    if (!SelectedScen(kind, n)) {
+        Preview->Stop();
+        Preview->hide();
         return;
+    }
     if (kind == TScenKind::Sound) {
         SelScen->setPlainText(Store.GetSoundStr(n, true));
         LScenStrGrid->hide();
         btnEditScheme->hide();
+        Preview->Stop();
+        Preview->hide();
         SelScen->show();
         return;
     }
     SelectedLight = n;
+    // Another scenario plays from its start; the same one, changed, plays on.
+    Preview->Refresh();
+    if (n != shownBefore)
+        Preview->Rewind();
+    Preview->show();
     SelScen->setPlainText(Store.GetLightStr(n));
     SelScen->hide();
     LScenStrGrid->show();
@@ -403,6 +420,7 @@ void TIndicationPage::ShowMarks()
     if (!any) {
         LScenStrGrid->hide();
         btnEditScheme->hide();
+        Preview->hide();
         SelScen->show();
         SelScen->clear();
         ScenTreeSelectionChange();
@@ -423,6 +441,7 @@ void TIndicationPage::SimpleColorChange(const TColorRow &row, TColor color)
         return;
     Store.SetSimpleColor(row.Binding, color);
     Ctl.LightScensChanged = true;
+    Preview->Refresh();
 }
 
 void TIndicationPage::ColorsFromStore(bool showOnly)

@@ -4,6 +4,7 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "memo.h"
+#include "samplewaveview.h"
 #include "sound/samples.h"
 #include "sound/wavfile.h"
 #include "util/hexutil.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +59,47 @@ TSoundPage::TSoundPage(TReaderController &controller, TGuiPrompter &prompter, QW
     connect(B_selectLogfile, &QToolButton::clicked, this, &TSoundPage::B_selectLogfileClick);
     connect(&Ctl, &TReaderController::BlockProgressed, this, &TSoundPage::ShowProgress);
     connect(&Ctl, &TReaderController::BlockFinished, this, &TSoundPage::UploadFinished);
+
+    // The wave follows the fields: redrawn once typing pauses, not at every key.
+    WaveTimer = new QTimer(this);
+    WaveTimer->setSingleShot(true);
+    WaveTimer->setInterval(150);
+    connect(WaveTimer, &QTimer::timeout, this, &TSoundPage::UpdateWave);
+    for (QLineEdit *field : {E_SNDfile, E_snum, E_sndaddr, E_snul, E_smax, E_sinperiod})
+        connect(field, &QLineEdit::textChanged, WaveTimer, qOverload<>(&QTimer::start));
+    UpdateWave();
+}
+
+TSoundPage::TSoundFields TSoundPage::Fields() const
+{
+    return {ClampSampleCount(IntFieldValue(E_snum->text(), 0)), IntFieldValue(E_smax->text(), DefaultAmplitude),
+            IntFieldValue(E_snul->text(), DefaultZeroLevel), IntFieldValue(E_sinperiod->text(), DefaultSinPeriod),
+            IntFieldValue(E_sndaddr->text(), DefaultSampleAddress)};
+}
+
+void TSoundPage::UpdateWave()
+{
+    WaveTimer->stop();
+    const TSoundFields f = Fields();
+    QList<quint16> levels;
+    QString error;
+    // A chosen WAV file is what "Записать в считыватель" sends; without one, the sine.
+    if (B_writeSNDfile->isEnabled()) {
+        TWaveHeader header;
+        qint64 length = 0;
+        QList<qint16> values;
+        if (ReadWavHeader(E_SNDfile->text(), header, length) && header.BlockSize != 0 &&
+            ReadWavSamples(E_SNDfile->text(), header.BlockSize, f.N, values)) {
+            const TScaledLevels scaled = ScaleWavSamples(values, f.A, f.Z);
+            if (scaled.Ok)
+                levels = scaled.Levels;
+        }
+        Wave->SetLevels(TSampleWaveView::Wav, levels, f.Address);
+    } else {
+        if (!MakeSinSamples(f.N, f.A, f.Z, f.P, levels, error))
+            levels.clear();
+        Wave->SetLevels(TSampleWaveView::Sine, levels, f.Address);
+    }
 }
 
 void TSoundPage::CreateControls()
@@ -144,6 +187,9 @@ void TSoundPage::CreateControls()
     B_selectLogfile = Named<QToolButton>(u"B_selectLogfile"_s);
     E_SNDlogfile = Named<QLineEdit>(u"E_SNDlogfile"_s);
     fileRow(12, u"Label6"_s, u"Файл"_s, B_selectLogfile, E_SNDlogfile);
+
+    Wave = new TSampleWaveView(this);
+    grid->addWidget(Wave, 13, 0, 1, 4);
 }
 
 void TSoundPage::Report(const QString &text)
@@ -165,6 +211,8 @@ void TSoundPage::Fail(const QString &text)
 void TSoundPage::B_selectSNDfileClick()
 {
     B_writeSNDfile->setEnabled(false);
+    // Whatever the choice ends in, the wave shows what the buttons would send then.
+    WaveTimer->start();
     const QString path = Prompter.ChooseDataFile({E_SNDfile->text(), FileFilter, u"wav"_s, true});
     if (path.isEmpty())
         return;
@@ -203,9 +251,8 @@ void TSoundPage::B_writeSNDfileClick()
         Fail(Str(TStr::SoundZeroBlockSize));
         return;
     }
-    const int n = ClampSampleCount(IntFieldValue(E_snum->text(), 0));
-    const int a = IntFieldValue(E_smax->text(), DefaultAmplitude);
-    const int z = IntFieldValue(E_snul->text(), DefaultZeroLevel);
+    const TSoundFields f = Fields();
+    const int n = f.N, a = f.A, z = f.Z;
     Report(Str(TStr::SoundFromWav).arg(n).arg(qint64(z) - a).arg(qint64(z) + a));
     QList<qint16> values;
     if (!ReadWavSamples(path, header.BlockSize, n, values)) {
@@ -223,10 +270,8 @@ void TSoundPage::B_writeSNDfileClick()
 
 void TSoundPage::B_writeSNDsinClick()
 {
-    const int n = ClampSampleCount(IntFieldValue(E_snum->text(), 0));
-    const int a = IntFieldValue(E_smax->text(), DefaultAmplitude);
-    const int z = IntFieldValue(E_snul->text(), DefaultZeroLevel);
-    const int p = IntFieldValue(E_sinperiod->text(), DefaultSinPeriod);
+    const TSoundFields f = Fields();
+    const int n = f.N, a = f.A, z = f.Z, p = f.P;
     QList<quint16> levels;
     QString error;
     if (!MakeSinSamples(n, a, z, p, levels, error)) {
@@ -246,7 +291,7 @@ void TSoundPage::B_selectLogfileClick()
 
 void TSoundPage::Output(const QList<quint16> &levels)
 {
-    const qint64 address = IntFieldValue(E_sndaddr->text(), DefaultSampleAddress);
+    const qint64 address = Fields().Address;
     if (CB_sndlog->isChecked()) {
         const QString path = E_SNDlogfile->text();
         Report(Str(TStr::SoundTextFileWrite).arg(path));

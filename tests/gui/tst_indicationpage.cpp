@@ -9,8 +9,10 @@
 #include "lang/strings.h"
 #include "mainwindow.h"
 #include "readeremulator.h"
+#include "scenpreview.h"
 #include "settings/settingsfile.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -185,6 +188,59 @@ private Q_SLOTS:
         QVERIFY(p.btnEditScheme->isHidden());
         QCOMPARE(p.SelScen->toPlainText(), Store().GetSoundStr(1, true));
         QCOMPARE(p.SelScen->toPlainText().size(), 96);
+    }
+
+    // The swatch plays the scenario shown, in real time, and follows its changes; its
+    // timer runs only while it plays.
+    void preview()
+    {
+        TIndicationPage &p = Page();
+        TScenPreview *preview = p.Preview;
+        QTimer *tick = preview->findChild<QTimer *>();
+        QVERIFY(preview->isHidden());
+        p.Button1->click();
+        p.SelectScen(TScenKind::Light, 8); // red 270 ms, black 270 ms, once
+        QVERIFY(!preview->isHidden());
+        QCOMPARE(preview->ShownColor(), Red);
+        QVERIFY(!preview->Playing());
+        QVERIFY(!tick->isActive());
+        QAccessibleInterface *swatch = QAccessible::queryAccessibleInterface(preview->Swatch());
+        QCOMPARE(swatch->role(), QAccessible::Graphic);
+        QCOMPARE(swatch->text(QAccessible::Name), u"Предпросмотр сценария"_s);
+        QCOMPARE(swatch->text(QAccessible::Description), u"#FF0000 %0,100,100"_s);
+        QCOMPARE(preview->accessibleName(), u"Предпросмотр сценария"_s);
+
+        // Keyboard: the button is reached and pressed with the space bar.
+        QCOMPARE(preview->PlayButton()->text(), u"Пуск"_s);
+        preview->PlayButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(preview->PlayButton(), Qt::Key_Space);
+        QVERIFY(preview->Playing());
+        QCOMPARE(preview->PlayButton()->text(), u"Стоп"_s);
+        QCOMPARE(preview->ShownColor(), Red);
+        QVERIFY(tick->isActive());
+        QTRY_COMPARE(preview->ShownColor(), TColor(0));
+        QCOMPARE(preview->Frame().Step, 2);
+        // Played once: it rests on its first colour again and its timer stops.
+        QTRY_VERIFY(!preview->Playing());
+        QVERIFY(!tick->isActive());
+        QCOMPARE(preview->ShownColor(), Red);
+
+        // A simple colour changed on the page shows in the scenario it goes into at once.
+        const TScenStepRef accept = SimpleColorPairs(TSimpleColor::Accept).front();
+        p.SelectScen(TScenKind::Light, accept.Scen);
+        qint64 stepStart = 0;
+        for (int k = 1; k < accept.Step; ++k)
+            stepStart += Store().Light(accept.Scen).Step(k).Duration;
+        preview->Play();
+        p.AcceptColor->SetColor(Blue);
+        QCOMPARE(preview->Timeline().At(stepStart).Color, Blue);
+        QVERIFY(preview->Playing());
+
+        // A sound scenario has no preview: the swatch stops and goes.
+        p.SelectScen(TScenKind::Sound, 1);
+        QVERIFY(preview->isHidden());
+        QVERIFY(!preview->Playing());
+        QVERIFY(!tick->isActive());
     }
 
     void colorEdits_data()

@@ -2,9 +2,11 @@
 #include "files.h"
 #include "guitest.h"
 #include "readeremulator.h"
+#include "samplewaveview.h"
 #include "soundpage.h"
 #include "wavmaker.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -125,6 +127,60 @@ private Q_SLOTS:
         QCOMPARE(report.last(), u"Запись в файл: "_s + Dir.filePath(log));
         QCOMPARE(FileBytes(Dir.filePath(log)), text);
         QVERIFY(Prompter->Errors.isEmpty());
+    }
+
+    // The wave shows what a press would send, and follows the fields as they change.
+    void wave()
+    {
+        TSampleWaveView *wave = Page->Wave;
+        QCOMPARE(wave->Source(), TSampleWaveView::None); // no count yet
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(wave);
+        QCOMPARE(access->role(), QAccessible::Graphic);
+        QCOMPARE(access->text(QAccessible::Name), u"Форма сигнала"_s);
+
+        SineFields(u"9"_s, u"sine.txt"_s);
+        QTRY_COMPARE(wave->Levels().size(), 9);
+        QCOMPARE(wave->Source(), TSampleWaveView::Sine);
+        QCOMPARE(wave->Levels(), (QList<quint16>{647, 1063, 1284, 1207, 868, 426, 87, 10, 231}));
+        QCOMPARE(access->text(QAccessible::Description), u"Синус: в память считывателя входят 9 сэмплов из 9"_s);
+        Edit(u"E_snul"_s)->setText(u"700"_s);
+        QTRY_COMPARE(wave->Levels().first(), quint16(700));
+
+        // Six bytes below the top of memory: three samples fit, the rest are drawn red.
+        Edit(u"E_sndaddr"_s)->setText(u"65530"_s);
+        QTRY_COMPARE(wave->Address(), qint64(65530));
+        QCOMPARE(access->text(QAccessible::Description), u"Синус: в память считывателя входят 3 сэмплов из 9"_s);
+        auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
+        pages->setTabVisible(pages->indexOf(Page), true);
+        pages->setCurrentWidget(Page);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        const QImage image = wave->grab().toImage();
+        int red = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+        QVERIFY(red > 0);
+        Edit(u"E_snum"_s)->setText(u"400"_s);
+        Edit(u"E_sndaddr"_s)->setText(u"65000"_s);
+        QTRY_COMPARE(access->text(QAccessible::Description),
+                     u"Синус: в память считывателя входят 268 сэмплов из 400"_s);
+        Shot(*Window, u"sound-wave"_s);
+        Edit(u"E_sndaddr"_s)->setText(u"4096"_s);
+
+        // A WAV file chosen: its levels after scaling, as the text file gets them.
+        const QString wav = Dir.filePath(u"wave.wav"_s);
+        if (!MakePythonWav(wav, {0, 1000, -2000, 500}))
+            QSKIP("python3 could not write a WAV file");
+        Edit(u"E_snul"_s)->setText(u"647"_s);
+        Prompter->File = wav;
+        Press(u"B_selectSNDfile"_s);
+        QTRY_COMPARE(wave->Source(), TSampleWaveView::Wav);
+        // 647 * v / 2000 + 647, halves to even.
+        QCOMPARE(wave->Levels(), (QList<quint16>{647, 971, 0, 809}));
+        Box(u"CB_SNDnotwrite"_s)->setChecked(true);
+        Press(u"B_writeSNDfile"_s);
+        QCOMPARE(FileBytes(Dir.filePath(u"wave.log"_s)), TextLines({647, 971, 0, 809}));
     }
 
     void textOutputAndRefusals()
