@@ -9,6 +9,7 @@
 #include "readeremulator.h"
 #include "tlemuprocess.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,12 @@ private Q_SLOTS:
         const TReaderImage before = Ctl().ReadImage();
         // The mistake: the volume at 5 % and light 3 all blue, written.
         Find<QSpinBox>(*Window, u"Opt9"_s)->setValue(5);
+        // The page marks the control that differs from the reader.
+        auto *label = Find<QLabel>(*Window, u"lblOpt9"_s);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->toolTip(), u"в считывателе: 100"_s);
+        QVERIFY(!Find<QLabel>(*Window, u"lblOpt10"_s)->font().bold());
+        Shot(*Window, u"history-marks"_s);
         Find<QPushButton>(*Window, u"btnSave"_s)->click();
         WaitForReadBack();
         Ctl().Scens().SetColorScen(3, 0xFF0000, 1);
@@ -83,6 +90,9 @@ private Q_SLOTS:
         Ctl().SaveScens();
         WaitForReadBack();
         QVERIFY(Ctl().ReadImage() != before);
+        // Read back, the page holds what the reader holds: no mark is left.
+        QVERIFY(!label->font().bold());
+        QVERIFY(label->toolTip().isEmpty());
 
         THistoryDialog *dialog = OpenHistory();
         QVERIFY(dialog);
