@@ -82,6 +82,8 @@ private Q_SLOTS:
         QVERIFY(label->font().bold());
         QCOMPARE(label->toolTip(), u"в считывателе: 100"_s);
         QVERIFY(!Find<QLabel>(*Window, u"lblOpt10"_s)->font().bold());
+        // The bold caption gets the room it needs: nothing is cut off.
+        QTRY_VERIFY(label->width() >= label->sizeHint().width());
         Shot(*Window, u"history-marks"_s);
         Find<QPushButton>(*Window, u"btnSave"_s)->click();
         WaitForReadBack();
