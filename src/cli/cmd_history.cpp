@@ -1,7 +1,7 @@
 // tlctl history and restore: the snapshots kept before every write, and writing one back.
 #include "cli.h"
-#include "online.h"
 #include "history.h"
+#include "online.h"
 #include "optionprint.h"
 
 #include "control/snapshotstore.h"
@@ -19,25 +19,20 @@ namespace tl::cli {
 
 QJsonObject SnapshotJson(const TReaderSnapshot &s)
 {
-    return QJsonObject{{u"deviceId"_s, s.DeviceId},
-                       {u"taken"_s, s.Taken.toUTC().toString(Qt::ISODateWithMs)},
-                       {u"program"_s, s.Program},
-                       {u"model"_s, s.Model},
-                       {u"firmware"_s, s.Firmware},
-                       {u"hardware"_s, s.Hardware},
-                       {u"source"_s, s.Source},
-                       {u"planned"_s, QJsonArray::fromStringList(s.Planned)},
+    return QJsonObject{{u"deviceId"_s, s.DeviceId}, {u"taken"_s, s.Taken.toUTC().toString(Qt::ISODateWithMs)},
+                       {u"program"_s, s.Program},   {u"model"_s, s.Model},
+                       {u"firmware"_s, s.Firmware}, {u"hardware"_s, s.Hardware},
+                       {u"source"_s, s.Source},     {u"planned"_s, QJsonArray::fromStringList(s.Planned)},
                        {u"path"_s, s.Path}};
 }
 
 QJsonObject ImageChangeJson(const TImageChange &c)
 {
     if (c.Part == TImageChange::Option)
-        return QJsonObject{{u"option"_s, c.Name}, {u"caption"_s, c.Caption}, {u"old"_s, c.OldValue},
+        return QJsonObject{{u"option"_s, c.Name},  {u"caption"_s, c.Caption}, {u"old"_s, c.OldValue},
                            {u"new"_s, c.NewValue}, {u"oldHex"_s, c.Old},      {u"newHex"_s, c.New}};
-    return QJsonObject{{c.Part == TImageChange::Light ? u"light"_s : u"sound"_s, c.N},
-                       {u"old"_s, c.Old},
-                       {u"new"_s, c.New}};
+    return QJsonObject{
+        {c.Part == TImageChange::Light ? u"light"_s : u"sound"_s, c.N}, {u"old"_s, c.Old}, {u"new"_s, c.New}};
 }
 
 void PrintChanges(TContext &ctx, const QList<TImageChange> &changes, bool json)
@@ -150,9 +145,10 @@ int RunRestore(TContext &ctx, const QStringList &argv)
 const TRegistrar history({u"history"_s,
                           u"history [DEVICEID] [--json]   the snapshots kept before each write, newest first"_s,
                           RunHistory});
-const TRegistrar restore({u"restore"_s,
-                          u"--port P restore SNAPSHOT [--force] [--dry-run [--json]]   write a snapshot back, read back and compared"_s,
-                          RunRestore});
+const TRegistrar restore(
+    {u"restore"_s,
+     u"--port P restore SNAPSHOT [--force] [--dry-run [--json]]   write a snapshot back, read back and compared"_s,
+     RunRestore});
 
 } // namespace
 } // namespace tl::cli

@@ -68,9 +68,9 @@ int RunProvision(TContext &ctx, const QStringList &argv)
     std::vector<TReaderReport> reports(size_t(ports.size()));
     std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < ports.size(); ++i) {
-        threads.emplace_back(
-            QThread::create([&, i] { reports[size_t(i)] = ProvisionOne(ctx.Global, ports[i], plan, {}, manifest ? &*manifest : nullptr);
-            }));
+        threads.emplace_back(QThread::create([&, i] {
+            reports[size_t(i)] = ProvisionOne(ctx.Global, ports[i], plan, {}, manifest ? &*manifest : nullptr);
+        }));
         threads.back()->start();
     }
     for (auto &thread : threads)
@@ -92,11 +92,11 @@ int RunProvision(TContext &ctx, const QStringList &argv)
     return allOk ? ExitOk : ExitFailed;
 }
 
-const TRegistrar
-    registrar({u"provision"_s,
-               u"provision (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
-               u"[--ports all|P1,P2,...] [--dry-run] [--json]   into every reader at once, each read back; one line per reader"_s,
-               RunProvision});
+const TRegistrar registrar(
+    {u"provision"_s,
+     u"provision (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
+     u"[--ports all|P1,P2,...] [--dry-run] [--json]   into every reader at once, each read back; one line per reader"_s,
+     RunProvision});
 
 } // namespace
 } // namespace tl::cli

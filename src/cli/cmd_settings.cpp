@@ -139,7 +139,8 @@ int RunDiff(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {});
     if (!args.Unknown.isEmpty() || args.Positional.size() != 2) {
-        ctx.Err << "usage: tlctl [--port P] settings diff A B   (each a settings file, a snapshot or the word reader)\n";
+        ctx.Err
+            << "usage: tlctl [--port P] settings diff A B   (each a settings file, a snapshot or the word reader)\n";
         return ExitUsage;
     }
     if (args.Positional.count(u"reader"_s) > 0 && ctx.Global.Port.isEmpty()) {
@@ -218,7 +219,8 @@ const TRegistrar registrar(
     {u"settings"_s,
      u"settings defaults [--model MODEL] [-o FILE]   a settings file with the defaults\n"
      u"  settings show FILE [--json]   the option string, the options, colours and sound of a settings file\n"
-     u"  settings diff A B   what differs between two settings files or snapshots, or one and the reader on --port (reader)\n"
+     u"  settings diff A B   what differs between two settings files or snapshots, or one and the reader on --port "
+     u"(reader)\n"
      u"  --port P settings read [-o FILE] [--json]   the reader's options (and all scenarios, into the file)\n"
      u"  --port P settings write FILE [--dry-run [--json]]   a settings file into the reader, then read back and compared"_s,
      RunSettings});

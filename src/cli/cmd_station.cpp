@@ -424,11 +424,11 @@ int RunStation(TContext &ctx, const QStringList &argv)
     return station.Exec();
 }
 
-const TRegistrar
-    registrar({u"station"_s,
-               u"station (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
-               u"[--watch-dir DIR ...] [--count N] [--dry-run] [--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
-               RunStation});
+const TRegistrar registrar(
+    {u"station"_s,
+     u"station (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
+     u"[--watch-dir DIR ...] [--count N] [--dry-run] [--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
+     RunStation});
 
 } // namespace
 } // namespace tl::cli

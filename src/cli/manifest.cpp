@@ -92,7 +92,8 @@ bool LoadManifest(const QString &path, const TWriteFiles &base, TManifest &manif
         if (!known || heading.indexOf(h) != col) {
             error = name + u" row 1, column %1: "_s.arg(col + 1) +
                     (known ? u"\""_s + h + u"\" is named twice"_s
-                           : u"unknown column \""_s + h + u"\" (deviceId, settings, light1..20, sound1..20 or an option key)"_s);
+                           : u"unknown column \""_s + h +
+                                 u"\" (deviceId, settings, light1..20, sound1..20 or an option key)"_s);
             return false;
         }
     }
@@ -145,7 +146,8 @@ bool LoadManifest(const QString &path, const TWriteFiles &base, TManifest &manif
                 const TOptRecord &opt = table.At(table.IndexOf(h));
                 qint64 value = 0;
                 if (!ParseInteger(cell, value) || value < opt.IntMin() || value > opt.IntMax()) {
-                    error = at + u"\""_s + cell + u"\" is not a number from %1 to %2"_s.arg(opt.IntMin()).arg(opt.IntMax());
+                    error =
+                        at + u"\""_s + cell + u"\" is not a number from %1 to %2"_s.arg(opt.IntMin()).arg(opt.IntMax());
                     return false;
                 }
                 profile.Plan.Options.insert(h, ReverseIntToHex(value, 2 * opt.Size));

@@ -86,8 +86,7 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         if (rc == ExitOk && plan.DryRun && !report.AlreadyDone && !report.NotListed) {
             report.DryRun = true;
             const bool withOptions = !plan.SettingsFile.isEmpty() || !plan.Options.isEmpty();
-            report.Changes =
-                ImageChanges(c.ReadImage(), PlannedImage(c.ReadImage(), c.Model(), withOptions));
+            report.Changes = ImageChanges(c.ReadImage(), PlannedImage(c.ReadImage(), c.Model(), withOptions));
         }
         err.flush();
         report.Ok = rc == ExitOk;
@@ -155,17 +154,17 @@ bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command
 QJsonObject ReportJson(const TReaderReport &r)
 {
     QJsonObject o{{u"port"_s, r.Port},
-                       {u"ok"_s, r.Ok},
-                       {u"error"_s, r.Error},
-                       {u"type"_s, r.Type},
-                       {u"deviceId"_s, r.DeviceId},
-                       {u"noDeviceId"_s, r.NoDeviceId},
-                       {u"firmwareVersion"_s, r.FirmwareVersion},
-                       {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
-                       {u"written"_s, QJsonArray::fromStringList(r.Written)},
-                       {u"seconds"_s, qRound(r.Seconds * 10) / 10.0},
-                       {u"portAfter"_s, r.PortAfter},
-                       {u"alreadyDone"_s, r.AlreadyDone}};
+                  {u"ok"_s, r.Ok},
+                  {u"error"_s, r.Error},
+                  {u"type"_s, r.Type},
+                  {u"deviceId"_s, r.DeviceId},
+                  {u"noDeviceId"_s, r.NoDeviceId},
+                  {u"firmwareVersion"_s, r.FirmwareVersion},
+                  {u"notTaken"_s, QJsonArray::fromStringList(r.NotTaken)},
+                  {u"written"_s, QJsonArray::fromStringList(r.Written)},
+                  {u"seconds"_s, qRound(r.Seconds * 10) / 10.0},
+                  {u"portAfter"_s, r.PortAfter},
+                  {u"alreadyDone"_s, r.AlreadyDone}};
     if (!r.Profile.isEmpty() || r.NotListed)
         o.insert(u"profile"_s, r.NotListed ? QJsonValue() : QJsonValue(r.Profile));
     if (r.NotListed)
@@ -189,15 +188,16 @@ QString DeviceIdText(const TReaderReport &r)
 QString ReportLine(const TReaderReport &r)
 {
     auto field = [](const QString &text) { return text.isEmpty() ? u"-"_s : text.simplified(); };
-    const QString outcome = !r.Ok          ? u"failed: "_s + r.Error.simplified()
+    const QString outcome = !r.Ok           ? u"failed: "_s + r.Error.simplified()
                             : r.AlreadyDone ? u"already done"_s
                             : r.NotListed   ? u"not listed, left alone"_s
                                             : u"ok"_s;
     return r.Port + (r.PortAfter.isEmpty() ? QString() : u" -> "_s + r.PortAfter) + u'\t' + field(r.Type) + u'\t' +
            DeviceIdText(r) + u'\t' + field(r.FirmwareVersion) + u'\t' + outcome + u'\t' +
            field(r.NotTaken.join(u", "_s)) + u'\t' + QString::number(r.Seconds, 'f', 1) + u" s\t"_s +
-           (r.DryRun ? DryRunText(r.Changes)
-                     : r.Written.isEmpty() ? u"wrote nothing"_s : u"wrote "_s + BlockListText(r.Written)) +
+           (r.DryRun              ? DryRunText(r.Changes)
+            : r.Written.isEmpty() ? u"wrote nothing"_s
+                                  : u"wrote "_s + BlockListText(r.Written)) +
            (r.Profile.isEmpty() ? QString() : u"\tprofile: "_s + r.Profile);
 }
 

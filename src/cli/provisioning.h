@@ -24,8 +24,8 @@ struct TReaderReport
     bool AlreadyDone = false; // identified and left alone: it had been written already
     QString Error;
     QStringList NotTaken;
-    QStringList Written; // the blocks the reader accepted ("options", "light 3", ...)
-    bool DryRun = false; // read only: Changes says what the write would change
+    QStringList Written;    // the blocks the reader accepted ("options", "light 3", ...)
+    bool DryRun = false;    // read only: Changes says what the write would change
     QString Profile;        // the manifest's profile used ("readers.csv row 3", "command line")
     bool NotListed = false; // left alone: not in the manifest, and only listed readers are written
     QList<TImageChange> Changes;

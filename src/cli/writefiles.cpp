@@ -232,8 +232,7 @@ int CheckConnectAndWrite(TContext &ctx, TOnlineSession &session, const TWriteFil
 int RunSettingsWrite(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {u"dry-run"_s, u"json"_s});
-    if (BadArgs(ctx, args, "tlctl --port P settings write FILE [--dry-run [--json]]", 1, 1) ||
-        !DryRunArgs(ctx, args))
+    if (BadArgs(ctx, args, "tlctl --port P settings write FILE [--dry-run [--json]]", 1, 1) || !DryRunArgs(ctx, args))
         return ExitUsage;
     TWriteFiles plan;
     plan.DryRun = args.Has(u"dry-run"_s);

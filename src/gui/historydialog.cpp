@@ -33,7 +33,8 @@ THistoryDialog::THistoryDialog(TReaderController &controller, TPrompter &prompte
     auto *layout = new QVBoxLayout(this);
 
     const QString key = Ctl.JournalKey();
-    auto *title = new QLabel(u"Снимки считывателя %1 %2, сделанные перед записью в него:"_s.arg(Ctl.DevName(), key), this);
+    auto *title =
+        new QLabel(u"Снимки считывателя %1 %2, сделанные перед записью в него:"_s.arg(Ctl.DevName(), key), this);
     title->setObjectName(u"lblHistory"_s);
     title->setWordWrap(true);
     layout->addWidget(title);
@@ -69,9 +70,9 @@ THistoryDialog::THistoryDialog(TReaderController &controller, TPrompter &prompte
     if (!key.isEmpty())
         List = Ctl.Snapshots().List(key);
     for (const TReaderSnapshot &s : std::as_const(List)) {
-        auto *item = new QListWidgetItem(u"%1  перед записью: %2 (данные из: %3)"_s.arg(
-                                             TimeText(s), BlockListText(s.Planned), s.Source),
-                                         lstSnapshots);
+        auto *item = new QListWidgetItem(
+            u"%1  перед записью: %2 (данные из: %3)"_s.arg(TimeText(s), BlockListText(s.Planned), s.Source),
+            lstSnapshots);
         item->setToolTip(s.Path);
     }
     if (List.isEmpty())

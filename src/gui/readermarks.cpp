@@ -26,8 +26,7 @@ int OptionOf(const QWidget &control, int count)
 
 } // namespace
 
-TReaderMarks::TReaderMarks(QWidget &page, TReaderController &controller)
-    : QObject(&page), Page(page), Ctl(controller)
+TReaderMarks::TReaderMarks(QWidget &page, TReaderController &controller) : QObject(&page), Page(page), Ctl(controller)
 {
     const int count = Ctl.Options().Count();
     for (QWidget *control : Page.findChildren<QWidget *>()) {

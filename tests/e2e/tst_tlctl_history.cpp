@@ -39,7 +39,8 @@ private Q_SLOTS:
         QVERIFY(Dir.isValid());
         Data = Dir.filePath(u"data"_s);
         Trace = Dir.filePath(u"trace.txt"_s);
-        QVERIFY(Emu.Start(FastTlemuSwitches() + QStringList{u"--trace"_s, Trace, u"--device-id"_s, u"EMU0000000000042"_s}));
+        QVERIFY(
+            Emu.Start(FastTlemuSwitches() + QStringList{u"--trace"_s, Trace, u"--device-id"_s, u"EMU0000000000042"_s}));
     }
 
     // A settings file and a scenario written by mistake, then the snapshot from before the
@@ -107,7 +108,7 @@ private Q_SLOTS:
                                     << QStringList{u"light 3"_s};
         QTest::newRow("restore") << QStringList{u"restore"_s, u"NEWEST"_s} << QStringList{u"Volume"_s, u"light 3"_s};
         QTest::newRow("provision") << QStringList{u"provision"_s, u"--settings"_s, u"SETTINGS"_s, u"--light"_s,
-                                                  u"3=LIGHT"_s, u"--ports"_s, u"PORT"_s}
+                                                  u"3=LIGHT"_s,   u"--ports"_s,    u"PORT"_s}
                                    << QStringList{u"Volume"_s, u"light 3"_s};
     }
     void dryRunSendsNoWrite()
@@ -133,7 +134,7 @@ private Q_SLOTS:
                 for (const QJsonValue &v : found) {
                     const QJsonObject c = v.toObject();
                     named << (c.contains(u"option"_s) ? c.value(u"option"_s).toString()
-                                                       : u"light %1"_s.arg(c.value(u"light"_s).toInt()));
+                                                      : u"light %1"_s.arg(c.value(u"light"_s).toInt()));
                 }
                 QCOMPARE(named, changes);
             } else {
@@ -156,11 +157,11 @@ private Q_SLOTS:
         QTest::newRow("other reader") << QByteArray("DeviceId=\"EMU0000000000042\"")
                                       << QByteArray("DeviceId=\"EMU0000000000043\"") << false << 1
                                       << u"EMU0000000000043"_s;
-        QTest::newRow("other model") << QByteArray("Model=\"TL-5410\"") << QByteArray("Model=\"TL-5110\"") << false
-                                     << 1 << u"--force"_s;
-        QTest::newRow("other reader, --force") << QByteArray("DeviceId=\"EMU0000000000042\"")
-                                               << QByteArray("DeviceId=\"EMU0000000000043\"") << true << 0
-                                               << u"restored"_s;
+        QTest::newRow("other model") << QByteArray("Model=\"TL-5410\"") << QByteArray("Model=\"TL-5110\"") << false << 1
+                                     << u"--force"_s;
+        QTest::newRow("other reader, --force")
+            << QByteArray("DeviceId=\"EMU0000000000042\"") << QByteArray("DeviceId=\"EMU0000000000043\"") << true << 0
+            << u"restored"_s;
         QTest::newRow("not whole") << QByteArray("<Light N=\"7\">") << QByteArray("<Light N=\"77\">") << true << 1
                                    << u"not a whole snapshot"_s;
     }

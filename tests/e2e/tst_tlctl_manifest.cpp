@@ -26,10 +26,7 @@ private:
     QString Base, Light8;
 
     QString TraceOf(int reader) const { return Dir.filePath(u"trace%1.txt"_s.arg(reader)); }
-    TRun Run(const QStringList &args)
-    {
-        return Tlctl(args, 90000, {u"XDG_DATA_HOME="_s + Dir.filePath(u"data"_s)});
-    }
+    TRun Run(const QStringList &args) { return Tlctl(args, 90000, {u"XDG_DATA_HOME="_s + Dir.filePath(u"data"_s)}); }
     int Writes() const
     {
         int n = 0;
@@ -68,7 +65,8 @@ private Q_SLOTS:
         QByteArray xml = FileBytes(Base);
         xml.replace(R"(<Option ID="Volume">64</Option>)", R"(<Option ID="Volume">32</Option>)"); // 50 %
         QVERIFY(WriteFileBytes(Base, xml));
-        QVERIFY(WriteFileBytes(Dir.filePath(u"quiet.xml"_s), FileBytes(Base).replace("\"Volume\">32", "\"Volume\">0A")));
+        QVERIFY(
+            WriteFileBytes(Dir.filePath(u"quiet.xml"_s), FileBytes(Base).replace("\"Volume\">32", "\"Volume\">0A")));
         Light8 = Dir.filePath(u"l8.scn"_s);
         QCOMPARE(Run({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Light8}).Code, 0);
     }
@@ -109,8 +107,8 @@ private Q_SLOTS:
         const QString csv = Manifest(u"readers.csv"_s, "deviceId,settings,light8,Volume\n"
                                                        "EMU0000000000051,quiet.xml,,\n"
                                                        "EMU0000000000052,,l8.scn,20\n");
-        TRun r = Run({u"provision"_s, u"--settings"_s, Base, u"--manifest"_s, csv, u"--ports"_s, Ports.join(u','),
-                      u"--json"_s});
+        TRun r = Run(
+            {u"provision"_s, u"--settings"_s, Base, u"--manifest"_s, csv, u"--ports"_s, Ports.join(u','), u"--json"_s});
         QVERIFY2(r.Code == 0, qPrintable(r.Err));
         const QJsonArray report = QJsonDocument::fromJson(r.RawOut).array();
         QCOMPARE(report.size(), 3);

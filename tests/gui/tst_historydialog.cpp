@@ -121,7 +121,8 @@ private Q_SLOTS:
             QCOMPARE(Ctl().Snapshots().List(Ctl().JournalKey()).size(), writes);
             return;
         }
-        TL_WAIT_VERIFY(!Window->findChild<THistoryDialog *>() || !Window->findChild<THistoryDialog *>()->isVisible(), 5000);
+        TL_WAIT_VERIFY(!Window->findChild<THistoryDialog *>() || !Window->findChild<THistoryDialog *>()->isVisible(),
+                       5000);
         WaitForReadBack();
         // Settings and scenarios read back equal the snapshot, byte for byte; the page
         // shows the volume again.

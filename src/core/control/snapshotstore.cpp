@@ -2,9 +2,9 @@
 
 #include "control/readermodel.h"
 #include "control/writeplan.h"
+#include "link/cmdbuffer.h"
 #include "log/logging.h"
 #include "protocol/answer.h"
-#include "link/cmdbuffer.h"
 #include "settings/optiontable.h"
 #include "util/datafolder.h"
 #include "util/savefile.h"
@@ -111,8 +111,10 @@ QList<TImageChange> ImageChanges(const TReaderImage &from, const TReaderImage &t
             for (int i = 0; i < a.Count(); ++i) {
                 if (a.At(i).Value == b.At(i).Value)
                     continue;
-                changes << TImageChange{TImageChange::Option, i,          a.At(i).Name,        a.At(i).Caption,
-                                        a.At(i).Value,        b.At(i).Value, a.At(i).IntValue(), b.At(i).IntValue()};
+                changes << TImageChange{TImageChange::Option, i,
+                                        a.At(i).Name,         a.At(i).Caption,
+                                        a.At(i).Value,        b.At(i).Value,
+                                        a.At(i).IntValue(),   b.At(i).IntValue()};
             }
         }
     }

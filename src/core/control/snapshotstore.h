@@ -43,10 +43,10 @@ struct TImageChange
 {
     enum TPart { Option, Light, Sound };
     TPart Part = Option;
-    int N = 0;       // the option's position, or the scenario's number
-    QString Name;    // the option's key, or "light 3" / "sound 1"
-    QString Caption; // the option's caption; empty for a scenario
-    QString Old, New; // hex text as the reader holds it
+    int N = 0;                         // the option's position, or the scenario's number
+    QString Name;                      // the option's key, or "light 3" / "sound 1"
+    QString Caption;                   // the option's caption; empty for a scenario
+    QString Old, New;                  // hex text as the reader holds it
     qint32 OldValue = 0, NewValue = 0; // an option's values as numbers
 };
 // What writing `to` over `from` would change, options first, then sound and light

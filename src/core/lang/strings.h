@@ -46,6 +46,8 @@ enum class TStr : int {
     JournalNotSaved = 128,       // %1 why the write journal could not be saved
     JournalQuestion = 129,       // %1 the same
     WritingWithoutJournal = 130, // %1 the same
+
+    // A reader's snapshot before a write.
     SnapshotNotSaved = 140,       // %1 why the snapshot of the reader could not be saved
     SnapshotQuestion = 141,       // %1 the same
     WritingWithoutSnapshot = 142, // %1 the same

@@ -168,8 +168,7 @@ private Q_SLOTS:
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
         Ctl->btnSaveClick();
         TL_WAIT_COMPARE(ended.size(), 1, 15000);
-        QCOMPARE(Prompter->Questions,
-                 QStringList{Str(TStr::SnapshotQuestion).arg(Str(TStr::SnapshotNothingRead))});
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::SnapshotQuestion).arg(Str(TStr::SnapshotNothingRead))});
         QCOMPARE(ended.first().at(2).toBool(), goOn);
         QCOMPARE(Reader->Memory(27 + 9, 1) == QByteArray(1, char(0x32)), goOn);
         QVERIFY(Ctl->Snapshots().Devices().isEmpty());

@@ -2,8 +2,8 @@
 // not whole snapshots.
 #include "control/snapshotstore.h"
 
-#include "protocol/answer.h"
 #include "link/cmdbuffer.h"
+#include "protocol/answer.h"
 #include "settings/optiontable.h"
 
 #include <QDir>
@@ -158,8 +158,8 @@ private Q_SLOTS:
                                         << u"unknown option"_s;
         QTest::newRow("scenario short") << QByteArray("<Light N=\"3\">") << QByteArray("<Light N=\"3\">0")
                                         << u"Light 3 is not 248"_s;
-        QTest::newRow("scenario missing") << QByteArray("<Sound N=\"20\">") << QByteArray("<Sound N=\"21\">")
-                                          << u"number"_s;
+        QTest::newRow("scenario missing")
+            << QByteArray("<Sound N=\"20\">") << QByteArray("<Sound N=\"21\">") << u"number"_s;
         QTest::newRow("entity") << QByteArray("<Snapshot") << QByteArray("<!DOCTYPE x [<!ENTITY a \"b\">]><Snapshot")
                                 << u"declaration"_s;
     }
