@@ -85,6 +85,8 @@ void HandBackFreedMemory()
 class TStation : public QObject
 {
 public:
+    std::optional<TManifest> Manifest; // a profile per device id, when given
+
     TStation(TContext &ctx, TWriteFiles plan, QStringList watchDirs, int count, bool json, QString logPath)
         : Ctx(ctx), Plan(std::move(plan)), WatchDirs(std::move(watchDirs)), Count(count), Json(json),
           LogPath(std::move(logPath)), Watcher(PortFolders() + WatchDirs)
@@ -182,8 +184,9 @@ private:
             const QMutexLocker lock(&DoneLock);
             return lastWriteUnfinished || deviceId.trimmed().isEmpty() || !DoneIds.contains(deviceId);
         };
-        run.Thread.reset(QThread::create([report, global, port, shouldWrite, plan = Plan] {
-            *report = ProvisionOne(global, port, plan, shouldWrite);
+        const TManifest *manifest = Manifest ? &*Manifest : nullptr;
+        run.Thread.reset(QThread::create([report, global, port, shouldWrite, plan = Plan, manifest] {
+            *report = ProvisionOne(global, port, plan, shouldWrite, manifest);
         }));
         connect(run.Thread.get(), &QThread::finished, this, [this, key] { Ended(key); });
         run.Thread->start();
@@ -259,13 +262,15 @@ private:
 
         const QString result = !r.Ok           ? u"failed: "_s + r.Error.simplified()
                                : r.AlreadyDone ? u"already done"_s
+                               : r.NotListed   ? u"not listed, left alone"_s
+                               : r.DryRun      ? u"dry run"_s
                                                : u"ok"_s;
         // Local time with its offset: the inventory is read by people, and compared across zones.
         const QDateTime now = QDateTime::currentDateTime();
         const QString line = CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port,
                                       r.NoDeviceId ? DeviceIdText(r) : r.DeviceId, r.Type, r.FirmwareVersion,
                                       QFileInfo(Plan.SettingsFile).absoluteFilePath(), result,
-                                      r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written)});
+                                      r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written), r.Profile});
         if (QString error; !AppendToFile(LogPath, line.toUtf8(), error) && !LogFailed) {
             // Told once: the readers matter more than the inventory.
             LogFailed = true;
@@ -364,12 +369,14 @@ private:
 
 int RunStation(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s}, {u"json"_s});
-    const char usage[] = "tlctl station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
-                         "[--watch-dir DIR ...] [--count N] [--json] [--log FILE]";
+    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s, u"manifest"_s},
+               {u"json"_s, u"dry-run"_s, u"only-listed"_s});
+    const char usage[] = "tlctl station (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] "
+                         "[--sound N=FILE ...] [--watch-dir DIR ...] [--count N] [--dry-run] [--json] [--log FILE]";
     if (BadArgs(ctx, args, usage))
         return ExitUsage;
     TWriteFiles plan;
+    plan.DryRun = args.Has(u"dry-run"_s);
     bool countOk = true;
     const qint64 count = args.Number(u"count"_s, 0, &countOk);
     if (!countOk || count < 0 || count > MaxStationCount) {
@@ -378,7 +385,7 @@ int RunStation(TContext &ctx, const QStringList &argv)
                 << "\n";
         return ExitUsage;
     }
-    if (!args.Has(u"settings"_s)) {
+    if (!args.Has(u"settings"_s) && !args.Has(u"manifest"_s)) {
         ctx.Err << "tlctl: " << Tr(u"--settings FILE is missing"_s) << " ("
                 << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
         return ExitUsage;
@@ -400,6 +407,9 @@ int RunStation(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl station: " << Tr(error) << "\n";
         return ExitFailed;
     }
+    std::optional<TManifest> manifest;
+    if (!ManifestFromArgs(ctx, args, u"station"_s, plan, manifest))
+        return args.Has(u"manifest"_s) ? ExitFailed : ExitUsage;
     const QString logPath = args.Value(u"log"_s, DefaultLogPath());
     // The inventory must take records before the first reader is written; it gets its
     // heading when it is new.
@@ -407,7 +417,7 @@ int RunStation(TContext &ctx, const QStringList &argv)
         QString error;
         const bool fresh = QFileInfo(logPath).size() == 0;
         const QByteArray heading = fresh ? CsvLine({u"time"_s, u"port"_s, u"device id"_s, u"type"_s, u"firmware"_s,
-                                                    u"settings file"_s, u"result"_s, u"written"_s})
+                                                    u"settings file"_s, u"result"_s, u"written"_s, u"profile"_s})
                                                .toUtf8()
                                          : QByteArray();
         if (!AppendToFile(logPath, heading, error)) {
@@ -417,14 +427,15 @@ int RunStation(TContext &ctx, const QStringList &argv)
         }
     }
     TStation station(ctx, plan, watchDirs, int(count), args.Has(u"json"_s), logPath);
+    station.Manifest = std::move(manifest);
     return station.Exec();
 }
 
-const TRegistrar
-    registrar({u"station"_s,
-               u"station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--watch-dir DIR ...] [--count N] "
-               u"[--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
-               RunStation});
+const TRegistrar registrar(
+    {u"station"_s,
+     u"station (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
+     u"[--watch-dir DIR ...] [--count N] [--dry-run] [--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
+     RunStation});
 
 } // namespace
 } // namespace tl::cli

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "cli.h"
+#include "manifest.h"
 #include "online.h"
+
+#include "control/snapshotstore.h"
 
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 
 namespace tl::cli {
 
@@ -20,7 +24,11 @@ struct TReaderReport
     bool AlreadyDone = false; // identified and left alone: it had been written already
     QString Error;
     QStringList NotTaken;
-    QStringList Written; // the blocks the reader accepted ("options", "light 3", ...)
+    QStringList Written;    // the blocks the reader accepted ("options", "light 3", ...)
+    bool DryRun = false;    // read only: Changes says what the write would change
+    QString Profile;        // the manifest's profile used ("readers.csv row 3", "command line")
+    bool NotListed = false; // left alone: not in the manifest, and only listed readers are written
+    QList<TImageChange> Changes;
     double Seconds = 0;
     QString Log; // what the session printed on stderr, for -v
 };
@@ -31,12 +39,18 @@ struct TReaderReport
 // read, and whether the reader's journal holds a write of it that did not finish: false
 // leaves the reader as it is, reported as already done.
 using TShouldWrite = std::function<bool(const QString &deviceId, bool lastWriteUnfinished)>;
+// With a manifest, the reader gets the profile it names for the reader's device id.
 TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWriteFiles &plan,
-                           const TShouldWrite &shouldWrite = {});
+                           const TShouldWrite &shouldWrite = {}, const TManifest *manifest = nullptr);
 
 // --settings FILE, --light N=FILE and --sound N=FILE into `plan`; false after a usage
 // message naming `command`.
 bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWriteFiles &plan);
+
+// --manifest FILE (and --only-listed) read and checked over the command line's plan;
+// false after the reason was printed (a bad row: nothing may be touched).
+bool ManifestFromArgs(TContext &ctx, const TArgs &args, const QString &command, const TWriteFiles &plan,
+                      std::optional<TManifest> &manifest);
 
 // A reader's report as provision --json and station --json give it.
 QJsonObject ReportJson(const TReaderReport &report);

@@ -7,6 +7,7 @@
 #include "errordot.h"
 #include "firmwarepage.h"
 #include "guiprompter.h"
+#include "historydialog.h"
 #include "indicationpage.h"
 #include "lang/lngtext.h"
 #include "lang/polyglotmanager.h"
@@ -16,6 +17,7 @@
 #include "memo.h"
 #include "namedwidgets.h"
 #include "optionbinding.h"
+#include "readermarks.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
 #include "soundpage.h"
@@ -267,7 +269,14 @@ void TMainWindow::CreateControls()
     btnFromFile = Button(u"btnFromFile"_s, u"Загрузить настройки из файла"_s, JvPanel2);
     btnToFile = Button(u"btnToFile"_s, u"Сохранить настройки в файл"_s, JvPanel2);
     btnReset = Button(u"btnReset"_s, u"Установить настройки по умолчанию"_s, JvPanel2);
-    for (QPushButton *button : {btnLoad, btnSave, btnFromFile, btnToFile, btnReset}) {
+    // The snapshots of the connected reader, and writing one back.
+    QPushButton *btnHistory = Button(u"btnHistory"_s, u"История"_s, JvPanel2);
+    connect(btnHistory, &QPushButton::clicked, this, [this] {
+        auto *dialog = new THistoryDialog(*Ctl, *Prompter, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    for (QPushButton *button : {btnLoad, btnSave, btnFromFile, btnToFile, btnReset, btnHistory}) {
         // The captions are long for the narrow column: a point smaller, so they fit.
         QFont font = button->font();
         font.setPointSizeF(font.pointSizeF() - 1);
@@ -293,6 +302,7 @@ void TMainWindow::CreateControls()
     Pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pCommon = new TSettingsPage(Pages);
     pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
+    new TReaderMarks(*pCommon, *Ctl);
     pVoice = new TSoundPage(*Ctl, *Prompter, Pages);
     pFirmware = new TFirmwarePage(*Ctl, Pages);
     Pages->addTab(pCommon, u"Настройки"_s);
