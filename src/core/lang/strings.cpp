@@ -239,7 +239,7 @@ QString BuiltIn(TStr id)
         return u"Шаг: "_s;
     // A light scenario step the reader would show as some other colour.
     case TStr::LightStepOutOfRange:
-        return u"Световой сценарий %1, шаг %2: цвет %3 (HSV out of range)"_s;
+        return u"Световой сценарий %1, шаг %2: цвет %3 (HSV вне допустимых границ)"_s;
     case TStr::SoundCannotOpen:
         return u"Невозможно открыть файл"_s;
     case TStr::SoundZeroBlockSize:
