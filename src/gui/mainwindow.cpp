@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -223,6 +224,7 @@ void TMainWindow::CreateControls()
     readerLabel->setBuddy(ComPorts);
     // Entries carry the port's description and are longer than the column is wide.
     ComPorts->view()->setMinimumWidth(380);
+    ComPorts->view()->setTextElideMode(Qt::ElideNone);
     portLayout->addWidget(ComPorts);
     ShowAllPorts = new QCheckBox(u"Показывать все порты"_s, portPanel);
     ShowAllPorts->setObjectName(u"ShowAllPorts"_s);
@@ -522,6 +524,15 @@ void TMainWindow::FillPorts(const QStringList &entries)
     const QSignalBlocker blocker(ComPorts);
     ComPorts->clear();
     ComPorts->addItems(entries);
+    // The drop-down shows every entry whole (a long /dev/serial/by-id name included), as
+    // far as the screen is wide.
+    int widest = 380;
+    const QFontMetrics metrics(ComPorts->view()->font());
+    for (const QString &entry : entries)
+        widest = qMax(widest, metrics.horizontalAdvance(entry) + 40);
+    if (const QScreen *screen = this->screen())
+        widest = qMin(widest, screen->availableGeometry().width() - 40);
+    ComPorts->view()->setMinimumWidth(widest);
 }
 
 void TMainWindow::ShowSelectedPort(const QString &entry)

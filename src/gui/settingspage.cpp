@@ -139,17 +139,27 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     Opt11->setAccessibleName(u"Автоматическая световая индикация"_s);
     Opt12->setAccessibleName(u"Автоматическая звуковая индикация"_s);
 
-    auto *left = new QVBoxLayout;
     // Groups keep their own height; what a model hides closes up instead of leaving a hole.
-    left->addWidget(interfaceGroup);
-    left->addWidget(cardGroup);
-    left->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(sensorGroup);
-    right->addWidget(lightGroup);
-    right->addWidget(soundGroup);
-    right->addWidget(autoGroup);
-    right->addStretch();
+    // The height the page has is shared out between the groups (a little) and below
+    // them (the rest), so the groups stand over the page rather than all at its top.
+    for (QGroupBox *group : {interfaceGroup, cardGroup, sensorGroup, lightGroup, soundGroup, autoGroup}) {
+        if (QLayout *inner = group->layout()) {
+            inner->setContentsMargins(10, 10, 10, 10);
+            inner->setSpacing(10);
+        }
+    }
+    const auto column = [](std::initializer_list<QWidget *> groups) {
+        auto *layout = new QVBoxLayout;
+        layout->setSpacing(12);
+        for (QWidget *group : groups) {
+            layout->addWidget(group);
+            layout->addStretch(1);
+        }
+        layout->addStretch(2);
+        return layout;
+    };
+    auto *left = column({interfaceGroup, cardGroup});
+    auto *right = column({sensorGroup, lightGroup, soundGroup, autoGroup});
     auto *columns = new QHBoxLayout(this);
     columns->addLayout(left, 1);
     columns->addLayout(right, 1);

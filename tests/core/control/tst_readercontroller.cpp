@@ -623,9 +623,9 @@ private Q_SLOTS:
     {
         Ctl->Addr = u"07"_s;
         Prompter->Answer = true;
-        Ctl->ResetClick(); // not connected: nothing
+        Ctl->ResetClick(); // not connected: nothing asked, nothing sent
         QCOMPARE(Ctl->Queue().Count(), 0);
-        QCOMPARE(Prompter->Questions.size(), 1);
+        QCOMPARE(Prompter->Questions.size(), 0);
         Ctl->StartFirmwareUpdate();
         QCOMPARE(Ctl->Addr, u"02"_s);
         const QStringList lines = Ctl->LogInfo();

@@ -88,7 +88,9 @@ private Q_SLOTS:
         const TRequestFrame f = ComposeRequestFrame(u"02"_s, cmd, data);
         QCOMPARE(f.Valid, valid);
         if (!valid) {
-            QCOMPARE(f.Error, u"Некорректная команда: "_s + f.Text);
+            // Every byte is two digits: the reason is said, not a frame cut short.
+            QCOMPARE(f.Error, u"Некорректная команда: В поле DATA нечётное число шестнадцатеричных цифр (%1): каждый "
+                              "байт записывается двумя цифрами"_s.arg(data.size()));
             return;
         }
         QCOMPARE(f.Text.mid(6, 2).toInt(nullptr, 16), data.size() / 2);
