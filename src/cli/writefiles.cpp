@@ -21,22 +21,17 @@ namespace tl::cli {
 namespace {
 
 // Waits for the write flow just started, then for the restart and the read after it.
-int WriteAndFollow(TContext &ctx, TOnlineSession &session)
+int WriteAndFollow(TOnlineSession &session)
 {
     const TOnlineSession::TOutcome written = session.WaitForJob(session.LastJob());
-    if (!written.Ended) {
-        ctx.Err << "tlctl: the reader did not answer the write in time\n";
-        return ExitFailed;
-    }
-    if (!written.Ok) {
+    if (!written.Ended)
+        return session.Fail(written, u"the reader did not answer the write in time"_s);
+    if (!written.Ok()) {
         // The reader's own message (or why the write did not start) is already on stderr.
-        const TReaderController &c = session.Controller();
-        if (!c.JournalError().isEmpty() && !ctx.Global.NoJournal)
-            ctx.Err << "tlctl: nothing was written: the write journal cannot be saved (--no-journal writes "
-                       "without it)\n";
-        else
-            ctx.Err << "tlctl: the write failed\n";
-        return ExitFailed;
+        if (written.Code == TOutcomeCode::JournalUnavailable)
+            return session.Fail(written, u"nothing was written: the write journal cannot be saved (--no-journal "
+                                         u"writes without it)"_s);
+        return session.Fail(written, u"the write failed"_s);
     }
     return session.WaitForRestartAndRead();
 }
@@ -117,9 +112,10 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     if (!plan.SettingsFile.isEmpty()) {
         TSettingsFileReport report;
         if (!ReadFromXMLFile(plan.SettingsFile, c.Options(), c.Scens(), &report)) {
-            ctx.Err << "tlctl: the settings file could not be read completely: " << plan.SettingsFile << "\n"
-                    << report.Text() << "\n";
-            return ExitFailed;
+            const int rc = session.Fail(TOutcomeCode::BadInput,
+                                        u"the settings file could not be read completely: "_s + plan.SettingsFile);
+            ctx.Err << report.Text() << "\n";
+            return rc;
         }
         c.UpdateOptionsToForm();
         c.LightScensChanged = true;
@@ -129,10 +125,8 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     for (const TWriteFiles::TScen &scen : plan.Scens) {
         QString error;
         if (LoadScenFile(c.Scens(), scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, error) !=
-            TScenFileResult::Loaded) {
-            ctx.Err << "tlctl: " << FileErrorText(scen.Path, error.trimmed()) << "\n";
-            return ExitFailed;
-        }
+            TScenFileResult::Loaded)
+            return session.Fail(TOutcomeCode::BadInput, FileErrorText(scen.Path, error.trimmed()));
         if (scen.Light)
             c.MarkLight(scen.N);
         else
@@ -156,7 +150,7 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     } else {
         c.WriteSettingsAndScens();
     }
-    const int rc = WriteAndFollow(ctx, session);
+    const int rc = WriteAndFollow(session);
     // What the reader took is said either way: after a failure it is what the reader now
     // holds of the new data.
     const QString taken = c.LastWriteTaken().isEmpty() ? u"nothing"_s : BlockListText(c.LastWriteTaken());
@@ -169,10 +163,12 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
         const TWriteFiles::TScen &scen = plan.Scens[i];
         const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
         if (back != sent[i]) {
-            ctx.Err << "tlctl: the reader holds another " << (scen.Light ? "light" : "sound") << " scenario " << scen.N
-                    << " than the one written:\n"
-                    << back << "\n";
-            return ExitFailed;
+            const int failed = session.Fail(TOutcomeCode::ReadBackMismatch,
+                                            u"the reader holds another %1 scenario %2 than the one written:"_s
+                                                .arg(scen.Light ? u"light"_s : u"sound"_s)
+                                                .arg(scen.N));
+            ctx.Err << back << "\n";
+            return failed;
         }
     }
     return ExitOk;
@@ -306,15 +302,18 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QS
     // What the reader holds of the samples is said however the upload ended.
     const QStringList taken = job->Outcome().Taken;
     const QString takenText = taken.isEmpty() ? u"nothing"_s : BlockListText(taken);
+    // A job that never ended in time is as good as unanswered.
+    const TOutcomeCode code = outcome.Ended ? outcome.Code : TOutcomeCode::NoAnswer;
     QString failure;
-    if (job->Refused)
-        failure = !c.JournalError().isEmpty() && !ctx.Global.NoJournal
-                      ? u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s
-                      : u"the link refused the upload"_s;
-    else if (!outcome.Ended || !outcome.Ok)
+    if (code == TOutcomeCode::JournalUnavailable)
+        failure = u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s;
+    else if (job->Refused)
+        failure = u"the link refused the upload"_s;
+    else if (code != TOutcomeCode::Ok)
         failure = Str(TStr::UploadFailed);
     if (json) {
         PrintJson(ctx.Out, QJsonObject{{u"ok"_s, failure.isEmpty()},
+                                       {u"code"_s, OutcomeCodeName(code)},
                                        {u"error"_s, failure},
                                        {u"address"_s, address},
                                        {u"bytes"_s, bytes.size()},
