@@ -98,12 +98,12 @@ public:
     {
         TStopSignal stop;
         if (!stop.Watching()) {
-            Ctx.Err << "tlctl station: cannot watch for Ctrl+C\n";
+            Ctx.Err << "tlctl station: " << Tr(u"cannot watch for Ctrl+C"_s) << "\n";
             return ExitFailed;
         }
         connect(&stop, &TStopSignal::Raised, this, &TStation::OnSignal);
 
-        Ctx.Err << "tlctl station: waiting for readers (Ctrl+C ends it)\n";
+        Ctx.Err << "tlctl station: " << Tr(u"waiting for readers (Ctrl+C ends it)"_s) << "\n";
         Ctx.Err.flush();
         Scan();
         if (!Finished)
@@ -215,7 +215,8 @@ private:
             Stopping = true;
             if (!Running.empty()) {
                 ClearCount();
-                Ctx.Err << "tlctl station: " << Count << " done; readers in progress: " << Running.size() << "\n";
+                Ctx.Err << "tlctl station: " << Tr(u"%1 done; readers in progress: %2"_s).arg(Count).arg(Running.size())
+                        << "\n";
                 Ctx.Err.flush();
             }
         }
@@ -268,7 +269,8 @@ private:
         if (QString error; !AppendToFile(LogPath, line.toUtf8(), error) && !LogFailed) {
             // Told once: the readers matter more than the inventory.
             LogFailed = true;
-            Ctx.Err << "tlctl station: cannot add to the inventory " << FileErrorText(LogPath, error) << "\n";
+            Ctx.Err << "tlctl station: "
+                    << Tr(u"cannot add to the inventory %1"_s).arg(FileErrorText(LogPath, Tr(error))) << "\n";
             Ctx.Err.flush();
         }
     }
@@ -279,7 +281,7 @@ private:
 
     QString CountText() const
     {
-        return u"%1 done, %2 failed, %3 in progress"_s.arg(DoneCount()).arg(FailedCount()).arg(Running.size());
+        return Tr(u"%1 done, %2 failed, %3 in progress"_s).arg(DoneCount()).arg(FailedCount()).arg(Running.size());
     }
     // The running count stands on the terminal's last line, rewritten in place.
     void ShowCount()
@@ -304,8 +306,10 @@ private:
         ClearCount();
         if (Stopping && !Running.empty()) {
             // Asked twice: the user wants out now, whatever a reader is in the middle of.
-            Ctx.Err << "tlctl station: stopped at once; readers in progress: " << Running.size()
-                    << ", their writes may not have finished\n";
+            Ctx.Err << "tlctl station: "
+                    << Tr(u"stopped at once; readers in progress: %1, their writes may not have finished"_s)
+                           .arg(Running.size())
+                    << "\n";
             Summary();
             Ctx.Out.flush();
             Ctx.Err.flush();
@@ -318,8 +322,8 @@ private:
         }
         // Each reader in progress ends its write, restart and read-back: stopping it half
         // way would leave it with part of the new data.
-        Ctx.Err << "tlctl station: stopping; readers in progress: " << Running.size()
-                << " (Ctrl+C again stops at once)\n";
+        Ctx.Err << "tlctl station: "
+                << Tr(u"stopping; readers in progress: %1 (Ctrl+C again stops at once)"_s).arg(Running.size()) << "\n";
         Ctx.Err.flush();
     }
 
@@ -369,12 +373,14 @@ int RunStation(TContext &ctx, const QStringList &argv)
     bool countOk = true;
     const qint64 count = args.Number(u"count"_s, 0, &countOk);
     if (!countOk || count < 0 || count > MaxStationCount) {
-        ctx.Err << "tlctl station: --count takes a whole number from 0 to " << MaxStationCount << ", not "
-                << args.Value(u"count"_s) << "\n";
+        ctx.Err << "tlctl station: --count "
+                << Tr(u"takes a whole number from 0 to %1, not %2"_s).arg(MaxStationCount).arg(args.Value(u"count"_s))
+                << "\n";
         return ExitUsage;
     }
     if (!args.Has(u"settings"_s)) {
-        ctx.Err << "tlctl: --settings FILE is missing (usage: " << usage << ")\n";
+        ctx.Err << "tlctl: " << Tr(u"--settings FILE is missing"_s) << " ("
+                << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
         return ExitUsage;
     }
     if (!WriteFilesFromArgs(ctx, args, u"station"_s, plan))
@@ -384,14 +390,14 @@ int RunStation(TContext &ctx, const QStringList &argv)
         // A folder such as /dev/serial/by-id exists only while some adapter is plugged in:
         // a missing one is watched for; a file in its place is a mistake.
         if (QFileInfo info(dir); info.exists() && !info.isDir()) {
-            ctx.Err << "tlctl station: --watch-dir takes a folder, not " << dir << "\n";
+            ctx.Err << "tlctl station: " << Tr(u"--watch-dir takes a folder, not %1"_s).arg(dir) << "\n";
             return ExitUsage;
         }
         watchDirs << QDir(dir).absolutePath();
     }
     // Every file is read before any reader is touched.
     if (QString error; !CheckWriteFiles(plan, error)) {
-        ctx.Err << "tlctl station: " << error << "\n";
+        ctx.Err << "tlctl station: " << Tr(error) << "\n";
         return ExitFailed;
     }
     const QString logPath = args.Value(u"log"_s, DefaultLogPath());
@@ -405,7 +411,8 @@ int RunStation(TContext &ctx, const QStringList &argv)
                                                .toUtf8()
                                          : QByteArray();
         if (!AppendToFile(logPath, heading, error)) {
-            ctx.Err << "tlctl station: cannot add to the inventory " << FileErrorText(logPath, error) << "\n";
+            ctx.Err << "tlctl station: "
+                    << Tr(u"cannot add to the inventory %1"_s).arg(FileErrorText(logPath, Tr(error))) << "\n";
             return ExitFailed;
         }
     }

@@ -71,8 +71,8 @@ bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command
             bool ok = false;
             const int n = eq > 0 ? value.left(eq).toInt(&ok) : 0;
             if (!ok || n < 1 || n > ScenCount || eq + 1 >= value.size()) {
-                ctx.Err << "tlctl " << command << ": --" << (light ? "light" : "sound")
-                        << " takes N=FILE with N from 1 to " << ScenCount << ", not " << value << "\n";
+                ctx.Err << "tlctl " << command << ": --" << (light ? "light" : "sound") << " "
+                        << Tr(u"takes N=FILE with N from 1 to %1, not %2"_s).arg(ScenCount).arg(value) << "\n";
                 return false;
             }
             plan.Scens.append({light, n, value.mid(eq + 1)});

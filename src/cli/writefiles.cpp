@@ -20,6 +20,10 @@ namespace tl::cli {
 
 namespace {
 
+const QString NothingText = u"nothing"_s;
+const QString NoJournalText =
+    u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s;
+
 // Waits for the write flow just started, then for the restart and the read after it.
 int WriteAndFollow(TOnlineSession &session)
 {
@@ -29,8 +33,7 @@ int WriteAndFollow(TOnlineSession &session)
     if (!written.Ok()) {
         // The reader's own message (or why the write did not start) is already on stderr.
         if (written.Code == TOutcomeCode::JournalUnavailable)
-            return session.Fail(written, u"nothing was written: the write journal cannot be saved (--no-journal "
-                                         u"writes without it)"_s);
+            return session.Fail(written, NoJournalText);
         return session.Fail(written, u"the write failed"_s);
     }
     return session.WaitForRestartAndRead();
@@ -55,7 +58,7 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
     const QString file = args.Value(u"o"_s, args.Value(u"output"_s));
     QString error;
     if (!file.isEmpty() && !WriteToXMLFile(file, c.Options(), c.Scens(), &error)) {
-        ctx.Err << "tlctl: cannot write " << FileErrorText(file, error) << "\n";
+        ctx.Err << "tlctl: " << Tr(u"cannot write %1"_s).arg(FileErrorText(file, Tr(error))) << "\n";
         return ExitFailed;
     }
     return ExitOk;
@@ -65,14 +68,14 @@ bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
 {
     if (!plan.SettingsFile.isEmpty()) {
         if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
-            error = FileErrorText(plan.SettingsFile, why);
+            error = FileErrorText(plan.SettingsFile, Tr(why));
             return false;
         }
         TOptionTable probeOptions;
         TScenStore probeScens;
         TSettingsFileReport report;
         if (!ReadFromXMLFile(plan.SettingsFile, probeOptions, probeScens, &report)) {
-            error = u"the settings file could not be read completely: "_s + plan.SettingsFile;
+            error = Tr(u"the settings file could not be read completely: %1"_s).arg(plan.SettingsFile);
             if (const QString why = report.Text().trimmed(); !why.isEmpty())
                 error += u"\n"_s + why;
             return false;
@@ -80,8 +83,9 @@ bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
         // The window's controls would bring such values into range; written straight
         // from the file they would reach the reader as they are.
         if (!report.OutOfRange.isEmpty()) {
-            error = u"the settings file holds values out of range, nothing was written: "_s + plan.SettingsFile +
-                    u"\n"_s + report.OutOfRange.join(u"\n"_s);
+            error =
+                Tr(u"the settings file holds values out of range, nothing was written: %1"_s).arg(plan.SettingsFile) +
+                u"\n"_s + report.OutOfRange.join(u"\n"_s);
             return false;
         }
     }
@@ -112,8 +116,9 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     if (!plan.SettingsFile.isEmpty()) {
         TSettingsFileReport report;
         if (!ReadFromXMLFile(plan.SettingsFile, c.Options(), c.Scens(), &report)) {
-            const int rc = session.Fail(TOutcomeCode::BadInput,
-                                        u"the settings file could not be read completely: "_s + plan.SettingsFile);
+            const int rc =
+                session.Fail(TOutcomeCode::BadInput,
+                             Tr(u"the settings file could not be read completely: %1"_s).arg(plan.SettingsFile));
             ctx.Err << report.Text() << "\n";
             return rc;
         }
@@ -153,9 +158,9 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     const int rc = WriteAndFollow(session);
     // What the reader took is said either way: after a failure it is what the reader now
     // holds of the new data.
-    const QString taken = c.LastWriteTaken().isEmpty() ? u"nothing"_s : BlockListText(c.LastWriteTaken());
+    const QString taken = c.LastWriteTaken().isEmpty() ? NothingText : BlockListText(c.LastWriteTaken());
     if (rc != ExitOk) {
-        ctx.Err << "tlctl: the reader took " << taken << "\n";
+        ctx.Err << "tlctl: " << Tr(u"the reader took %1"_s).arg(Tr(taken)) << "\n";
         return rc;
     }
     ctx.Out << "written: " << taken << "\n";
@@ -163,10 +168,11 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
         const TWriteFiles::TScen &scen = plan.Scens[i];
         const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
         if (back != sent[i]) {
-            const int failed = session.Fail(TOutcomeCode::ReadBackMismatch,
-                                            u"the reader holds another %1 scenario %2 than the one written:"_s
-                                                .arg(scen.Light ? u"light"_s : u"sound"_s)
-                                                .arg(scen.N));
+            const int failed =
+                session.Fail(TOutcomeCode::ReadBackMismatch,
+                             Tr(scen.Light ? u"the reader holds another light scenario %1 than the one written:"_s
+                                           : u"the reader holds another sound scenario %1 than the one written:"_s)
+                                 .arg(scen.N));
             ctx.Err << back << "\n";
             return failed;
         }
@@ -182,7 +188,7 @@ namespace {
 int CheckConnectAndWrite(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
 {
     if (QString error; !CheckWriteFiles(plan, error)) {
-        ctx.Err << "tlctl: " << error << "\n";
+        ctx.Err << "tlctl: " << Tr(error) << "\n";
         return ExitFailed;
     }
     if (const int rc = session.Connect(true); rc != ExitOk)
@@ -200,7 +206,7 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
     TWriteFiles plan;
     plan.SettingsFile = args.Positional.first();
     if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
-        ctx.Err << "tlctl: " << FileErrorText(plan.SettingsFile, why) << "\n";
+        ctx.Err << "tlctl: " << FileErrorText(plan.SettingsFile, Tr(why)) << "\n";
         return ExitUsage;
     }
     TOnlineSession session(ctx);
@@ -220,7 +226,7 @@ bool ScenChoice(TContext &ctx, const TArgs &args, bool &light, int &n)
     n = int((hasLight ? args.Number(u"light"_s, 0, &ok) : args.Number(u"sound"_s, 0, &ok)));
     light = hasLight;
     if (hasLight == hasSound || !ok || n < 1 || n > ScenCount) {
-        ctx.Err << "tlctl: give one of --light N or --sound N, N from 1 to 20\n";
+        ctx.Err << "tlctl: " << Tr(u"give one of --light N or --sound N, N from 1 to 20"_s) << "\n";
         return false;
     }
     return true;
@@ -247,7 +253,7 @@ int RunScenRead(TContext &ctx, const QStringList &argv)
     }
     QString error;
     if (!SaveScenFile(c.Scens(), light ? TScenKind::Light : TScenKind::Sound, n, file, error)) {
-        ctx.Err << "tlctl: cannot write " << file << ": " << error << "\n";
+        ctx.Err << "tlctl: " << Tr(u"cannot write %1"_s).arg(FileErrorText(file, Tr(error))) << "\n";
         return ExitFailed;
     }
     return ExitOk;
@@ -301,14 +307,14 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QS
         ctx.Err << "\n";
     // What the reader holds of the samples is said however the upload ended.
     const QStringList taken = job->Outcome().Taken;
-    const QString takenText = taken.isEmpty() ? u"nothing"_s : BlockListText(taken);
+    const QString takenText = taken.isEmpty() ? NothingText : BlockListText(taken);
     // A job that never ended in time is as good as unanswered.
     const TOutcomeCode code = outcome.Ended ? outcome.Code : TOutcomeCode::NoAnswer;
     QString failure;
     if (code == TOutcomeCode::JournalUnavailable)
-        failure = u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s;
+        failure = Tr(NoJournalText);
     else if (job->Refused)
-        failure = u"the link refused the upload"_s;
+        failure = Tr(u"the link refused the upload"_s);
     else if (code != TOutcomeCode::Ok)
         failure = Str(TStr::UploadFailed);
     if (json) {
@@ -321,7 +327,7 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QS
     }
     if (!failure.isEmpty()) {
         ctx.Err << "tlctl: " << failure << "\n";
-        ctx.Err << "tlctl: the reader took " << takenText << "\n";
+        ctx.Err << "tlctl: " << Tr(u"the reader took %1"_s).arg(Tr(takenText)) << "\n";
         return ExitFailed;
     }
     if (!json)

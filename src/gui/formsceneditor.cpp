@@ -5,6 +5,7 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "namedwidgets.h"
+#include "scenpreview.h"
 #include "swatchdelegate.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,6 +117,8 @@ void TFormScenEditor::CreateControls()
     LScenStrGrid->setObjectName(u"LScenStrGrid"_s);
     LScenStrGrid->setAccessibleName(u"Шаги сценария"_s);
     LScenStrGrid->setHorizontalHeaderLabels({u"N"_s, QString(), u"Цвет"_s, u"Длит, ms"_s});
+    // The swatch column shows no caption; a screen reader still names it.
+    LScenStrGrid->model()->setHeaderData(ColSwatch, Qt::Horizontal, u"Образец цвета"_s, Qt::AccessibleTextRole);
     LScenStrGrid->verticalHeader()->hide();
     LScenStrGrid->verticalHeader()->setDefaultSectionSize(22);
     LScenStrGrid->horizontalHeader()->setHighlightSections(false);
@@ -220,8 +224,29 @@ void TFormScenEditor::CreateControls()
     auto *middle = new QHBoxLayout;
     middle->addLayout(stepsColumn);
     middle->addWidget(GBstep, 1);
+    // The preview plays the steps as they stand in the grid, before they are kept.
+    Preview = new TScenPreview(this);
+    Preview->SetSource(
+        [this] { return EditedScen(IsScenNumber(CurrentScen) ? Store.Light(CurrentScen) : TLightScen{}); });
+    // A grid change can come in the middle of an insert or a removal, before the step
+    // count follows: the preview reads the grid once the change is whole.
+    const auto follow = [this] {
+        if (!PreviewPending) {
+            PreviewPending = true;
+            QTimer::singleShot(0, this, [this] {
+                PreviewPending = false;
+                Preview->Refresh();
+            });
+        }
+    };
+    connect(LScenStrGrid->model(), &QAbstractItemModel::dataChanged, this, follow);
+    connect(LScenStrGrid->model(), &QAbstractItemModel::rowsInserted, this, follow);
+    connect(LScenStrGrid->model(), &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(UD_repeats, &QSpinBox::valueChanged, this, follow);
+    connect(this, &QDialog::finished, Preview, &TScenPreview::Stop);
     auto *closeRow = new QHBoxLayout;
-    closeRow->addStretch();
+    closeRow->addWidget(Preview, 1);
+    closeRow->addSpacing(16);
     closeRow->addWidget(btnSelect);
     closeRow->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
@@ -298,6 +323,8 @@ bool TFormScenEditor::ShowScen(int n)
     LScenStrGrid->viewport()->update();
 
     CurrentScen = n;
+    Preview->Refresh();
+    Preview->Rewind();
     L_name->setText(u"[%1] \"%2\""_s.arg(n).arg(LightScenNames(n)));
     B_prev->setEnabled(n != 1);
     B_next->setEnabled(n != ScenCount);
@@ -310,7 +337,13 @@ bool TFormScenEditor::StoreScen(int n)
         return false;
     Accepted = true;
     Stored.append(n);
-    TLightScen &scen = Store.Light(n);
+    Store.Light(n) = EditedScen(Store.Light(n));
+    return true;
+}
+
+TLightScen TFormScenEditor::EditedScen(const TLightScen &base) const
+{
+    TLightScen scen = base;
     scen.StepCount = quint16(EditStepCount);
     scen.Repeats = quint16(UD_repeats->value());
     for (int r = 1; r <= EditStepCount; ++r) {
@@ -331,7 +364,7 @@ bool TFormScenEditor::StoreScen(int n)
     }
     for (int r = EditStepCount + 1; r <= MaxScenSteps; ++r)
         scen.Step(r) = TLightStep{};
-    return true;
+    return scen;
 }
 
 void TFormScenEditor::btnSelectClick()

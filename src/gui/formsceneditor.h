@@ -18,6 +18,7 @@ namespace tl {
 class TColorButton;
 class TColorEdits;
 class TGuiPrompter;
+class TScenPreview;
 
 // The light scenario editor: the steps of one scenario of the store in a grid, the
 // selected step's colour and duration, the repeat count, and "<" / ">" to the neighbour
@@ -42,6 +43,9 @@ public:
     bool ShowScen(int n);
     // Writes the grid back into scenario n; false for no scenario.
     bool StoreScen(int n);
+    // The scenario as the grid holds it now, over `base` (a step whose colour text is
+    // no colour keeps base's).
+    TLightScen EditedScen(const TLightScen &base) const;
     int CurrentScenario() const { return CurrentScen; }
     int StepCount() const { return EditStepCount; }
     // The grid row selected, 1..15 (0 for none).
@@ -70,6 +74,7 @@ public:
     QPushButton *B_stepcancel = nullptr;
     QPushButton *btnSelect = nullptr;
     QPushButton *btnCancel = nullptr;
+    TScenPreview *Preview = nullptr;
 
 private:
     void CreateControls();
@@ -94,6 +99,7 @@ private:
     int CurrentScen = -1;
     int EditStepCount = 0;
     bool Accepted = false;
+    bool PreviewPending = false;
     QList<int> Stored;
 };
 

@@ -8,6 +8,7 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "namedwidgets.h"
+#include "scenpreview.h"
 #include "swatchdelegate.h"
 
 #include <QCheckBox>
@@ -120,19 +121,25 @@ void TIndicationPage::CreateControls()
     LScenStrGrid->setColumnHidden(ColNumber, true);
     LScenStrGrid->setColumnHidden(ColColor, true);
     LScenStrGrid->setItemDelegateForColumn(ColSwatch, new TSwatchDelegate(ColColor, 4, LScenStrGrid));
-    LScenStrGrid->setEnabled(false);
+    // Read, not edited here (the editor does that): drawn as text to read, not greyed.
+    LScenStrGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LScenStrGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    LScenStrGrid->horizontalHeader()->setSectionResizeMode(ColSwatch, QHeaderView::Stretch);
     LScenStrGrid->hide();
     LScenStrGrid->setAccessibleName(u"Шаги сценария"_s);
 
     btnEditScheme = NamedButton(u"btnEditScheme"_s, u"Изменить"_s, this);
     btnEditScheme->hide();
+    Preview = new TScenPreview(this);
+    Preview->SetSource([this] { return SelectedLight > 0 ? Store.Light(SelectedLight) : TLightScen{}; });
+    Preview->hide();
     LoadLSScen = NamedButton(u"LoadLSScen"_s, u"Загрузить схему из файла"_s, this);
     SaveLSScen = NamedButton(u"SaveLSScen"_s, u"Сохранить схему в файл"_s, this);
     btnLoadScens = NamedButton(u"btnLoadScens"_s, u"Считать схему из считывателя"_s, this);
     btnLoadScens->setEnabled(false);
     btnSaveScens = NamedButton(u"btnSaveScens"_s, u"Записать схему в считыватель"_s, this);
     btnSaveScens->setEnabled(false);
-    btnSelectScheme = NamedButton(u"btnSelectScheme"_s, u"Готовые цветорвые схемы"_s, this);
+    btnSelectScheme = NamedButton(u"btnSelectScheme"_s, u"Готовые цветовые схемы"_s, this);
     Button1 = NamedButton(u"Button1"_s, u"Схемы по умолчанию"_s, this);
     Button1->hide();
     BrushSetInScens = new QCheckBox(u"Подсвечивать HLS в наборах цветом"_s, this);
@@ -157,7 +164,7 @@ void TIndicationPage::CreateControls()
     colors->setVerticalSpacing(4);
     colors->addWidget(new QLabel(u"RGB"_s, JvGroupBox8), 0, 1, Qt::AlignHCenter);
     colors->addWidget(new QLabel(u"HSV"_s, JvGroupBox8), 0, 2, Qt::AlignHCenter);
-    AddColorRow(colors, 0, u"AcceptColor"_s, u"Цвет  \"Разрешение\""_s, 0x008000, TSimpleColor::Accept);
+    AddColorRow(colors, 0, u"AcceptColor"_s, u"Цвет \"Разрешение\""_s, 0x008000, TSimpleColor::Accept);
     AddColorRow(colors, 1, u"NotAcceptColor"_s, u"Цвет \"Запрет\""_s, 0x0000FF, TSimpleColor::NotAccept);
     AddColorRow(colors, 2, u"WaitColor"_s, u"Цвет \"Ожидание\""_s, 0x0000FF, TSimpleColor::Wait);
     AddColorRow(colors, 3, u"W_RGColor"_s, u"Цвет \"WIEGAND G+R\""_s, 0x00FFFF, TSimpleColor::WRG);
@@ -197,9 +204,11 @@ void TIndicationPage::CreateControls()
     auto *shown = new QVBoxLayout;
     shown->addWidget(SelScen, 1);
     shown->addWidget(LScenStrGrid, 1);
+    shown->addWidget(Preview);
     shown->addWidget(btnEditScheme);
     SelScen->setFixedWidth(124);
     LScenStrGrid->setFixedWidth(124);
+    Preview->setFixedWidth(124);
     auto *buttons = new QVBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{LoadLSScen, SaveLSScen, btnLoadScens, btnSaveScens,
                                                        btnSelectScheme, Button1, BrushSetInScens}) {
@@ -316,19 +325,30 @@ void TIndicationPage::ScenTreeSelectionChange()
 
 void TIndicationPage::ShowSelectedScen()
 {
+    const int shownBefore = SelectedLight;
     SelectedLight = 0;
     TScenKind kind;
     int n = 0;
-    if (!SelectedScen(kind, n))
+    if (!SelectedScen(kind, n)) {
+        Preview->Stop();
+        Preview->hide();
         return;
+    }
     if (kind == TScenKind::Sound) {
         SelScen->setPlainText(Store.GetSoundStr(n, true));
         LScenStrGrid->hide();
         btnEditScheme->hide();
+        Preview->Stop();
+        Preview->hide();
         SelScen->show();
         return;
     }
     SelectedLight = n;
+    // Another scenario plays from its start; the same one, changed, plays on.
+    Preview->Refresh();
+    if (n != shownBefore)
+        Preview->Rewind();
+    Preview->show();
     SelScen->setPlainText(Store.GetLightStr(n));
     SelScen->hide();
     LScenStrGrid->show();
@@ -395,6 +415,7 @@ void TIndicationPage::ShowMarks()
     if (!any) {
         LScenStrGrid->hide();
         btnEditScheme->hide();
+        Preview->hide();
         SelScen->show();
         SelScen->clear();
         ScenTreeSelectionChange();
@@ -415,6 +436,7 @@ void TIndicationPage::SimpleColorChange(const TColorRow &row, TColor color)
         return;
     Store.SetSimpleColor(row.Binding, color);
     Ctl.LightScensChanged = true;
+    Preview->Refresh();
 }
 
 void TIndicationPage::ColorsFromStore(bool showOnly)

@@ -27,6 +27,7 @@ class TFormColorSchemes;
 class TFormScenEditor;
 class TGuiPrompter;
 class TReaderController;
+class TScenPreview;
 
 // The "Индикация" page: the scenario tree with the selected scenario as hex text or as a
 // grid of coloured steps, the simple colours (RGB and HSV text and a colour button each)
@@ -98,6 +99,8 @@ public:
     TColorButton *W_RGColor = nullptr;
     TColorButton *VertoAutoColor = nullptr;
     QPlainTextEdit *StandartSound = nullptr;
+    // Plays the light scenario shown.
+    TScenPreview *Preview = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

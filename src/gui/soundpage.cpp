@@ -4,6 +4,8 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "memo.h"
+#include "namedwidgets.h"
+#include "samplewaveview.h"
 #include "sound/samples.h"
 #include "sound/wavfile.h"
 #include "util/hexutil.h"
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +64,47 @@ TSoundPage::TSoundPage(TReaderController &controller, TGuiPrompter &prompter, QW
         if (UploadJob && id == UploadJob->Id())
             UploadFinished(ok, message);
     });
+
+    // The wave follows the fields: redrawn once typing pauses, not at every key.
+    WaveTimer = new QTimer(this);
+    WaveTimer->setSingleShot(true);
+    WaveTimer->setInterval(150);
+    connect(WaveTimer, &QTimer::timeout, this, &TSoundPage::UpdateWave);
+    for (QLineEdit *field : {E_SNDfile, E_snum, E_sndaddr, E_snul, E_smax, E_sinperiod})
+        connect(field, &QLineEdit::textChanged, WaveTimer, qOverload<>(&QTimer::start));
+    UpdateWave();
+}
+
+TSoundPage::TSoundFields TSoundPage::Fields() const
+{
+    return {ClampSampleCount(IntFieldValue(E_snum->text(), 0)), IntFieldValue(E_smax->text(), DefaultAmplitude),
+            IntFieldValue(E_snul->text(), DefaultZeroLevel), IntFieldValue(E_sinperiod->text(), DefaultSinPeriod),
+            IntFieldValue(E_sndaddr->text(), DefaultSampleAddress)};
+}
+
+void TSoundPage::UpdateWave()
+{
+    WaveTimer->stop();
+    const TSoundFields f = Fields();
+    QList<quint16> levels;
+    QString error;
+    // A chosen WAV file is what "Записать в считыватель" sends; without one, the sine.
+    if (B_writeSNDfile->isEnabled()) {
+        TWaveHeader header;
+        qint64 length = 0;
+        QList<qint16> values;
+        if (ReadWavHeader(E_SNDfile->text(), header, length) && header.BlockSize != 0 &&
+            ReadWavSamples(E_SNDfile->text(), header.BlockSize, f.N, values)) {
+            const TScaledLevels scaled = ScaleWavSamples(values, f.A, f.Z);
+            if (scaled.Ok)
+                levels = scaled.Levels;
+        }
+        Wave->SetLevels(TSampleWaveView::Wav, levels, f.Address);
+    } else {
+        if (!MakeSinSamples(f.N, f.A, f.Z, f.P, levels, error))
+            levels.clear();
+        Wave->SetLevels(TSampleWaveView::Sine, levels, f.Address);
+    }
 }
 
 void TSoundPage::CreateControls()
@@ -112,13 +156,13 @@ void TSoundPage::CreateControls()
         e->setFixedWidth(90);
         return e;
     };
-    L_slen = Named<QLabel>(u"L_slen"_s, u"#"_s);
+    L_slen = Named<QLabel>(u"L_slen"_s); // empty until a sound is chosen
     row(3, u"Label3"_s, u"Длина"_s, L_slen, nullptr);
     E_snum = edit(u"E_snum"_s, QString());
-    L_sndwrsnum = Named<QLabel>(u"L_sndwrsnum"_s, u"#"_s);
+    L_sndwrsnum = Named<QLabel>(u"L_sndwrsnum"_s);
     row(4, u"Label4"_s, u"Число сэмплов"_s, E_snum, L_sndwrsnum);
     E_sndaddr = edit(u"E_sndaddr"_s, QString::number(InitialSampleAddress));
-    L_sndwraddr = Named<QLabel>(u"L_sndwraddr"_s, u"#"_s);
+    L_sndwraddr = Named<QLabel>(u"L_sndwraddr"_s);
     row(5, u"Label5"_s, u"Адрес"_s, E_sndaddr, L_sndwraddr);
     E_snul = edit(u"E_snul"_s, QString::number(DefaultZeroLevel));
     row(6, u"Label9"_s, u"Уровень 0"_s, E_snul, nullptr);
@@ -135,6 +179,8 @@ void TSoundPage::CreateControls()
     SndProgress->setValue(0);
     SndProgress->setFormat(QString());
     SndProgress->setAccessibleName(u"Ход записи звука"_s);
+    // Shown from the first upload on: before it there is nothing to show.
+    SndProgress->hide();
     grid->addWidget(SndProgress, 4, 3, 2, 1, Qt::AlignVCenter);
 
     B_writeSNDsin = Named<QPushButton>(u"B_writeSNDsin"_s, u"Записать в считыватель sin"_s);
@@ -148,6 +194,9 @@ void TSoundPage::CreateControls()
     B_selectLogfile = Named<QToolButton>(u"B_selectLogfile"_s);
     E_SNDlogfile = Named<QLineEdit>(u"E_SNDlogfile"_s);
     fileRow(12, u"Label6"_s, u"Файл"_s, B_selectLogfile, E_SNDlogfile);
+
+    Wave = new TSampleWaveView(this);
+    grid->addWidget(Wave, 13, 0, 1, 4);
 }
 
 void TSoundPage::Report(const QString &text)
@@ -169,6 +218,8 @@ void TSoundPage::Fail(const QString &text)
 void TSoundPage::B_selectSNDfileClick()
 {
     B_writeSNDfile->setEnabled(false);
+    // Whatever the choice ends in, the wave shows what the buttons would send then.
+    WaveTimer->start();
     const QString path = Prompter.ChooseDataFile({E_SNDfile->text(), FileFilter, u"wav"_s, true});
     if (path.isEmpty())
         return;
@@ -189,7 +240,7 @@ void TSoundPage::B_selectSNDfileClick()
     }
     Report(Str(TStr::SoundSampleCount).arg(*n));
     E_snum->setText(QString::number(*n));
-    L_slen->setText(QString::number(2 * *n));
+    ShowValue(L_slen, QString::number(2 * *n));
     B_writeSNDfile->setEnabled(true);
 }
 
@@ -207,9 +258,8 @@ void TSoundPage::B_writeSNDfileClick()
         Fail(Str(TStr::SoundZeroBlockSize));
         return;
     }
-    const int n = ClampSampleCount(IntFieldValue(E_snum->text(), 0));
-    const int a = IntFieldValue(E_smax->text(), DefaultAmplitude);
-    const int z = IntFieldValue(E_snul->text(), DefaultZeroLevel);
+    const TSoundFields f = Fields();
+    const int n = f.N, a = f.A, z = f.Z;
     Report(Str(TStr::SoundFromWav).arg(n).arg(qint64(z) - a).arg(qint64(z) + a));
     QList<qint16> values;
     if (!ReadWavSamples(path, header.BlockSize, n, values)) {
@@ -227,10 +277,8 @@ void TSoundPage::B_writeSNDfileClick()
 
 void TSoundPage::B_writeSNDsinClick()
 {
-    const int n = ClampSampleCount(IntFieldValue(E_snum->text(), 0));
-    const int a = IntFieldValue(E_smax->text(), DefaultAmplitude);
-    const int z = IntFieldValue(E_snul->text(), DefaultZeroLevel);
-    const int p = IntFieldValue(E_sinperiod->text(), DefaultSinPeriod);
+    const TSoundFields f = Fields();
+    const int n = f.N, a = f.A, z = f.Z, p = f.P;
     QList<quint16> levels;
     QString error;
     if (!MakeSinSamples(n, a, z, p, levels, error)) {
@@ -250,7 +298,7 @@ void TSoundPage::B_selectLogfileClick()
 
 void TSoundPage::Output(const QList<quint16> &levels)
 {
-    const qint64 address = IntFieldValue(E_sndaddr->text(), DefaultSampleAddress);
+    const qint64 address = Fields().Address;
     if (CB_sndlog->isChecked()) {
         const QString path = E_SNDlogfile->text();
         Report(Str(TStr::SoundTextFileWrite).arg(path));
@@ -280,7 +328,9 @@ void TSoundPage::Output(const QList<quint16> &levels)
     UploadJob = job;
     UploadRunning = true;
     UploadTotal = bytes.size();
+    UploadStart = address;
     SetBarFailed(false);
+    SndProgress->show();
     // A range of 0..0 would make the bar a busy indicator: an empty upload counts as one step.
     SndProgress->setRange(0, int(qMax<qint64>(UploadTotal, 1)));
     SndProgress->setValue(0);
@@ -291,8 +341,8 @@ void TSoundPage::ShowProgress(quint32 address, quint32 count)
 {
     if (!UploadRunning)
         return;
-    L_sndwraddr->setText(QString::number(address));
-    L_sndwrsnum->setText(QString::number(count));
+    ShowValue(L_sndwraddr, QString::number(address));
+    ShowValue(L_sndwrsnum, QString::number(count));
     SndProgress->setValue(int(count));
     SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(count).arg(UploadTotal));
     const int percent = UploadTotal > 0 ? int(qint64(count) * 100 / UploadTotal) : 0;
@@ -306,6 +356,9 @@ void TSoundPage::UploadFinished(bool ok, const QString &message)
     UploadRunning = false;
     Report(message);
     if (ok) {
+        // The figures end as the bar does: every byte written, up to the address after them.
+        ShowValue(L_sndwraddr, QString::number(UploadStart + UploadTotal));
+        ShowValue(L_sndwrsnum, QString::number(UploadTotal));
         SndProgress->setValue(SndProgress->maximum());
         SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(UploadTotal).arg(UploadTotal));
     } else {

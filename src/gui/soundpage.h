@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace tl {
@@ -18,6 +19,7 @@ namespace tl {
 class TGuiPrompter;
 class TReaderController;
 class TReaderJob;
+class TSampleWaveView;
 
 // The "Звук" page: a row of sound levels made from a WAV file or a sine, saved as a
 // text file and written into reader memory by the link's block writes. The fields are
@@ -36,12 +38,25 @@ public:
 
     // True from an accepted upload until the link reports its end.
     bool Uploading() const { return UploadRunning; }
+    // The levels about to be uploaded, drawn; redrawn when the fields change.
+    TSampleWaveView *Wave = nullptr;
+    void UpdateWave();
 
 Q_SIGNALS:
     // What the status line shows of the upload under way; empty when it has ended.
     void UploadStatusChanged(const QString &text);
 
 private:
+    // The numbers in the fields, as an upload takes them.
+    struct TSoundFields
+    {
+        int N; // samples
+        int A; // amplitude
+        int Z; // zero level
+        int P; // sine period
+        qint64 Address;
+    };
+    TSoundFields Fields() const;
     void CreateControls();
     void Report(const QString &text);
     // An error both in the report and in a box: nothing is sent after it.
@@ -56,6 +71,7 @@ private:
     TGuiPrompter &Prompter;
     bool UploadRunning = false;
     qint64 UploadTotal = 0;
+    qint64 UploadStart = 0;                // the address the upload began at
     std::shared_ptr<TReaderJob> UploadJob; // the last upload, journalled as a write; held until the next
 
     QLineEdit *E_SNDfile = nullptr;
@@ -76,6 +92,7 @@ private:
     QToolButton *B_selectLogfile = nullptr;
     QLineEdit *E_SNDlogfile = nullptr;
     QProgressBar *SndProgress = nullptr;
+    QTimer *WaveTimer = nullptr;
 };
 
 } // namespace tl

@@ -7,6 +7,7 @@
 #include "lang/strings.h"
 #include "mainwindow.h"
 #include "readeremulator.h"
+#include "scenpreview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +122,10 @@ private Q_SLOTS:
         QCOMPARE(Cell(2, 3), u"270"_s);
         // A screen reader reads the swatch as its colour.
         QCOMPARE(E().LScenStrGrid->item(1, 1)->data(Qt::AccessibleTextRole).toString(), u"%0,0,0"_s);
+        // Its column shows no caption and still has a name.
+        QVERIFY(E().LScenStrGrid->model()->headerData(1, Qt::Horizontal).toString().isEmpty());
+        QCOMPARE(E().LScenStrGrid->model()->headerData(1, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                 u"Образец цвета"_s);
         QVERIFY(E().B_insertscenstep->isEnabled());
         QVERIFY(E().B_clonescenstep->isEnabled());
         QVERIFY(E().B_removescenstep->isEnabled());
@@ -335,6 +340,35 @@ private Q_SLOTS:
 
     // The page opens the editor; what it reports decides the page's marks. Moving on and
     // then cancelling still reports a change, and the next opening starts where it is told.
+    // The editor's swatch plays the steps as the grid holds them, before they are kept.
+    void preview()
+    {
+        Store->Light(4) = Steps(3, 1);
+        QVERIFY(E().ShowScen(4));
+        TScenPreview *preview = E().Preview;
+        QCOMPARE(preview->Timeline().Length(), 2 * 600);
+        QCOMPARE(preview->ShownColor(), HSVToColor(10, 100, 100));
+        E().SelectRow(1);
+        E().LColor->SetColor(0xFF0000); // blue
+        E().LDuration->setText(u"50"_s);
+        E().B_stepapply->click();
+        QTRY_COMPARE(preview->ShownColor(), TColor(0xFF0000));
+        QCOMPARE(preview->Timeline().Length(), 2 * 550);
+        E().SelectRow(3);
+        E().B_removescenstep->click();
+        QTRY_COMPARE(preview->Timeline().Length(), 2 * 250);
+        E().CB_unlim->click();
+        QTRY_VERIFY(preview->Timeline().Endless());
+        // Nothing was kept in the store on the way.
+        QCOMPARE(Store->Light(4), Steps(3, 1));
+        preview->Play();
+        QVERIFY(preview->Playing());
+        Shot(E(), u"scen-preview"_s);
+        // Closing the editor stops it.
+        E().btnCancel->click();
+        QVERIFY(!preview->Playing());
+    }
+
     void throughThePage()
     {
         Editor.reset();

@@ -9,8 +9,10 @@
 #include "lang/strings.h"
 #include "mainwindow.h"
 #include "readeremulator.h"
+#include "scenpreview.h"
 #include "settings/settingsfile.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -85,12 +88,18 @@ private:
     }
 
     // Types a text into a colour edit entered from elsewhere, then leaves it for the tree.
-    void TypeColor(QLineEdit *edit, const QString &text)
+    // Typed and applied by leaving the edit, or by Enter with the focus staying in it.
+    void TypeColor(QLineEdit *edit, const QString &text, bool enter = false)
     {
         FocusTo(edit);
         edit->selectAll();
         QTest::keyClicks(edit, text);
-        FocusTo(Page().ScenTree);
+        if (enter) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(edit->hasFocus());
+        } else {
+            FocusTo(Page().ScenTree);
+        }
     }
 
     QString FilePath(const QString &name) const { return Dir.filePath(name); }
@@ -155,6 +164,9 @@ private Q_SLOTS:
         QVERIFY(p.SelScen->isHidden());
         QVERIFY(p.btnEditScheme->isEnabled());
         QCOMPARE(p.LScenStrGrid->rowCount(), 2);
+        // What the user reads is drawn as such, not greyed out; nothing in it is edited.
+        QVERIFY(p.LScenStrGrid->isEnabled());
+        QCOMPARE(p.LScenStrGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(p.LScenStrGrid->item(0, 2)->text(), u"%0,100,100"_s);
         QCOMPARE(p.LScenStrGrid->item(0, 3)->text(), u"270"_s);
         QCOMPARE(p.LScenStrGrid->item(1, 2)->text(), u"%0,0,0"_s);
@@ -187,6 +199,59 @@ private Q_SLOTS:
         QCOMPARE(p.SelScen->toPlainText().size(), 96);
     }
 
+    // The swatch plays the scenario shown, in real time, and follows its changes; its
+    // timer runs only while it plays.
+    void preview()
+    {
+        TIndicationPage &p = Page();
+        TScenPreview *preview = p.Preview;
+        QTimer *tick = preview->findChild<QTimer *>();
+        QVERIFY(preview->isHidden());
+        p.Button1->click();
+        p.SelectScen(TScenKind::Light, 8); // red 270 ms, black 270 ms, once
+        QVERIFY(!preview->isHidden());
+        QCOMPARE(preview->ShownColor(), Red);
+        QVERIFY(!preview->Playing());
+        QVERIFY(!tick->isActive());
+        QAccessibleInterface *swatch = QAccessible::queryAccessibleInterface(preview->Swatch());
+        QCOMPARE(swatch->role(), QAccessible::Graphic);
+        QCOMPARE(swatch->text(QAccessible::Name), u"Предпросмотр сценария"_s);
+        QCOMPARE(swatch->text(QAccessible::Description), u"#FF0000 %0,100,100"_s);
+        QCOMPARE(preview->accessibleName(), u"Предпросмотр сценария"_s);
+
+        // Keyboard: the button is reached and pressed with the space bar.
+        QCOMPARE(preview->PlayButton()->text(), u"Пуск"_s);
+        preview->PlayButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(preview->PlayButton(), Qt::Key_Space);
+        QVERIFY(preview->Playing());
+        QCOMPARE(preview->PlayButton()->text(), u"Стоп"_s);
+        QCOMPARE(preview->ShownColor(), Red);
+        QVERIFY(tick->isActive());
+        QTRY_COMPARE(preview->ShownColor(), TColor(0));
+        QCOMPARE(preview->Frame().Step, 2);
+        // Played once: it rests on its first colour again and its timer stops.
+        QTRY_VERIFY(!preview->Playing());
+        QVERIFY(!tick->isActive());
+        QCOMPARE(preview->ShownColor(), Red);
+
+        // A simple colour changed on the page shows in the scenario it goes into at once.
+        const TScenStepRef accept = SimpleColorPairs(TSimpleColor::Accept).front();
+        p.SelectScen(TScenKind::Light, accept.Scen);
+        qint64 stepStart = 0;
+        for (int k = 1; k < accept.Step; ++k)
+            stepStart += Store().Light(accept.Scen).Step(k).Duration;
+        preview->Play();
+        p.AcceptColor->SetColor(Blue);
+        QCOMPARE(preview->Timeline().At(stepStart).Color, Blue);
+        QVERIFY(preview->Playing());
+
+        // A sound scenario has no preview: the swatch stops and goes.
+        p.SelectScen(TScenKind::Sound, 1);
+        QVERIFY(preview->isHidden());
+        QVERIFY(!preview->Playing());
+        QVERIFY(!tick->isActive());
+    }
+
     void colorEdits_data()
     {
         QTest::addColumn<QString>("edit");
@@ -194,14 +259,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<TColor>("color");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("hsv accept") << u"AcceptColor_HSV"_s << u"%120,100,100"_s << u"AcceptColor"_s << Green << true;
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("hsv accept") << u"AcceptColor_HSV"_s << u"%120,100,100"_s << u"AcceptColor"_s << Green << true
+                                    << false;
         QTest::newRow("rgb accept, lower case")
-            << u"AcceptColor1"_s << u" 00ff00 "_s << u"AcceptColor"_s << Green << true;
+            << u"AcceptColor1"_s << u" 00ff00 "_s << u"AcceptColor"_s << Green << true << false;
         QTest::newRow("hsv refusal") << u"NotAcceptColor_HSV"_s << u"240,100,100"_s << u"NotAcceptColor"_s << Blue
-                                     << true;
-        QTest::newRow("rgb waiting") << u"WaitColor1"_s << u"#0000FF"_s << u"WaitColor"_s << Blue << true;
-        QTest::newRow("same colour") << u"AcceptColor1"_s << u"#008000"_s << u"AcceptColor"_s << DarkGreen << false;
+                                     << true << false;
+        QTest::newRow("rgb waiting") << u"WaitColor1"_s << u"#0000FF"_s << u"WaitColor"_s << Blue << true << false;
+        QTest::newRow("same colour") << u"AcceptColor1"_s << u"#008000"_s << u"AcceptColor"_s << DarkGreen << false
+                                     << false;
+        QTest::newRow("rgb with Enter") << u"WaitColor1"_s << u"#0000FF"_s << u"WaitColor"_s << Blue << true << true;
+        QTest::newRow("hsv with Enter") << u"NotAcceptColor_HSV"_s << u"240,100,100"_s << u"NotAcceptColor"_s << Blue
+                                        << true << true;
     }
+
     void colorEdits()
     {
         QFETCH(QString, edit);
@@ -209,6 +281,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(TColor, color);
         QFETCH(bool, changed);
+        QFETCH(bool, enter);
         TIndicationPage &p = Page();
         // Two-step scenarios 12 and 13 carry the accept colour in their second step.
         Store().LoadDefaultLightScens();
@@ -216,7 +289,7 @@ private Q_SLOTS:
         const TLightScen before3 = Store().Light(3);
         const TColor accept = p.AcceptColor->Color();
         auto *e = Find<QLineEdit>(p, edit);
-        TypeColor(e, text);
+        TypeColor(e, text, enter);
         QVERIFY(!IsOrange(e));
         QCOMPARE(Find<TColorButton>(p, button)->Color(), color);
         QCOMPARE(Ctl().LightScensChanged, changed);

@@ -2,9 +2,11 @@
 #include "files.h"
 #include "guitest.h"
 #include "readeremulator.h"
+#include "samplewaveview.h"
 #include "soundpage.h"
 #include "wavmaker.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -77,8 +79,10 @@ private Q_SLOTS:
         QVERIFY(!Box(u"CB_SNDnotwrite"_s)->isChecked());
         QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
         QCOMPARE(Find<QPushButton>(*Page, u"B_writeSNDsin"_s)->text(), u"Записать в считыватель sin"_s);
+        // No figures and no progress before there is anything to show.
         for (const QString &label : {u"L_slen"_s, u"L_sndwrsnum"_s, u"L_sndwraddr"_s})
-            QCOMPARE(Text(label), u"#"_s);
+            QCOMPARE(Text(label), QString());
+        QVERIFY(Find<QProgressBar>(*Page, u"SndProgress"_s)->isHidden());
     }
 
     // Sines written to the text file only, and what the report says of them.
@@ -127,6 +131,60 @@ private Q_SLOTS:
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
+    // The wave shows what a press would send, and follows the fields as they change.
+    void wave()
+    {
+        TSampleWaveView *wave = Page->Wave;
+        QCOMPARE(wave->Source(), TSampleWaveView::None); // no count yet
+        QAccessibleInterface *access = QAccessible::queryAccessibleInterface(wave);
+        QCOMPARE(access->role(), QAccessible::Graphic);
+        QCOMPARE(access->text(QAccessible::Name), u"Форма сигнала"_s);
+
+        SineFields(u"9"_s, u"sine.txt"_s);
+        QTRY_COMPARE(wave->Levels().size(), 9);
+        QCOMPARE(wave->Source(), TSampleWaveView::Sine);
+        QCOMPARE(wave->Levels(), (QList<quint16>{647, 1063, 1284, 1207, 868, 426, 87, 10, 231}));
+        QCOMPARE(access->text(QAccessible::Description), u"Синус: в память считывателя входят 9 сэмплов из 9"_s);
+        Edit(u"E_snul"_s)->setText(u"700"_s);
+        QTRY_COMPARE(wave->Levels().first(), quint16(700));
+
+        // Six bytes below the top of memory: three samples fit, the rest are drawn red.
+        Edit(u"E_sndaddr"_s)->setText(u"65530"_s);
+        QTRY_COMPARE(wave->Address(), qint64(65530));
+        QCOMPARE(access->text(QAccessible::Description), u"Синус: в память считывателя входят 3 сэмплов из 9"_s);
+        auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
+        pages->setTabVisible(pages->indexOf(Page), true);
+        pages->setCurrentWidget(Page);
+        Window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+        const QImage image = wave->grab().toImage();
+        int red = 0;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+        QVERIFY(red > 0);
+        Edit(u"E_snum"_s)->setText(u"400"_s);
+        Edit(u"E_sndaddr"_s)->setText(u"65000"_s);
+        QTRY_COMPARE(access->text(QAccessible::Description),
+                     u"Синус: в память считывателя входят 268 сэмплов из 400"_s);
+        Shot(*Window, u"sound-wave"_s);
+        Edit(u"E_sndaddr"_s)->setText(u"4096"_s);
+
+        // A WAV file chosen: its levels after scaling, as the text file gets them.
+        const QString wav = Dir.filePath(u"wave.wav"_s);
+        if (!MakePythonWav(wav, {0, 1000, -2000, 500}))
+            QSKIP("python3 could not write a WAV file");
+        Edit(u"E_snul"_s)->setText(u"647"_s);
+        Prompter->File = wav;
+        Press(u"B_selectSNDfile"_s);
+        QTRY_COMPARE(wave->Source(), TSampleWaveView::Wav);
+        // 647 * v / 2000 + 647, halves to even.
+        QCOMPARE(wave->Levels(), (QList<quint16>{647, 971, 0, 809}));
+        Box(u"CB_SNDnotwrite"_s)->setChecked(true);
+        Press(u"B_writeSNDfile"_s);
+        QCOMPARE(FileBytes(Dir.filePath(u"wave.log"_s)), TextLines({647, 971, 0, 809}));
+    }
+
     void textOutputAndRefusals()
     {
         // Neither text nor writing: only the report lines.
@@ -142,8 +200,8 @@ private Q_SLOTS:
         Box(u"CB_SNDnotwrite"_s)->setChecked(false);
         Edit(u"E_sndaddr"_s)->setText(u"abc"_s);
         Press(u"B_writeSNDsin"_s);
-        QCOMPARE(Report().mid(Report().size() - 2),
-                 (QStringList{u"Запись 18 байт по адресу 03E8"_s, u"Запись не начата: считыватель не подключен"_s}));
+        QCOMPARE(Report().mid(Report().size() - 2), (QStringList{u"Запись 18 байт по адресу 1000 (0x03E8)"_s,
+                                                                 u"Запись не начата: считыватель не подключен"_s}));
         QVERIFY(!Page->Uploading());
 
         // A text file that cannot be written says so.
@@ -163,8 +221,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("period 0") << u"9"_s << u"0"_s << u"4096"_s << u"Период sin не может быть равен 0"_s;
         QTest::newRow("count above 32767 at 4096")
-            << u"40000"_s << u"9"_s << u"4096"_s << u"Запись 65534 байт по адресу 1000 выходит"_s;
-        QTest::newRow("last byte past the top") << u"1"_s << u"9"_s << u"$FFFF"_s << u"Запись 2 байт по адресу FFFF"_s;
+            << u"40000"_s << u"9"_s << u"4096"_s << u"Запись 65534 байт по адресу 4096 (0x1000) выходит"_s;
+        QTest::newRow("last byte past the top")
+            << u"1"_s << u"9"_s << u"$FFFF"_s << u"Запись 2 байт по адресу 65535 (0xFFFF)"_s;
     }
     void errors()
     {
@@ -223,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(Prompter->Errors.size(), 1);
         QCOMPARE(Report().last(), Prompter->Errors.first());
         QVERIFY(Report().contains(u"Байт в сэмпле сумм: 0"_s));
-        QCOMPARE(Text(u"L_slen"_s), u"#"_s);
+        QCOMPARE(Text(u"L_slen"_s), QString());
         QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
 
         // All values 0: no scale, nothing written.
@@ -269,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(report.contains(u"Генерация из WAV"_s));
         QVERIFY(report.contains(u"амплитуда: 0 .. 1294"_s));
         QVERIFY(report.contains(u"( амплитуда в исходном файле: -32768 .. 16384 )"_s));
-        QVERIFY(report.contains(u"Запись 600 байт по адресу 1000"_s));
+        QVERIFY(report.contains(u"Запись 600 байт по адресу 4096 (0x1000)"_s));
         QCOMPARE(report.last(), u"Запись завершена успешно"_s);
         QCOMPARE(FileBytes(Dir.filePath(u"tone.log"_s)), TextLines(levels));
 
@@ -281,9 +340,14 @@ private Q_SLOTS:
             expected += char(l & 0xFF) + QByteArray(1, char(l >> 8));
         QCOMPARE(reader->Memory(4096, 600), expected);
 
-        // Five pieces of at most 128 bytes; the labels show the last one's start.
-        QCOMPARE(Text(u"L_sndwraddr"_s), u"4608"_s);
-        QCOMPARE(Text(u"L_sndwrsnum"_s), u"512"_s);
+        // Five pieces of at most 128 bytes; at the end the figures say what the bar says:
+        // every byte, up to the address after the last one. A screen reader has them too.
+        QCOMPARE(Text(u"L_sndwraddr"_s), u"4696"_s);
+        QCOMPARE(Text(u"L_sndwrsnum"_s), u"600"_s);
+        QCOMPARE(Text(u"L_slen"_s), u"600"_s);
+        QAccessibleInterface *length = QAccessible::queryAccessibleInterface(Find<QLabel>(*Page, u"L_slen"_s));
+        QCOMPARE(length->text(QAccessible::Name), u"Длина"_s);
+        QCOMPARE(length->text(QAccessible::Description), u"600"_s);
         QCOMPARE(Bar()->value(), Bar()->maximum());
         QVERIFY(Bar()->text().startsWith(u"600 из 600"_s));
         // The status line showed the figure while the upload ran, and no longer does.
@@ -306,7 +370,7 @@ private Q_SLOTS:
         Press(u"B_writeSNDsin"_s);
         WaitForUploadEnd();
         QCOMPARE(Report().mid(Report().size() - 2),
-                 (QStringList{u"Запись 0 байт по адресу 1000"_s, u"Запись завершена успешно"_s}));
+                 (QStringList{u"Запись 0 байт по адресу 4096 (0x1000)"_s, u"Запись завершена успешно"_s}));
         QCOMPARE(Bar()->value(), Bar()->maximum());
 
         TReaderController &c = Window->Controller();

@@ -201,8 +201,14 @@ protected:
         if (!failed)
             return;
         // The port opened but no reader told its identity: the connection is of no use.
-        // During a reconnect the next attempt tries again, silently.
-        Fail(outcome, FailureCode(), Str(TStr::DevInfoReadFailed), !Host.LinkReconnecting());
+        // After a confirmed firmware reset that is the reader in its disk, told as the
+        // port closes. During a reconnect the next attempt tries again, silently.
+        if (Host.FirmwareSilence()) {
+            outcome.Code = TOutcomeCode::Ok;
+            outcome.Message = Str(TStr::FirmwareDiskMode);
+        } else {
+            Fail(outcome, FailureCode(), Str(TStr::DevInfoReadFailed), !Host.LinkReconnecting());
+        }
         if (Host.LinkConnected())
             Host.CloseLink();
     }
