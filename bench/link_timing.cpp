@@ -98,13 +98,12 @@ TFigures Upload(int run)
     QByteArray samples(65534, '\0');
     for (int i = 0; i < samples.size(); ++i)
         samples[i] = char(i * 7);
-    bool done = false;
-    QObject::connect(&ctl, &TReaderController::BlockFinished, &ctl, [&](bool) { done = true; });
     QElapsedTimer t;
     t.start();
-    if (!ctl.DirectWriteBuf(0, samples))
-        std::fprintf(stderr, "upload refused\n");
-    Wait([&] { return done; }, 120000);
+    const std::shared_ptr<TReaderJob> upload = ctl.StartUpload(0, samples);
+    if (upload->IsFinished())
+        std::fprintf(stderr, "upload refused: %s\n", qPrintable(upload->Outcome().Message));
+    Wait([&] { return upload->IsFinished(); }, 120000);
     TFigures f;
     f.Measured = t.nsecsElapsed() / 1e9;
     int bytes = 0, pieces = 0;

@@ -82,7 +82,8 @@ int RunRaw(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl: " << Tr(u"the request cannot be composed: %1"_s).arg(why) << "\n";
         return ExitFailed;
     }
-    if (const TRequestFrame frame = ComposeRequestFrame(addr, cmd, data); !frame.Valid) {
+    const TRequestFrame frame = ComposeRequestFrame(addr, cmd, data);
+    if (!frame.Valid) {
         ctx.Err << "tlctl: " << frame.Error << "\n";
         return ExitFailed;
     }
@@ -94,19 +95,21 @@ int RunRaw(TContext &ctx, const QStringList &argv)
     c.Cmd = cmd;
     c.DataVal = data;
     if (!c.SendCommand(KindNone, -1, FlowPlain)) {
-        ctx.Err << c.LogInfo().last() << "\n";
+        // Refused before it went out: the job has ended, saying why.
+        const std::shared_ptr<TReaderJob> job = session.LastJob();
+        ctx.Err << (job ? job->Outcome().Message : Str(TStr::BadCommand)) << "\n";
         return ExitFailed;
     }
-    ctx.Out << c.LogInfo().last() << "\n";
+    ctx.Out << Str(TStr::CommandSent) << frame.Stuffed << "\n";
     const TOnlineSession::TOutcome outcome = session.WaitForJob(session.LastJob());
     if (!outcome.Ended) {
         ctx.Err << "tlctl: " << Tr(u"no answer in time"_s) << "\n";
         return ExitFailed;
     }
     // The answer's text, good or an error answer; nothing when none came (the box said so).
-    if (!outcome.Message.isEmpty() && outcome.Message != Str(TStr::NoAnswer))
+    if (outcome.Code != TOutcomeCode::NoAnswer && !outcome.Message.isEmpty())
         ctx.Out << outcome.Message << "\n";
-    return outcome.Ok ? ExitOk : ExitFailed;
+    return outcome.Ok() ? ExitOk : ExitFailed;
 }
 
 int RunFirmwareReset(TContext &ctx, const QStringList &argv)
@@ -144,7 +147,7 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl: " << Tr(u"the reader did not confirm the reset in time"_s) << "\n";
         return ExitFailed;
     }
-    if (!outcome.Ok)
+    if (!outcome.Ok())
         return ExitFailed;
     ctx.Out << "the reader is switching to its firmware disk\n";
     return ExitOk;

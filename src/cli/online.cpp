@@ -107,10 +107,43 @@ int TOnlineSession::TimeoutMs() const
     return Ctx.Global.TimeoutMs > 0 ? Ctx.Global.TimeoutMs : DefaultTimeoutMs;
 }
 
-void TOnlineSession::Fail(const QString &reason)
+int ExitFor(TOutcomeCode code)
 {
-    Ctx.Err << "tlctl: " << Tr(reason) << "\n";
+    switch (code) {
+    case TOutcomeCode::Ok:
+        return ExitOk;
+    case TOutcomeCode::NoPort:
+    case TOutcomeCode::PortBusy:
+    case TOutcomeCode::NoAccess:
+        return ExitNoPort;
+    default:
+        return ExitFailed;
+    }
+}
+
+QString TOnlineSession::TFailure::Text() const
+{
+    const QString said = Message.simplified();
+    if (said.isEmpty() || said == Reason)
+        return Reason;
+    return Reason + u": "_s + said;
+}
+
+int TOnlineSession::Fail(TOutcomeCode code, const QString &reason, const QString &message)
+{
+    // A fixed text is said in the run's language; one already made is said as it is.
+    LastFailure = {code, Tr(reason), message};
+    Ctx.Err << "tlctl: " << LastFailure.Reason << "\n";
     Ctx.Err.flush();
+    return ExitFailed;
+}
+
+int TOnlineSession::Fail(const TOutcome &outcome, const QString &reason)
+{
+    // A job that did not end in time: the reader fell silent.
+    if (!outcome.Ended)
+        return Fail(TOutcomeCode::NoAnswer, reason);
+    return Fail(outcome.Code, reason, outcome.Message);
 }
 
 void TOnlineSession::Poke()
@@ -168,15 +201,15 @@ std::shared_ptr<TReaderJob> TOnlineSession::LastJob() const
 TOnlineSession::TOutcome TOnlineSession::WaitForJob(const std::shared_ptr<TReaderJob> &job, int timeoutMs)
 {
     if (!job)
-        return {true, false, QString()};
+        return {true, TOutcomeCode::NoAnswer, QString()};
     // A job not started through the queue (a block write) pokes the wait itself.
     const QMetaObject::Connection link =
         QObject::connect(job.get(), &TReaderJob::finished, Ctl.get(), [this] { Poke(); });
     const bool ended = WaitFor([&] { return job->IsFinished(); }, timeoutMs);
     QObject::disconnect(link);
     if (!ended)
-        return {false, false, QString()};
-    return {true, job->Outcome().Ok, job->Outcome().Message};
+        return {false, TOutcomeCode::NoAnswer, QString()};
+    return {true, job->Outcome().Code, job->Outcome().Message};
 }
 
 int TOnlineSession::Connect(bool autoRead)
@@ -190,7 +223,7 @@ int TOnlineSession::Connect(bool autoRead)
         TEmulatorOptions probe;
         QString error;
         if (!ParseEmulatorPortName(PortNameOf(Ctx.Global.Port), probe, error)) {
-            Fail(Tr(u"bad emulator port %1: %2"_s).arg(Ctx.Global.Port, error));
+            Fail(TOutcomeCode::BadInput, Tr(u"bad emulator port %1: %2"_s).arg(Ctx.Global.Port, error));
             return ExitUsage;
         }
     }
@@ -202,41 +235,35 @@ int TOnlineSession::Connect(bool autoRead)
     // the reader's silence, not the port, so a short one does not cut the open short.
     if (!WaitFor([&] { return PortFailed || JobAfter(TReaderController::ActConnect, before); },
                  qMax(TimeoutMs(), OpenWaitMs))) {
-        Fail(u"the port did not open in time"_s);
-        return ExitNoPort;
+        Fail(TOutcomeCode::NoPort, u"the port did not open in time"_s);
+        return ExitFor(TOutcomeCode::NoPort);
     }
     if (PortFailed) {
         const QString reason = Ctl->Worker().OpenErrorText();
-        Fail(Tr(u"cannot open %1%2"_s).arg(Ctx.Global.Port, reason.isEmpty() ? QString() : u": "_s + reason));
-        return ExitNoPort;
+        const TOutcomeCode code = Ctl->Link().OpenFailure();
+        Fail(code, Tr(u"cannot open %1%2"_s).arg(Ctx.Global.Port, reason.isEmpty() ? QString() : u": "_s + reason),
+             OutcomeText(code, PortNameOf(Ctx.Global.Port)));
+        return ExitFor(code);
     }
     const std::shared_ptr<TReaderJob> identity = JobAfter(TReaderController::ActConnect, before);
     const TOutcome who = WaitForJob(identity);
-    if (!who.Ended) {
-        Fail(u"the reader did not answer in time"_s);
-        return ExitFailed;
-    }
-    if (!who.Ok || Ctl->DevName().isEmpty()) {
+    if (!who.Ended)
+        return Fail(who, u"the reader did not answer in time"_s);
+    if (!who.Ok() || Ctl->DevName().isEmpty()) {
         // The box's text is already on stderr.
-        Fail(u"the reader did not tell its identity"_s);
-        return ExitFailed;
+        return Fail(who.Ok() ? TOutcomeCode::BadAnswer : who.Code, u"the reader did not tell its identity"_s,
+                    who.Message);
     }
     if (!autoRead)
         return ExitOk;
     const std::shared_ptr<TReaderJob> read = JobAfter(TReaderController::ActRead, identity->Id());
-    if (!read) {
-        Fail(u"the reader's settings could not be requested"_s);
-        return ExitFailed;
-    }
+    if (!read)
+        return Fail(TOutcomeCode::PortGone, u"the reader's settings could not be requested"_s);
     const TOutcome got = WaitForJob(read);
-    if (!got.Ended) {
-        Fail(u"the reader did not answer in time"_s);
-        return ExitFailed;
-    }
-    if (!got.Ok) {
-        Fail(u"the reader's settings could not be read"_s);
-        return ExitFailed;
-    }
+    if (!got.Ended)
+        return Fail(got, u"the reader did not answer in time"_s);
+    if (!got.Ok())
+        return Fail(got, u"the reader's settings could not be read"_s);
     return ExitOk;
 }
 
@@ -251,21 +278,22 @@ int TOnlineSession::WaitForRestartAndRead()
         const std::shared_ptr<TReaderJob> read = JobAfter(TReaderController::ActRead, since);
         return read && read->IsFinished();
     };
-    if (!WaitFor([&] { return readEnded() || LinkEnded; })) {
-        Fail(u"the reader did not come back in time after the restart"_s);
-        return ExitFailed;
-    }
+    if (!WaitFor([&] { return readEnded() || LinkEnded; }))
+        return Fail(TOutcomeCode::NoAnswer, u"the reader did not come back in time after the restart"_s);
     if (!readEnded()) {
-        Fail(Ctl->ReconnectFoundPortBusy()
-                 ? u"the port is busy: another program holds it, the reader could not be reached after its restart"_s
-                 : u"the reader did not come back after the restart"_s);
-        return ExitFailed;
+        if (Ctl->ReconnectFoundPortBusy())
+            return Fail(
+                TOutcomeCode::PortBusy,
+                u"the port is busy: another program holds it, the reader could not be reached after its restart"_s);
+        return Fail(TOutcomeCode::PortGone, u"the reader did not come back after the restart"_s);
     }
-    if (!JobAfter(TReaderController::ActRead, since)->Outcome().Ok) {
+    if (const TJobOutcome &read = JobAfter(TReaderController::ActRead, since)->Outcome(); !read.Ok()) {
         // A read-back mismatch or a failed read: its box is already on stderr.
-        Fail(Ctl->LastMismatches().isEmpty() ? u"the reader could not be read back after the restart"_s
-                                             : u"the reader did not take every value written"_s);
-        return ExitFailed;
+        return Fail(read.Code,
+                    read.Code == TOutcomeCode::ReadBackMismatch
+                        ? u"the reader did not take every value written"_s
+                        : u"the reader could not be read back after the restart"_s,
+                    read.Message);
     }
     return ExitOk;
 }

@@ -48,8 +48,9 @@ public:
     struct TOutcome
     {
         bool Ended = false;
-        bool Ok = false;
+        TOutcomeCode Code = TOutcomeCode::NoAnswer;
         QString Message;
+        bool Ok() const { return Ended && Code == TOutcomeCode::Ok; }
     };
     // Waits for the one outcome of `job`. A job that never ends in time is a failure.
     TOutcome WaitForJob(const std::shared_ptr<TReaderJob> &job, int timeoutMs = -1);
@@ -59,6 +60,23 @@ public:
     // be read again. ExitOk, or ExitFailed after the reason has been printed.
     int WaitForRestartAndRead();
 
+    // Why the session's command failed: prints "tlctl: `reason`" and remembers it with
+    // `code` and the failed job's message (which its box already showed). Returns
+    // ExitFailed: a port that would not open (ExitFor) is Connect's to say.
+    int Fail(TOutcomeCode code, const QString &reason, const QString &message = QString());
+    // The same for a job that ended badly (or not in time: `outcome.Ended` false).
+    int Fail(const TOutcome &outcome, const QString &reason);
+    struct TFailure
+    {
+        TOutcomeCode Code = TOutcomeCode::Ok;
+        QString Reason;  // what the command says went wrong
+        QString Message; // what the job or the reader said (its box), when one did
+        // Both, as one line.
+        QString Text() const;
+    };
+    // The last failure (Code Ok when none).
+    const TFailure &Failure() const { return LastFailure; }
+
     int TimeoutMs() const;
     TReaderController &Controller() { return *Ctl; }
     TTerminalPrompter &Prompter() { return Prompt; }
@@ -66,18 +84,22 @@ public:
 private:
     // The last job of `action` started after job `after`, null when none.
     std::shared_ptr<TReaderJob> JobAfter(int action, quint32 after) const;
-    void Fail(const QString &reason);
     // Something a wait may be waiting for happened.
     void Poke();
 
     TContext &Ctx;
     TTerminalPrompter Prompt;
     std::unique_ptr<TReaderController> Ctl;
+    TFailure LastFailure;
     bool PortFailed = false;
     bool LinkEnded = false; // the connection ended for good
     QList<std::shared_ptr<TReaderJob>> Started;
     std::function<void()> Wake; // the wait under way
 };
+
+// The exit code of a command that ended with `code` at the start, before a reader was
+// reached (later, every failure is ExitFailed).
+int ExitFor(TOutcomeCode code);
 
 // What is wrong with the options of a command (an unknown one, one without its value);
 // empty when nothing is.
@@ -118,7 +140,7 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan);
 
 // Waits for the write flow just started, then for the restart and the read after it;
 // ExitOk, or ExitFailed after the reason has been printed.
-int WriteAndFollow(TContext &ctx, TOnlineSession &session);
+int WriteAndFollow(TOnlineSession &session);
 // The same, then what the reader took: "written: ..." on stdout, or "the reader took ..."
 // on stderr after a failure.
 int WriteFollowAndSay(TContext &ctx, TOnlineSession &session);

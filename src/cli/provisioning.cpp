@@ -14,26 +14,6 @@ namespace tl::cli {
 
 namespace {
 
-// The reason a session gave last: its own "tlctl: ..." line, with the reader's message
-// boxes after it.
-QString FailureText(const QString &errText, const QStringList &boxes)
-{
-    QString reason;
-    const QStringList lines = errText.split(u'\n', Qt::SkipEmptyParts);
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        if (it->startsWith(u"tlctl: "_s)) {
-            reason = it->mid(7);
-            break;
-        }
-    QStringList said;
-    for (const QString &box : boxes)
-        if (const QString text = box.simplified(); !text.isEmpty() && !said.contains(text))
-            said << text;
-    if (!said.isEmpty())
-        reason += (reason.isEmpty() ? QString() : u": "_s) + said.join(u"; "_s);
-    return reason.isEmpty() ? Tr(u"failed"_s) : reason;
-}
-
 // A dry run's changes on the reader's line: "would change Volume 100 -> 50, light 3".
 QString DryRunText(const QList<TImageChange> &changes)
 {
@@ -92,8 +72,13 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
         report.Ok = rc == ExitOk;
         report.NotTaken = c.LastMismatches();
         report.Written = c.LastWriteTaken();
-        if (!report.Ok)
-            report.Error = FailureText(errText, session.Prompter().Errors);
+        if (!report.Ok) {
+            // What the session failed with; a failure it did not record (none should) is
+            // at least not reported as a success.
+            const TOnlineSession::TFailure &failure = session.Failure();
+            report.Code = failure.Code == TOutcomeCode::Ok ? TOutcomeCode::NoAnswer : failure.Code;
+            report.Error = failure.Reason.isEmpty() ? OutcomeText(report.Code) : failure.Text();
+        }
         if (const QString now = PortNameOf(c.SelectedPort()); !now.isEmpty() && now != port)
             report.PortAfter = now;
         // The identity as the reader told it after its restart, when it came back.
@@ -155,6 +140,7 @@ QJsonObject ReportJson(const TReaderReport &r)
 {
     QJsonObject o{{u"port"_s, r.Port},
                   {u"ok"_s, r.Ok},
+                  {u"code"_s, OutcomeCodeName(r.Code)},
                   {u"error"_s, r.Error},
                   {u"type"_s, r.Type},
                   {u"deviceId"_s, r.DeviceId},

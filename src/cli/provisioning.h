@@ -21,7 +21,8 @@ struct TReaderReport
     QString Type, DeviceId, FirmwareVersion;
     bool NoDeviceId = false; // identified, but its device identifier is empty or blank
     bool Ok = false;
-    bool AlreadyDone = false; // identified and left alone: it had been written already
+    bool AlreadyDone = false;             // identified and left alone: it had been written already
+    TOutcomeCode Code = TOutcomeCode::Ok; // how it failed
     QString Error;
     QStringList NotTaken;
     QStringList Written;    // the blocks the reader accepted ("options", "light 3", ...)

@@ -30,30 +30,25 @@ const QString NoSnapshotText =
 } // namespace
 
 // Waits for the write flow just started, then for the restart and the read after it.
-int WriteAndFollow(TContext &ctx, TOnlineSession &session)
+int WriteAndFollow(TOnlineSession &session)
 {
     const TOnlineSession::TOutcome written = session.WaitForJob(session.LastJob());
-    if (!written.Ended) {
-        ctx.Err << "tlctl: " << Tr(u"the reader did not answer the write in time"_s) << "\n";
-        return ExitFailed;
-    }
-    if (!written.Ok) {
+    if (!written.Ended)
+        return session.Fail(written, u"the reader did not answer the write in time"_s);
+    if (!written.Ok()) {
         // The reader's own message (or why the write did not start) is already on stderr.
-        const TReaderController &c = session.Controller();
-        if (!c.SnapshotError().isEmpty() && !ctx.Global.NoSnapshot)
-            ctx.Err << "tlctl: " << Tr(NoSnapshotText) << "\n";
-        else if (!c.JournalError().isEmpty() && !ctx.Global.NoJournal)
-            ctx.Err << "tlctl: " << Tr(NoJournalText) << "\n";
-        else
-            ctx.Err << "tlctl: " << Tr(u"the write failed"_s) << "\n";
-        return ExitFailed;
+        if (written.Code == TOutcomeCode::SnapshotUnavailable)
+            return session.Fail(written, NoSnapshotText);
+        if (written.Code == TOutcomeCode::JournalUnavailable)
+            return session.Fail(written, NoJournalText);
+        return session.Fail(written, u"the write failed"_s);
     }
     return session.WaitForRestartAndRead();
 }
 
 int WriteFollowAndSay(TContext &ctx, TOnlineSession &session)
 {
-    const int rc = WriteAndFollow(ctx, session);
+    const int rc = WriteAndFollow(session);
     // What the reader took is said either way: after a failure it is what the reader now
     // holds of the new data.
     const TReaderController &c = session.Controller();
@@ -141,10 +136,11 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     if (!plan.SettingsFile.isEmpty()) {
         TSettingsFileReport report;
         if (!ReadFromXMLFile(plan.SettingsFile, c.Options(), c.Scens(), &report)) {
-            ctx.Err << "tlctl: " << Tr(u"the settings file could not be read completely: %1"_s).arg(plan.SettingsFile)
-                    << "\n"
-                    << report.Text() << "\n";
-            return ExitFailed;
+            const int rc =
+                session.Fail(TOutcomeCode::BadInput,
+                             Tr(u"the settings file could not be read completely: %1"_s).arg(plan.SettingsFile));
+            ctx.Err << report.Text() << "\n";
+            return rc;
         }
         for (auto it = plan.Options.cbegin(); it != plan.Options.cend(); ++it)
             c.Options().At(c.Options().IndexOf(it.key())).Value = it.value();
@@ -162,10 +158,8 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     for (const TWriteFiles::TScen &scen : plan.Scens) {
         QString error;
         if (LoadScenFile(c.Scens(), scen.Light ? TScenKind::Light : TScenKind::Sound, scen.N, scen.Path, error) !=
-            TScenFileResult::Loaded) {
-            ctx.Err << "tlctl: " << FileErrorText(scen.Path, error.trimmed()) << "\n";
-            return ExitFailed;
-        }
+            TScenFileResult::Loaded)
+            return session.Fail(TOutcomeCode::BadInput, FileErrorText(scen.Path, error.trimmed()));
         if (scen.Light)
             c.MarkLight(scen.N);
         else
@@ -202,13 +196,13 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
         const TWriteFiles::TScen &scen = plan.Scens[i];
         const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
         if (back != sent[i]) {
-            ctx.Err << "tlctl: "
-                    << Tr(scen.Light ? u"the reader holds another light scenario %1 than the one written:"_s
-                                     : u"the reader holds another sound scenario %1 than the one written:"_s)
-                           .arg(scen.N)
-                    << "\n"
-                    << back << "\n";
-            return ExitFailed;
+            const int failed =
+                session.Fail(TOutcomeCode::ReadBackMismatch,
+                             Tr(scen.Light ? u"the reader holds another light scenario %1 than the one written:"_s
+                                           : u"the reader holds another sound scenario %1 than the one written:"_s)
+                                 .arg(scen.N));
+            ctx.Err << back << "\n";
+            return failed;
         }
     }
     return ExitOk;
@@ -356,14 +350,18 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QS
     // What the reader holds of the samples is said however the upload ended.
     const QStringList taken = job->Outcome().Taken;
     const QString takenText = taken.isEmpty() ? NothingText : BlockListText(taken);
+    // A job that never ended in time is as good as unanswered.
+    const TOutcomeCode code = outcome.Ended ? outcome.Code : TOutcomeCode::NoAnswer;
     QString failure;
-    if (job->Refused)
-        failure =
-            Tr(!c.JournalError().isEmpty() && !ctx.Global.NoJournal ? NoJournalText : u"the link refused the upload"_s);
-    else if (!outcome.Ended || !outcome.Ok)
+    if (code == TOutcomeCode::JournalUnavailable)
+        failure = Tr(NoJournalText);
+    else if (job->Refused)
+        failure = Tr(u"the link refused the upload"_s);
+    else if (code != TOutcomeCode::Ok)
         failure = Str(TStr::UploadFailed);
     if (json) {
         PrintJson(ctx.Out, QJsonObject{{u"ok"_s, failure.isEmpty()},
+                                       {u"code"_s, OutcomeCodeName(code)},
                                        {u"error"_s, failure},
                                        {u"address"_s, address},
                                        {u"bytes"_s, bytes.size()},

@@ -59,7 +59,11 @@ TSoundPage::TSoundPage(TReaderController &controller, TGuiPrompter &prompter, QW
     connect(B_writeSNDsin, &QPushButton::clicked, this, &TSoundPage::B_writeSNDsinClick);
     connect(B_selectLogfile, &QToolButton::clicked, this, &TSoundPage::B_selectLogfileClick);
     connect(&Ctl, &TReaderController::BlockProgressed, this, &TSoundPage::ShowProgress);
-    connect(&Ctl, &TReaderController::BlockFinished, this, &TSoundPage::UploadFinished);
+    // The upload is a job: its one outcome ends the bar.
+    connect(&Ctl, &TReaderController::ActionEnded, this, [this](quint32 id, int, bool ok, const QString &message) {
+        if (UploadJob && id == UploadJob->Id())
+            UploadFinished(ok, message);
+    });
 
     // The wave follows the fields: redrawn once typing pauses, not at every key.
     WaveTimer = new QTimer(this);
@@ -314,17 +318,14 @@ void TSoundPage::Output(const QList<quint16> &levels)
     Report(UploadLine(bytes.size(), address));
     // A job like every write: journalled before its first piece, so an upload cut off half
     // way is told at the next connection.
-    UploadJob = Ctl.StartUpload(quint32(address), bytes);
-    if (UploadJob->IsFinished()) {
-        const TReadPortThread &link = Ctl.Worker();
-        // Refused because its journal record could not be saved: the job's box said why.
-        Report(!Ctl.JournalError().isEmpty() ? UploadJob->Outcome().Message
-               : !link.PortOpen.load()       ? Str(TStr::SoundUploadNotConnected)
-               : link.BlockPending.load()    ? Str(TStr::SoundUploadRunning)
-                                             : Str(TStr::SoundUploadExchanging));
-        UploadJob.reset();
+    const std::shared_ptr<TReaderJob> job = Ctl.StartUpload(quint32(address), bytes);
+    if (job->IsFinished()) {
+        // Refused before anything went out: the outcome says why (its box too, when the
+        // journal record could not be saved). An upload under way goes on.
+        Report(job->Outcome().Message);
         return;
     }
+    UploadJob = job;
     UploadRunning = true;
     UploadTotal = bytes.size();
     UploadStart = address;
@@ -348,20 +349,19 @@ void TSoundPage::ShowProgress(quint32 address, quint32 count)
     Q_EMIT UploadStatusChanged(Str(TStr::SoundUploadStatus).arg(percent));
 }
 
-void TSoundPage::UploadFinished(bool ok)
+void TSoundPage::UploadFinished(bool ok, const QString &message)
 {
     if (!UploadRunning)
         return;
     UploadRunning = false;
+    Report(message);
     if (ok) {
-        Report(Str(TStr::UploadDone));
         // The figures end as the bar does: every byte written, up to the address after them.
         ShowValue(L_sndwraddr, QString::number(UploadStart + UploadTotal));
         ShowValue(L_sndwrsnum, QString::number(UploadTotal));
         SndProgress->setValue(SndProgress->maximum());
         SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(UploadTotal).arg(UploadTotal));
     } else {
-        Report(Str(TStr::UploadFailed));
         SetBarFailed(true);
         SndProgress->setFormat(Str(TStr::UploadFailed) + u": "_s +
                                Str(TStr::SoundUploadProgress).arg(SndProgress->value()).arg(UploadTotal));

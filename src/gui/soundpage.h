@@ -64,7 +64,7 @@ private:
     // The text file and the upload, the same for both sources of levels.
     void Output(const QList<quint16> &levels);
     void ShowProgress(quint32 address, quint32 count);
-    void UploadFinished(bool ok);
+    void UploadFinished(bool ok, const QString &message);
     void SetBarFailed(bool failed);
 
     TReaderController &Ctl;

@@ -117,6 +117,8 @@ private Q_SLOTS:
                          qPrintable(one[u"error"_s].toString()));
             else
                 QCOMPARE(one[u"error"_s].toString(), QString());
+            // Scripts decide by the code: the reader refused the write with its own code.
+            QCOMPARE(one[u"code"_s].toString(), i == 3 ? u"refused"_s : u"ok"_s);
         }
         // Each good reader holds the settings and the scenario; the refusing one what it had.
         const QByteArray light8 = FileBytes(Light8).left(248);

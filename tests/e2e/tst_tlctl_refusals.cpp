@@ -360,6 +360,7 @@ private Q_SLOTS:
             const QJsonObject o = QJsonDocument::fromJson(r.RawOut).object();
             QVERIFY(!o.value(u"ok"_s).toBool());
             QVERIFY(o.value(u"error"_s).toString().contains(u"journal"_s));
+            QCOMPARE(o.value(u"code"_s).toString(), u"journal-unavailable"_s);
             QVERIFY(o.value(u"written"_s).toArray().isEmpty());
         }
     }

@@ -143,6 +143,15 @@ void TConnection::ClearDeviceInfo()
         Q_EMIT DescriptionLost();
 }
 
+TOutcomeCode TConnection::OpenFailure() const
+{
+    if (Thread->OpenBusy.load())
+        return TOutcomeCode::PortBusy;
+    if (Thread->OpenDeniedGroup)
+        return TOutcomeCode::NoAccess;
+    return TOutcomeCode::NoPort;
+}
+
 void TConnection::ShowPortError()
 {
     // During a reconnect the next attempt tries again; what stood in the way is said when

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/joboutcome.h"
 #include "control/readerstates.h"
 #include "link/commandqueue.h"
 #include "link/readportowner.h"
@@ -50,6 +51,8 @@ public:
     int StatusMode() const { return Mode; }
     bool Reconnecting() const { return IsReconnecting; }
     bool ReconnectFoundPortBusy() const { return ReconnectBusy; }
+    // Why the last open failed: PortBusy, NoAccess, or NoPort for any other reason.
+    TOutcomeCode OpenFailure() const;
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
     void SetLoadEnabled(bool on) { BtnLoadEnabled = on; }

@@ -33,15 +33,12 @@ void TReaderController::FlowEndShown(int flowEnd, bool ok, const QString &messag
     Q_EMIT FlowEnded(flowEnd, ok, message);
 }
 
-QString TReaderController::LastRequestLine() const
-{
-    return LogInfoLines.isEmpty() ? QString() : LogInfoLines.last();
-}
-
 std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, const QByteArray &bytes)
 {
     const std::shared_ptr<TReaderJob> job = TReaderJob::Make(JobList->TakeId(), ActUpload, *this);
-    // The caller holds the job; the connections below go with it.
+    // The caller holds the job; the connections below go with it. It starts and ends for
+    // the window like every other flow.
+    WatchJob(job);
     TReaderJob *j = job.get();
     auto start = [this, j, address, bytes] {
         LastTaken.clear();
@@ -49,11 +46,18 @@ std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, cons
         // The link takes the block only while connected and idle; a write it would refuse
         // is not journalled either.
         TReadPortThread &worker = Conn->Worker();
-        const bool linkFree = worker.PortOpen.load() && !worker.QueueBusy.load() && !worker.BlockPending.load();
+        if (!worker.PortOpen.load() || !Identified)
+            j->Refuse(TOutcomeCode::NotConnected, Str(TStr::SoundUploadNotConnected), false);
+        else if (worker.BlockPending.load())
+            j->Refuse(TOutcomeCode::LinkBusy, Str(TStr::SoundUploadRunning), false);
+        else if (worker.QueueBusy.load())
+            j->Refuse(TOutcomeCode::LinkBusy, Str(TStr::SoundUploadExchanging), false);
         // Journalled like every other write, before its first piece goes out.
-        if (!linkFree || (!bytes.isEmpty() && !BeginJournal(*j, {UploadBlockName(address, bytes.size())})) ||
-            !DirectWriteBuf(address, bytes)) {
+        else if (!bytes.isEmpty() && !BeginJournal(*j, {UploadBlockName(address, bytes.size())}))
             j->Refused = true;
+        else if (!DirectWriteBuf(address, bytes))
+            j->Refuse(TOutcomeCode::LinkBusy, Str(TStr::SoundUploadExchanging), false);
+        if (j->Refused) {
             j->Finish();
             return;
         }
@@ -74,7 +78,17 @@ std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, cons
                     LastTaken = {UploadBlockName(address, size)};
                     j->SetTaken(LastTaken);
                 }
-                j->Dropped = !ok;
+                // A piece the reader refused fails the upload with the reader's code;
+                // one it never answered, as unanswered.
+                if (!ok) {
+                    j->Dropped = true;
+                    if (const quint8 code = Conn->Worker().BlockRefusal.load(); code != 0) {
+                        TAnswer refusal;
+                        refusal.Kind = TAnswerKind::Error;
+                        refusal.Code = code;
+                        j->NoteError(refusal);
+                    }
+                }
                 j->Finish();
             },
             Qt::SingleShotConnection);
@@ -94,6 +108,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
 {
     switch (answer.Kind) {
     case TAnswerKind::Identity:
+        Identified = true;
         Conn->IdentityAnswered();
         ModelPart.ShowDeviceInfo();
         // A reader coming back from our own write's restart is not a new connection.
@@ -116,7 +131,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
         Conn->StartReconnect(job.Action() == ActFirmware);
         break;
     case TAnswerKind::Error:
-        job.ErrorSeen = true;
+        job.NoteError(answer);
         if (answer.ErrorOf == SubIdentity) {
             Prompter.Error(Str(TStr::DevInfoReadFailed));
             job.BoxShown = true;
@@ -134,7 +149,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
     case TAnswerKind::Fault:
         // Such an answer reaches this handler only when the link has given up on the
         // frame: a job ending with it has failed, not succeeded.
-        job.ErrorSeen = true;
+        job.NoteError(answer);
         break;
     case TAnswerKind::DataRead:
     case TAnswerKind::WriteTaken:
@@ -253,11 +268,12 @@ bool TReaderController::BeginJournal(TReaderJob &job, const QStringList &planned
         if (Prompter.Confirm(Str(TStr::JournalQuestion).arg(error)))
             return true;
         job.BoxShown = true; // the answer No was the user's own word on it
-        break;
+        job.Refuse(TOutcomeCode::Cancelled, Str(TStr::JournalNotSaved).arg(error), true);
+        return false;
     case JournalRequired:
         break;
     }
-    job.RefusedWhy = Str(TStr::JournalNotSaved).arg(error);
+    job.Refuse(TOutcomeCode::JournalUnavailable, Str(TStr::JournalNotSaved).arg(error), true);
     return false;
 }
 

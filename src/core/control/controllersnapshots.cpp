@@ -50,12 +50,13 @@ bool TReaderController::SnapshotBeforeWrite(TReaderJob &job, const QStringList &
             Image.Clear();
             return true;
         }
-        job.BoxShown = true;
-        break;
+        job.BoxShown = true; // the answer No was the user's own word on it
+        job.Refuse(TOutcomeCode::Cancelled, Str(TStr::SnapshotNotSaved).arg(error), true);
+        return false;
     case JournalRequired:
         break;
     }
-    job.RefusedWhy = Str(TStr::SnapshotNotSaved).arg(error);
+    job.Refuse(TOutcomeCode::SnapshotUnavailable, Str(TStr::SnapshotNotSaved).arg(error), true);
     return false;
 }
 

@@ -30,6 +30,8 @@ void TJobQueue::Commit()
     Jobs[job->Id()] = job;
     QList<TJobFrame> items;
     items.swap(Batch);
+    if (!job->Refused && Admit && !Admit(job->Action()))
+        job->Refuse(TOutcomeCode::NotConnected, OutcomeText(TOutcomeCode::NotConnected), true);
     Q_EMIT JobStarted(job->Id(), job->Action());
     if (!job->Refused) {
         QList<TCmdBuffer> frames;

@@ -25,6 +25,9 @@ public:
     // Called with a committed job before its first frame goes out; false keeps its frames
     // back and ends it refused.
     std::function<bool(TReaderJob &)> BeforeSend;
+    // Whether a job of `action` may start now; one that may not is refused as not
+    // connected before anything is queued. Unset: every job may.
+    std::function<bool(int action)> Admit;
 
     // Every Begin is paired with one Commit; true for the outermost, which creates the
     // job of `action` (an inner one joins it).

@@ -55,6 +55,9 @@ void TReaderController::Wire()
     c->Outstanding = [jobs] { return jobs->Outstanding(); };
     jobs->Send = [c](const QList<TCmdBuffer> &frames) { c->Send(frames); };
     jobs->BeforeSend = [this](TReaderJob &job) { return JournalWrite(job); };
+    // Frames of a flow started while no reader is identified would wait in the queue and
+    // go to whichever reader opens next, before its identity: such a flow is refused.
+    jobs->Admit = [this](int action) { return action == ActConnect || ReaderIdentified(); };
 
     connect(c, &TConnection::ModeChanged, this, &TReaderController::ModeChanged);
     connect(c, &TConnection::ConnectedChanged, this, &TReaderController::ConnectedChanged);
@@ -80,16 +83,10 @@ void TReaderController::Wire()
     connect(&Chooser, &TPortChooser::PortListChanged, this, &TReaderController::PortListChanged);
     connect(&Chooser, &TPortChooser::PortSelected, this, &TReaderController::PortSelected);
 
-    connect(jobs, &TJobQueue::JobStarted, this, [this](quint32 id, int action) {
-        const std::shared_ptr<TReaderJob> job = JobList->Find(id);
-        connect(job.get(), &TReaderJob::blockTaken, this, [this, id](const QString &block) {
-            LastTaken << block;
-            Q_EMIT BlockTaken(id, block);
-        });
-        connect(job.get(), &TReaderJob::finished, this, [this, id, action](const TJobOutcome &outcome) {
-            Q_EMIT ActionEnded(id, action, outcome.Ok, outcome.Message);
-        });
-        Q_EMIT FlowStarted(id, action);
+    connect(jobs, &TJobQueue::JobStarted, this, [this](quint32 id) { WatchJob(JobList->Find(id)); });
+    connect(c, &TConnection::ConnectedChanged, this, [this](bool connected) {
+        if (connected)
+            OnPortOpened();
     });
     connect(jobs, &TJobQueue::Idled, this, [this](bool gaveUp) {
         Q_EMIT LinkIdled(gaveUp);
@@ -130,8 +127,37 @@ bool TReaderController::FlowOutstanding() const
     return Outstanding() > 0 || Conn->Reconnecting() || Conn->OpenOrBlockPending();
 }
 
+void TReaderController::WatchJob(const std::shared_ptr<TReaderJob> &job)
+{
+    const quint32 id = job->Id();
+    const int action = job->Action();
+    connect(job.get(), &TReaderJob::blockTaken, this, [this, id](const QString &block) {
+        LastTaken << block;
+        Q_EMIT BlockTaken(id, block);
+    });
+    connect(job.get(), &TReaderJob::finished, this, [this, id, action](const TJobOutcome &outcome) {
+        Q_EMIT ActionEnded(id, action, outcome.Ok(), outcome.Message, outcome.Code);
+    });
+    Q_EMIT FlowStarted(id, action);
+}
+
+void TReaderController::OnPortOpened()
+{
+    Identified = false;
+    // The worker drops the queue when a port closes; anything still there now was queued
+    // for no reader at all. It goes nowhere, and its jobs end.
+    const QList<TCmdBuffer> stale = Conn->Queue().Locked([](QList<TCmdBuffer> &frames) {
+        QList<TCmdBuffer> taken;
+        taken.swap(frames);
+        return taken;
+    });
+    if (!stale.isEmpty())
+        JobList->FramesDropped(stale, 0);
+}
+
 void TReaderController::OnConnectionEnded()
 {
+    Identified = false;
     ModelPart.WrittenOptions.clear();
     if (Chooser.Stale)
         QTimer::singleShot(0, this, &TReaderController::PortsChanged);
@@ -188,13 +214,13 @@ bool TReaderController::ComposeIntoJob(quint8 kind, int index, quint8 flow, cons
     const TRequestFrame frame = ComposeRequestFrame(Addr, Cmd, DataVal);
     if (!frame.Valid && !frame.TooLong) {
         AddLogInfo(frame.Error);
-        job.Refused = true;
+        job.Refuse(TOutcomeCode::BadInput, frame.Error, false);
         return false;
     }
     AddLogInfo(Str(TStr::CommandSent) + frame.Stuffed);
     if (frame.TooLong) {
         Log(2, frame.Error);
-        job.Refused = true;
+        job.Refuse(TOutcomeCode::BadInput, frame.Error, false);
         return false;
     }
     TJobFrame item;
@@ -253,7 +279,7 @@ bool TReaderController::SendModelWrite(int address, int length, const QString &h
     SetMode(ModeExchange);
     JobList->Begin(ActRaw);
     AddLogInfo(Str(TStr::BadCommand) + hex);
-    JobList->Composing()->Refused = true;
+    JobList->Composing()->Refuse(TOutcomeCode::BadInput, Str(TStr::BadCommand) + hex, false);
     JobList->Commit();
     return false;
 }
@@ -319,8 +345,7 @@ bool TReaderController::RefuseUnfitScens()
     const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
     for (const int n : plan.Light) {
         if (QString why = LightScenRangeError(n, ModelPart.Scens.Light(n)); !why.isEmpty()) {
-            JobList->Composing()->Refused = true;
-            JobList->Composing()->RefusedWhy = why;
+            JobList->Composing()->Refuse(TOutcomeCode::BadInput, why, true);
             return true;
         }
     }

@@ -138,8 +138,6 @@ public:
     void StartFirmwareUpdate();
     // ResetClick: asks first; sends only while connected.
     void ResetClick();
-    // The block write (a sound sample), past the request queue; BlockFinished ends it.
-    bool DirectWriteBuf(quint32 address, const QByteArray &bytes);
     // The same as a job: it waits for the request queue to drain, then hands the bytes to
     // the link, and ends with the block write (UploadDone), or at once, refused, when the
     // link cannot take it (not connected, a block write or an exchange under way).
@@ -235,9 +233,10 @@ Q_SIGNALS:
     // when none): what a waiting caller reacts to.
     void AnswerReceived(quint32 flowId, const tl::TAnswer &answer);
     // A flow was queued (id, TAction), and a flow reached its one outcome: ok, or the
-    // error that was shown. Every flow that starts ends exactly once.
+    // error that was shown, with the code that says how it ended (what front ends decide
+    // by). Every flow that starts ends exactly once.
     void FlowStarted(quint32 id, int action);
-    void ActionEnded(quint32 id, int action, bool ok, const QString &message);
+    void ActionEnded(quint32 id, int action, bool ok, const QString &message, tl::TOutcomeCode code);
     // Nothing is queued or being exchanged any more; gaveUp when frames were dropped
     // since the last time.
     void LinkIdled(bool gaveUp);
@@ -255,13 +254,15 @@ private:
     TReaderModel &JobModel() override { return ModelPart; }
     TWriteJournal &JobJournal() override { return WriteJournal; }
     bool LinkConnected() const override { return Conn->Connected(); }
+    // A reader is connected and told its identity: what every flow but the identity
+    // request needs.
+    bool ReaderIdentified() const { return Conn->Connected() && Identified; }
     bool LinkReconnecting() const override { return Conn->Reconnecting(); }
     void CloseLink() override { Conn->Worker().RequestClose(); }
     bool FirmwareSilence() override { return Conn->FirmwareSilence(); }
     void FollowRestart() override;
     void CloseAreas(const QList<quint8> &areas) override;
     void FlowEndShown(int flowEnd, bool ok, const QString &message) override;
-    QString LastRequestLine() const override;
     bool VerifyReadBack() const override { return VerifyAfterWrite; }
 
     void Wire();
@@ -277,6 +278,15 @@ private:
     // What an answer means for its job and the window: by its kind and code.
     void ReactToAnswer(TReaderJob &job, const TAnswer &answer);
     void OnConnectionEnded();
+    // A port opened: no reader is identified on it yet, and nothing meant for another
+    // connection may reach it.
+    void OnPortOpened();
+    // Reports every frame of a job (or of `job` alone) started and ended to the window:
+    // FlowStarted, BlockTaken, ActionEnded.
+    void WatchJob(const std::shared_ptr<TReaderJob> &job);
+    // Hands a block (a sound sample) to the link, past the request queue; BlockFinished
+    // ends it.
+    bool DirectWriteBuf(quint32 address, const QByteArray &bytes);
     void AddLogMemo(const QString &line);
     bool JournalWrite(TReaderJob &job);
     // Takes the frames of `job` still queued off the queue, each dropped for the job.
@@ -303,6 +313,7 @@ private:
     TSnapshotStore SnapshotStore;
     TReaderImage Image;
     QString LastSnapshotError, LastSnapshotFile;
+    bool Identified = false; // the reader on the open port told its identity
 };
 
 } // namespace tl

@@ -71,33 +71,31 @@ void TReaderJob::EndMessage(quint8 notice)
 {
     TReaderModel &model = Host.JobModel();
     TPrompter &prompter = Host.JobPrompter();
-    const bool failed = ErrorSeen;
+    TOutcomeCode code = ErrorSeen ? FailureCode() : TOutcomeCode::Ok;
     QString message;
     if (notice == FlowReadEnd) {
         model.Mismatches.clear();
-        if (!failed && !model.WrittenOptions.isEmpty() && Host.VerifyReadBack())
+        if (code == TOutcomeCode::Ok && !model.WrittenOptions.isEmpty() && Host.VerifyReadBack())
             model.CheckReadBack();
         model.WrittenOptions.clear();
-        if (failed) {
+        if (code != TOutcomeCode::Ok) {
             message = Str(TStr::AnsReadError);
-            prompter.Error(message);
         } else if (!model.Mismatches.isEmpty()) {
-            message = Str(TStr::ReadBackMismatch).arg(model.Mismatches.join(u"\r\n"_s));
-            prompter.Error(message);
+            code = TOutcomeCode::ReadBackMismatch;
+            message = OutcomeText(code, model.Mismatches.join(u"\r\n"_s));
         } else {
             message = Str(TStr::DataReadDone);
-            prompter.Information(message);
         }
     } else {
-        message = failed ? Str(TStr::AnsWriteError) : Str(TStr::DataWrittenDone);
-        if (failed)
-            prompter.Error(message);
-        else
-            prompter.Information(message);
+        message = code != TOutcomeCode::Ok ? Str(TStr::AnsWriteError) : Str(TStr::DataWrittenDone);
     }
-    const bool ok = !failed && (notice != FlowReadEnd || model.Mismatches.isEmpty());
+    const bool ok = code == TOutcomeCode::Ok;
+    if (ok)
+        prompter.Information(message);
+    else
+        prompter.Error(message);
     EndShown = true;
-    EndOk = ok;
+    EndCode = code;
     EndText = message;
     BoxShown = BoxShown || !ok;
     Host.FlowEndShown(notice, ok, message);
@@ -122,11 +120,39 @@ void TReaderJob::SetTaken(const QStringList &taken)
         Host.JobJournal().SetTaken(JournalId, taken);
 }
 
-void TReaderJob::Fail(TJobOutcome &outcome, const QString &text)
+void TReaderJob::Refuse(TOutcomeCode code, const QString &why, bool box)
 {
-    outcome.Ok = false;
+    Refused = true;
+    RefusedCode = code;
+    RefusedWhy = why;
+    RefusedBox = box;
+}
+
+void TReaderJob::NoteError(const TAnswer &answer)
+{
+    ErrorSeen = true;
+    if (answer.Kind != TAnswerKind::Error)
+        BadAnswerSeen = true;
+    else if (ErrorAnswerCode == 0)
+        ErrorAnswerCode = answer.Code;
+}
+
+TOutcomeCode TReaderJob::FailureCode() const
+{
+    if (Refused)
+        return RefusedCode;
+    if (ErrorAnswerCode != 0)
+        return TOutcomeCode::Refused;
+    if (BadAnswerSeen)
+        return TOutcomeCode::BadAnswer;
+    return TOutcomeCode::NoAnswer;
+}
+
+void TReaderJob::Fail(TJobOutcome &outcome, TOutcomeCode code, const QString &text, bool box)
+{
+    outcome.Code = code;
     outcome.Message = text;
-    if (!BoxShown) {
+    if (box && !BoxShown) {
         BoxShown = true;
         Host.JobPrompter().Error(text);
     }
@@ -138,19 +164,25 @@ void TReaderJob::Finish()
         return;
     Done = true;
     const bool failed = Refused || Dropped || ErrorSeen;
-    Result.Ok = !failed;
-    // Refused with a reason: its box says why; the job's own end (a write's flow end for
-    // the window) follows without a second box.
-    if (Refused && !RefusedWhy.isEmpty())
-        Fail(Result, RefusedWhy);
+    Result.Code = failed ? FailureCode() : TOutcomeCode::Ok;
+    Result.AnswerCode = ErrorAnswerCode;
+    // Refused with a reason to show: its box says why; the job's own end (a write's flow
+    // end for the window) follows without a second box.
+    if (Refused && RefusedBox)
+        Fail(Result, RefusedCode, RefusedWhy);
     Conclude(Result, failed);
-    if (Refused && !RefusedWhy.isEmpty()) {
-        Result.Ok = false;
-        Result.Message = RefusedWhy;
+    // Refused: its reason is the outcome, unless the job's end worded it already (a write's
+    // generic error after a request that could not be composed).
+    if (Refused && (RefusedBox || Result.Message.isEmpty())) {
+        Result.Code = RefusedCode;
+        if (!RefusedWhy.isEmpty())
+            Result.Message = RefusedWhy;
     }
-    if (Result.Ok && Result.Message.isEmpty())
+    if (Result.Ok() && Result.Message.isEmpty())
         Result.Message = EndText;
-    if ((IsWriteAction(Kind) || Kind == ActUpload) && Result.Ok && !JournalId.isEmpty())
+    if (!Result.Ok() && Result.Message.isEmpty())
+        Result.Message = OutcomeText(Result.Code, QString::number(Result.AnswerCode, 16).toUpper());
+    if ((IsWriteAction(Kind) || Kind == ActUpload) && Result.Ok() && !JournalId.isEmpty())
         Host.JobJournal().Finish(JournalId);
     Q_EMIT finished(Result);
 }
@@ -172,13 +204,10 @@ protected:
         // After a confirmed firmware reset that is the reader in its disk, told as the
         // port closes. During a reconnect the next attempt tries again, silently.
         if (Host.FirmwareSilence()) {
-            outcome.Ok = true;
+            outcome.Code = TOutcomeCode::Ok;
             outcome.Message = Str(TStr::FirmwareDiskMode);
-        } else if (Host.LinkReconnecting()) {
-            outcome.Ok = false;
-            outcome.Message = Str(TStr::DevInfoReadFailed);
         } else {
-            Fail(outcome, Str(TStr::DevInfoReadFailed));
+            Fail(outcome, FailureCode(), Str(TStr::DevInfoReadFailed), !Host.LinkReconnecting());
         }
         if (Host.LinkConnected())
             Host.CloseLink();
@@ -196,11 +225,11 @@ protected:
     {
         Q_UNUSED(failed);
         if (EndShown) {
-            outcome.Ok = EndOk;
+            outcome.Code = EndCode;
             outcome.Message = EndText;
             return;
         }
-        Fail(outcome, Str(TStr::AnsReadError));
+        Fail(outcome, FailureCode(), Str(TStr::AnsReadError));
         Host.JobModel().WrittenOptions.clear();
         Host.FlowEndShown(FlowReadEnd, false, outcome.Message);
     }
@@ -216,25 +245,25 @@ protected:
     void Conclude(TJobOutcome &outcome, bool failed) override
     {
         if (EndShown) {
-            outcome.Ok = EndOk;
+            outcome.Code = EndCode;
             outcome.Message = EndText;
         }
         if (ApplyLost) {
             // Whether the reader restarted is decided by the reconnect and the read after
             // it; the lost answer alone does not fail the write.
-            outcome.Ok = EndShown ? EndOk : !(Refused || ErrorSeen);
+            outcome.Code = EndShown ? EndCode : (Refused || ErrorSeen) ? FailureCode() : TOutcomeCode::Ok;
             if (!Host.LinkReconnecting())
                 Host.FollowRestart();
         } else if (failed && !EndShown) {
             Host.JobModel().WrittenOptions.clear();
-            Fail(outcome, Str(TStr::AnsWriteError));
+            Fail(outcome, FailureCode(), Str(TStr::AnsWriteError));
             if (Action() != ActSettingsWrite)
                 Host.FlowEndShown(FlowWriteEnd, false, outcome.Message);
-        } else if (failed) {
-            outcome.Ok = false;
+        } else if (failed && outcome.Ok()) {
+            outcome.Code = FailureCode();
         }
         if (RestartRefused) {
-            outcome.Ok = false;
+            outcome.Code = TOutcomeCode::Refused;
             outcome.Message = Str(TStr::AnsRestartError);
         }
         // A write that failed with a memory area still open closes it again, so the
@@ -254,14 +283,10 @@ protected:
     void Conclude(TJobOutcome &outcome, bool failed) override
     {
         Q_UNUSED(failed);
-        if (RestartSeen) {
-            outcome.Ok = true;
-        } else if (BoxShown) {
-            outcome.Ok = false;
-            outcome.Message = Str(TStr::AnsFirmwareResetError);
-        } else {
-            Fail(outcome, Str(TStr::AnsFirmwareResetError));
-        }
+        if (RestartSeen)
+            outcome.Code = TOutcomeCode::Ok;
+        else
+            Fail(outcome, FailureCode(), Str(TStr::AnsFirmwareResetError));
     }
 };
 
@@ -278,13 +303,10 @@ protected:
         // The answer itself (or the refused request) is already in the lists; only a
         // request that got no answer at all needs saying.
         outcome.Message = LastAnswer;
-        if (Refused) {
-            outcome.Ok = false;
-            const QString line = Host.LastRequestLine();
-            outcome.Message = line.isEmpty() ? Str(TStr::BadCommand) : line;
-        } else if (!AnswerSeen) {
-            Fail(outcome, Str(TStr::NoAnswer));
-        }
+        if (Refused)
+            outcome.Message = RefusedWhy.isEmpty() ? Str(TStr::BadCommand) : RefusedWhy;
+        else if (!AnswerSeen)
+            Fail(outcome, TOutcomeCode::NoAnswer, Str(TStr::NoAnswer));
     }
 };
 

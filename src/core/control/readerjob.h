@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/joboutcome.h"
 #include "control/readerstates.h"
 #include "link/cmdbuffer.h"
 #include "protocol/answer.h"
@@ -19,15 +20,6 @@ namespace tl {
 class TPrompter;
 class TReaderModel;
 class TWriteJournal;
-
-// The one outcome of a job: success, or the error the user was shown; and the blocks
-// ("options", "light 3", "sound 1") the reader accepted, for a write.
-struct TJobOutcome
-{
-    bool Ok = false;
-    QString Message;
-    QStringList Taken;
-};
 
 // What a job needs of the program around it while it runs and when it ends.
 class TJobHost
@@ -50,8 +42,6 @@ public:
     virtual void CloseAreas(const QList<quint8> &areas) = 0;
     // A read or write flow reached its end message (FlowReadEnd or FlowWriteEnd).
     virtual void FlowEndShown(int flowEnd, bool ok, const QString &message) = 0;
-    // The last line of the request list (what a refused request said).
-    virtual QString LastRequestLine() const = 0;
     virtual bool VerifyReadBack() const = 0;
 };
 
@@ -81,18 +71,23 @@ public:
     const TJobOutcome &Outcome() const { return Result; }
 
     // What the job learnt from its answers so far.
-    int Outstanding = 0;      // frames queued and neither answered nor dropped
-    bool Refused = false;     // a frame could not be composed: nothing was queued
-    bool ErrorSeen = false;   // an error answer belonged to it
-    bool Dropped = false;     // frames went unanswered
-    bool AnswerSeen = false;  // an answer reached the handler
-    bool BoxShown = false;    // its error box is already on screen
-    bool RestartSeen = false; // the reader confirmed the apply or the reset
+    int Outstanding = 0;        // frames queued and neither answered nor dropped
+    bool Refused = false;       // a frame could not be composed: nothing was queued
+    bool ErrorSeen = false;     // an error answer belonged to it
+    bool BadAnswerSeen = false; // an answer the link could not use was handed to it
+    quint8 ErrorAnswerCode = 0; // the code of its first error answer
+    bool Dropped = false;       // frames went unanswered
+    bool AnswerSeen = false;    // an answer reached the handler
+    bool BoxShown = false;      // its error box is already on screen
+    bool RestartSeen = false;   // the reader confirmed the apply or the reset
     bool RestartRefused = false;
     QString JournalId; // the device identifier the write is journalled under
-    // Why the job was refused before anything went out, when a box is to say it (the
-    // write's outcome then carries this text, not the generic write error).
-    QString RefusedWhy;
+
+    // Refuses the job before anything goes out, for `code`; `why` is its message, shown
+    // in a box when `box` (a write's own end then follows without a second box).
+    void Refuse(TOutcomeCode code, const QString &why, bool box);
+    // An error answer, or an answer the link gave up on, belonged to the job.
+    void NoteError(const TAnswer &answer);
 
     // The frames of the job as they are queued: remembers its area requests, its apply
     // and its memory writes by sequence, so their answers (or their loss) are told apart.
@@ -118,17 +113,25 @@ protected:
     // Decides the outcome from what the answers said. `failed`: a frame refused, dropped
     // or answered with an error.
     virtual void Conclude(TJobOutcome &outcome, bool failed) = 0;
-    // Fails with `text`, shown in a box unless one is already on screen.
-    void Fail(TJobOutcome &outcome, const QString &text);
+    // Fails for `code` with `text`, shown in a box unless one is already on screen (or
+    // `box` is false).
+    void Fail(TJobOutcome &outcome, TOutcomeCode code, const QString &text, bool box = true);
+    // What the answers said went wrong: refused, an error answer, a bad answer, or none
+    // (NoAnswer).
+    TOutcomeCode FailureCode() const;
     void EndMessage(quint8 notice);
 
     TJobHost &Host;
     bool EndShown = false; // its end-of-flow message was shown
-    bool EndOk = false;
+    TOutcomeCode EndCode = TOutcomeCode::Ok;
     QString EndText;
     bool ApplyLost = false; // the apply went out and its answer never came
     QString LastAnswer;
     QList<quint8> OpenAreas;
+    // Why it was refused before anything went out (Refuse).
+    TOutcomeCode RefusedCode = TOutcomeCode::BadInput;
+    QString RefusedWhy;
+    bool RefusedBox = false;
 
 private:
     quint32 JobId;

@@ -268,6 +268,18 @@ QString BuiltIn(TStr id)
         return u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до 65535, 0xFFFF)"_s;
     case TStr::SoundSourceAmplitude:
         return u"( амплитуда в исходном файле: %1 .. %2 )"_s;
+    case TStr::OutcomeOk:
+        return u"Выполнено"_s;
+    case TStr::OutcomeBadAnswer:
+        return u"Ответы считывателя повреждены"_s;
+    case TStr::OutcomeRefused:
+        return u"Считыватель отказал (код ответа %1)"_s;
+    case TStr::OutcomePortGone:
+        return u"Связь со считывателем прервана"_s;
+    case TStr::OutcomeNotConnected:
+        return u"Считыватель не подключен: ничего не отправлено"_s;
+    case TStr::OutcomeCancelled:
+        return u"Отменено"_s;
     case TStr::LngFileReadError:
         return u"Не удалось прочитать файл языка %1: %2"_s;
     case TStr::SoundUploadNotConnected:

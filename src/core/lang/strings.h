@@ -188,6 +188,14 @@ enum class TStr : int {
     FirmwareNeedsConnection = 600,
     FirmwareDiskMode = 601,
 
+    // 700..799: how a job ended, where no job words it more precisely
+    OutcomeOk = 700,
+    OutcomeBadAnswer = 701,
+    OutcomeRefused = 702, // %1 the reader's answer code in hex
+    OutcomePortGone = 703,
+    OutcomeNotConnected = 704,
+    OutcomeCancelled = 705,
+
     // 900..999: language files
     LngFileReadError = 900, // %1 the file, %2 the reason
 };

@@ -444,6 +444,7 @@ bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes
     Log(7, u"WriteLongBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
     LogDump(9, u"WriteLongBuf2Addr::Buff"_s, bytes.constData(), length);
     const quint8 *data = reinterpret_cast<const quint8 *>(bytes.constData());
+    BlockRefusal.store(0);
     int done = 0;
     while (done < length) {
         if (Terminated()) {
@@ -534,6 +535,8 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
             Log(7, u"WriteBuf2Addr::OK"_s);
             return true;
         }
+        if (refused)
+            BlockRefusal.store(answer[4]);
     }
     Pause(LinkTimings.BlockFailPauseMs, false);
     SetTimeouts(saved);

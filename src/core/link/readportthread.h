@@ -65,6 +65,9 @@ public:
     std::atomic<bool> Finished{true};
     std::atomic<quint32> ProgressAddr{0};
     std::atomic<quint32> ProgressCount{0};
+    // The answer code of the piece the reader refused in the last block write; 0 when
+    // none was refused. Written by the worker before it reports the block's end.
+    std::atomic<quint8> BlockRefusal{0};
 
     // Result text of the last decoded answer; written by the worker before it calls
     // AnswerReady, read by the owner during that call.

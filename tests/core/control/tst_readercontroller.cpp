@@ -250,6 +250,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<QStringList>("infos");
         QTest::addColumn<int>("mode");
+        QTest::addColumn<TOutcomeCode>("code"); // how the action's own job ended
 
         const QString readErr = Str(TStr::AnsReadError), writeErr = Str(TStr::AnsWriteError);
         const QString resetErr = Str(TStr::AnsFirmwareResetError), noId = Str(TStr::DevInfoReadFailed);
@@ -260,29 +261,44 @@ private Q_SLOTS:
                   write = TReaderController::ActSettingsWrite, reset = TReaderController::ActFirmware,
                   raw = TReaderController::ActRaw;
 
-        QTest::newRow("connect, silent reader") << connect << u"silent"_s << L{noId} << L{} << off;
-        QTest::newRow("connect, corrupt answers") << connect << u"corrupt"_s << L{noId} << L{} << off;
-        QTest::newRow("connect, error answer") << connect << u"error:06:86"_s << L{noId} << L{} << off;
-        QTest::newRow("read, none") << read << QString() << L{} << L{readOk} << idle;
-        QTest::newRow("read, silent reader") << read << u"silent"_s << L{readErr} << L{} << idle;
-        QTest::newRow("read, error answer") << read << u"error:04:84"_s << L{readErr} << L{} << idle;
-        QTest::newRow("read, corrupt answers") << read << u"corrupt"_s << L{readErr} << L{} << idle;
-        QTest::newRow("read, refused request") << read << u"refused"_s << L{readErr} << L{} << idle;
-        QTest::newRow("read, late drop report") << read << u"late"_s << L{} << L{readOk} << idle;
-        QTest::newRow("write, none") << write << QString() << L{} << L{readOk} << idle;
-        QTest::newRow("write, error answer") << write << u"error:03:83"_s << L{writeErr} << L{} << idle;
-        QTest::newRow("write, silent reader") << write << u"silent"_s << L{writeErr} << L{} << idle;
-        QTest::newRow("write, refused request") << write << u"refused"_s << L{writeErr} << L{} << idle;
-        QTest::newRow("write, apply answer lost") << write << u"drop-apply"_s << L{} << L{readOk} << idle;
+        QTest::newRow("connect, silent reader")
+            << connect << u"silent"_s << L{noId} << L{} << off << TOutcomeCode::NoAnswer;
+        QTest::newRow("connect, corrupt answers")
+            << connect << u"corrupt"_s << L{noId} << L{} << off << TOutcomeCode::BadAnswer;
+        QTest::newRow("connect, error answer")
+            << connect << u"error:06:86"_s << L{noId} << L{} << off << TOutcomeCode::Refused;
+        QTest::newRow("read, none") << read << QString() << L{} << L{readOk} << idle << TOutcomeCode::Ok;
+        QTest::newRow("read, silent reader")
+            << read << u"silent"_s << L{readErr} << L{} << idle << TOutcomeCode::NoAnswer;
+        QTest::newRow("read, error answer")
+            << read << u"error:04:84"_s << L{readErr} << L{} << idle << TOutcomeCode::Refused;
+        QTest::newRow("read, corrupt answers")
+            << read << u"corrupt"_s << L{readErr} << L{} << idle << TOutcomeCode::BadAnswer;
+        QTest::newRow("read, refused request")
+            << read << u"refused"_s << L{readErr} << L{} << idle << TOutcomeCode::BadInput;
+        QTest::newRow("read, late drop report") << read << u"late"_s << L{} << L{readOk} << idle << TOutcomeCode::Ok;
+        QTest::newRow("write, none") << write << QString() << L{} << L{readOk} << idle << TOutcomeCode::Ok;
+        QTest::newRow("write, error answer")
+            << write << u"error:03:83"_s << L{writeErr} << L{} << idle << TOutcomeCode::Refused;
+        QTest::newRow("write, silent reader")
+            << write << u"silent"_s << L{writeErr} << L{} << idle << TOutcomeCode::NoAnswer;
+        QTest::newRow("write, refused request")
+            << write << u"refused"_s << L{writeErr} << L{} << idle << TOutcomeCode::BadInput;
+        QTest::newRow("write, apply answer lost")
+            << write << u"drop-apply"_s << L{} << L{readOk} << idle << TOutcomeCode::Ok;
         QTest::newRow("write, apply refused")
-            << write << u"error:07:87"_s << L{Str(TStr::AnsRestartError)} << L{} << idle;
-        QTest::newRow("reset, error answer") << reset << u"error:05:85"_s << L{resetErr} << L{} << idle;
-        QTest::newRow("reset, silent reader") << reset << u"silent"_s << L{resetErr} << L{} << idle;
+            << write << u"error:07:87"_s << L{Str(TStr::AnsRestartError)} << L{} << idle << TOutcomeCode::Refused;
+        QTest::newRow("reset, error answer")
+            << reset << u"error:05:85"_s << L{resetErr} << L{} << idle << TOutcomeCode::Refused;
+        QTest::newRow("reset, silent reader")
+            << reset << u"silent"_s << L{resetErr} << L{} << idle << TOutcomeCode::NoAnswer;
         // The identity answer starts the settings read, wherever the request came from.
-        QTest::newRow("raw, none") << raw << QString() << L{} << L{readOk} << idle;
-        QTest::newRow("raw, silent reader") << raw << u"silent"_s << L{Str(TStr::NoAnswer)} << L{} << idle;
-        QTest::newRow("raw, error answer") << raw << u"error:06:86"_s << L{noId} << L{} << idle;
-        QTest::newRow("raw, refused request") << raw << u"refused"_s << L{} << L{} << idle;
+        QTest::newRow("raw, none") << raw << QString() << L{} << L{readOk} << idle << TOutcomeCode::Ok;
+        QTest::newRow("raw, silent reader")
+            << raw << u"silent"_s << L{Str(TStr::NoAnswer)} << L{} << idle << TOutcomeCode::NoAnswer;
+        QTest::newRow("raw, error answer")
+            << raw << u"error:06:86"_s << L{noId} << L{} << idle << TOutcomeCode::Refused;
+        QTest::newRow("raw, refused request") << raw << u"refused"_s << L{} << L{} << idle << TOutcomeCode::BadInput;
     }
 
     void oneOutcomePerAction()
@@ -292,6 +308,7 @@ private Q_SLOTS:
         QFETCH(QStringList, errors);
         QFETCH(QStringList, infos);
         QFETCH(int, mode);
+        QFETCH(TOutcomeCode, code);
 
         TEmulatorFaults faults;
         if (fault == u"silent"_s)
@@ -313,6 +330,7 @@ private Q_SLOTS:
         const QStringList sentBefore = Ctl->LogInfo();
         if (fault == u"refused"_s)
             Ctl->Addr = u"0"_s; // odd length: the frame fails its own test
+        QSignalSpy started(Ctl.get(), &TReaderController::FlowStarted);
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
         switch (action) {
         case TReaderController::ActConnect:
@@ -352,6 +370,20 @@ private Q_SLOTS:
         QCOMPARE(Ctl->StatusMode(), mode);
         QVERIFY(Ctl->WindowEnabled());
         QVERIFY(!ended.isEmpty());
+        // Every job that started ended exactly once; the action's own with its code, the
+        // message made from it, and ok only when the code says so.
+        QMap<quint32, int> endings;
+        for (const QList<QVariant> &e : ended)
+            ++endings[e.at(0).toUInt()];
+        for (const QList<QVariant> &s : started)
+            QCOMPARE(endings.value(s.at(0).toUInt()), 1);
+        QCOMPARE(endings.size(), started.size());
+        const auto own = std::find_if(ended.cbegin(), ended.cend(),
+                                      [&](const QList<QVariant> &e) { return e.at(1).toInt() == action; });
+        QVERIFY(own != ended.cend());
+        QCOMPARE(own->at(4).value<TOutcomeCode>(), code);
+        QCOMPARE(own->at(2).toBool(), code == TOutcomeCode::Ok);
+        QVERIFY(code == TOutcomeCode::Ok || !own->at(3).toString().isEmpty());
         QCOMPARE(Ctl->DevName().isEmpty(), mode == TReaderController::ModeDisconnected);
         if (fault == u"refused"_s) // nothing reached the queue
             QCOMPARE(CountSent(Ctl->LogInfo()), CountSent(sentBefore));
@@ -379,6 +411,37 @@ private Q_SLOTS:
         TL_WAIT_COMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
         QCOMPARE(Prompter->Errors, QStringList{});
         TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle), 5000);
+    }
+
+    // A flow started while no reader is identified is refused at once: nothing waits in
+    // the queue for the next reader opened (which would take a write before its identity).
+    void flowWithoutReaderRefused()
+    {
+        QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
+        Ctl->Options().At(9).Value = u"32"_s;
+        Ctl->btnSaveClick();
+        const std::shared_ptr<TReaderJob> upload = Ctl->StartUpload(4096, QByteArray(16, '\x11'));
+        QCOMPARE(ended.size(), 2);
+        for (const QList<QVariant> &e : ended) {
+            QCOMPARE(e.at(4).value<TOutcomeCode>(), TOutcomeCode::NotConnected);
+            QVERIFY(!e.at(2).toBool());
+        }
+        QCOMPARE(ended.at(1).at(1).toInt(), int(TReaderController::ActUpload));
+        QVERIFY(upload->IsFinished());
+        QCOMPARE(Ctl->Outstanding(), 0);
+        QVERIFY(Ctl->Queue().IsEmpty());
+        QCOMPARE(Prompter->Errors, QStringList{OutcomeText(TOutcomeCode::NotConnected)});
+
+        const QByteArray memory = Reader->Memory(0, 8192);
+        ConnectAndRead();
+        NothingMoreComes();
+        QCOMPARE(Reader->Memory(0, 8192), memory);
+        QVERIFY(!Ctl->UnfinishedWrite());
+        QVERIFY(Ctl->Journal().Unfinished(Ctl->JournalKey()) == std::nullopt);
+        // Identified now: the same write goes through.
+        Ctl->Options().At(9).Value = u"32"_s;
+        Ctl->btnSaveClick();
+        TL_WAIT_COMPARE(Reader->Memory(27 + 9, 1), QByteArray(1, char(0x32)), 10000);
     }
 
     void portListRefresh()
@@ -497,7 +560,9 @@ private Q_SLOTS:
 
     void writeCountsByMarks()
     {
-        // Not connected: the frames stay queued where they can be counted.
+        // Not connected: the frames stay queued where they can be counted (every flow is
+        // let through, as if a reader were there).
+        Ctl->Jobs().Admit = {};
         Ctl->SaveScens();
         QCOMPARE(CountSent(Ctl->LogInfo()), 5);
         const auto frames = Ctl->Queue().Snapshot();
@@ -576,6 +641,7 @@ private Q_SLOTS:
 
     void readQueuesFortyScenarios()
     {
+        Ctl->Jobs().Admit = {}; // composing only: no reader, every flow let through
         QVERIFY(Ctl->LoadScens());
         const auto frames = Ctl->Queue().Snapshot();
         QCOMPARE(frames.size(), 40);
@@ -591,6 +657,7 @@ private Q_SLOTS:
 
     void composerRules()
     {
+        Ctl->Jobs().Admit = {}; // composing only: no reader, every flow let through
         Ctl->Cmd = u"05"_s;
         Ctl->DataVal = u"071"_s;
         QVERIFY(!Ctl->SendCommand(KindNone, -1, FlowPlain));
@@ -621,6 +688,7 @@ private Q_SLOTS:
 
     void firmwareUpdateQueuesTwoResets()
     {
+        Ctl->Jobs().Admit = {}; // composing only: no reader, every flow let through
         Ctl->Addr = u"07"_s;
         Prompter->Answer = true;
         Ctl->ResetClick(); // not connected: nothing asked, nothing sent
