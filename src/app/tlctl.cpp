@@ -22,7 +22,8 @@ namespace {
 
 void PrintHelp(QTextStream &out)
 {
-    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [--no-snapshot] [--lang FILE] [-v] COMMAND [ARGS]\n\n"
+    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [--no-snapshot] [--lang FILE] [-v] COMMAND "
+           "[ARGS]\n\n"
            "  --port NAME      a serial port (ttyACM0, COM7, /dev/pts/3) or emu:<model>\n"
            "  --timeout S      give up on the reader after S seconds of silence (0.1 to 86400)\n"
            "  --no-journal     write even when the write journal cannot be saved\n"

@@ -10,19 +10,19 @@ namespace tl {
 // reads), never by the words of the message.
 enum class TOutcomeCode : int {
     Ok = 0,
-    NoAnswer,           // the reader did not answer (the link gave up on a request)
-    BadAnswer,          // answers came, but none the link could use (corrupt, unknown)
-    Refused,            // the reader answered with an error code (TJobOutcome::AnswerCode)
-    ReadBackMismatch,   // the read after a write found values the reader did not take
-    NoPort,             // the port could not be opened (not there, not a reader's)
-    PortBusy,           // another program holds the port
-    NoAccess,           // this user may not open the port
-    PortGone,           // the connection ended while the job ran
-    BadInput,           // a request or the data to write could not be composed
-    NotConnected,       // started while no reader was connected: nothing was sent
-    LinkBusy,           // the link could not take it now (a block write or an exchange under way)
-    Cancelled,          // the user said no
-    JournalUnavailable, // the write journal could not be saved: nothing was written
+    NoAnswer,            // the reader did not answer (the link gave up on a request)
+    BadAnswer,           // answers came, but none the link could use (corrupt, unknown)
+    Refused,             // the reader answered with an error code (TJobOutcome::AnswerCode)
+    ReadBackMismatch,    // the read after a write found values the reader did not take
+    NoPort,              // the port could not be opened (not there, not a reader's)
+    PortBusy,            // another program holds the port
+    NoAccess,            // this user may not open the port
+    PortGone,            // the connection ended while the job ran
+    BadInput,            // a request or the data to write could not be composed
+    NotConnected,        // started while no reader was connected: nothing was sent
+    LinkBusy,            // the link could not take it now (a block write or an exchange under way)
+    Cancelled,           // the user said no
+    JournalUnavailable,  // the write journal could not be saved: nothing was written
     SnapshotUnavailable, // the snapshot of the reader could not be saved: nothing was written
 };
 
