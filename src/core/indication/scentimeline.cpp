@@ -39,8 +39,8 @@ TScenFrame TScenTimeline::At(qint64 ms) const
     }
     const qint64 within = ms % CycleLength;
     // The span whose end is the first past `within`.
-    const auto span = std::upper_bound(Spans.cbegin(), Spans.cend(), within,
-                                       [](qint64 t, const TSpan &s) { return t < s.End; });
+    const auto span =
+        std::upper_bound(Spans.cbegin(), Spans.cend(), within, [](qint64 t, const TSpan &s) { return t < s.End; });
     frame.Color = span->Color;
     frame.Step = span->Step;
     frame.Pass = int(pass) + 1;

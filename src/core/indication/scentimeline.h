@@ -9,9 +9,9 @@ namespace tl {
 // What a light scenario shows at one moment of its playing.
 struct TScenFrame
 {
-    TColor Color = 0; // as HSVToColor gives it from the step's words; black once ended
-    int Step = 0;     // 1..15, 0 once the scenario has ended (or has nothing to show)
-    int Pass = 0;     // 1.., 0 once ended
+    TColor Color = 0;  // as HSVToColor gives it from the step's words; black once ended
+    int Step = 0;      // 1..15, 0 once the scenario has ended (or has nothing to show)
+    int Pass = 0;      // 1.., 0 once ended
     qint64 Until = -1; // the time (ms from the start) the frame changes; -1: never
     bool Ended = true;
     friend bool operator==(const TScenFrame &, const TScenFrame &) = default;

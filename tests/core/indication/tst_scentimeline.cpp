@@ -50,13 +50,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("times");
         QTest::addColumn<QStringList>("frames");
 
-        QTest::newRow("one step, once") << Scen({Lasting(Red, 500)}, 0) << qint64(500) << QList<qint64>{-5, 0, 499, 500, 10'000}
+        QTest::newRow("one step, once") << Scen({Lasting(Red, 500)}, 0) << qint64(500)
+                                        << QList<qint64>{-5, 0, 499, 500, 10'000}
                                         << QStringList{u"1/1/#FF0000/500"_s, u"1/1/#FF0000/500"_s, u"1/1/#FF0000/500"_s,
                                                        u"end"_s, u"end"_s};
         QTest::newRow("several steps") << Scen({Lasting(Red, 100), Lasting(Green, 50), Lasting(Blue, 250)}, 0)
                                        << qint64(400) << QList<qint64>{0, 99, 100, 149, 150, 399, 400}
-                                       << QStringList{u"1/1/#FF0000/100"_s, u"1/1/#FF0000/100"_s, u"2/1/#00FF00/150"_s,
-                                                      u"2/1/#00FF00/150"_s, u"3/1/#0000FF/400"_s, u"3/1/#0000FF/400"_s,
+                                       << QStringList{u"1/1/#FF0000/100"_s,
+                                                      u"1/1/#FF0000/100"_s,
+                                                      u"2/1/#00FF00/150"_s,
+                                                      u"2/1/#00FF00/150"_s,
+                                                      u"3/1/#0000FF/400"_s,
+                                                      u"3/1/#0000FF/400"_s,
                                                       u"end"_s};
         // Repeats 2: the sequence three times over.
         QTest::newRow("repeats") << Scen({Lasting(Red, 100), Lasting(Green, 100)}, 2) << qint64(600)
@@ -68,10 +73,10 @@ private Q_SLOTS:
                                  << QStringList{u"1/1/#FF0000/270"_s, u"2/1/#00FF00/300"_s, u"1/2/#FF0000/570"_s,
                                                 u"1/10000001/#FF0000/3000000270"_s, u"2/10000001/#00FF00/3000000300"_s};
         // A step of 0 ms is passed over: the colour goes straight from red to blue.
-        QTest::newRow("zero-duration step") << Scen({Lasting(Red, 100), Lasting(Green, 0), Lasting(Blue, 100)}, 1)
-                                            << qint64(400) << QList<qint64>{99, 100, 200, 300}
-                                            << QStringList{u"1/1/#FF0000/100"_s, u"3/1/#0000FF/200"_s,
-                                                           u"1/2/#FF0000/300"_s, u"3/2/#0000FF/400"_s};
+        QTest::newRow("zero-duration step")
+            << Scen({Lasting(Red, 100), Lasting(Green, 0), Lasting(Blue, 100)}, 1) << qint64(400)
+            << QList<qint64>{99, 100, 200, 300}
+            << QStringList{u"1/1/#FF0000/100"_s, u"3/1/#0000FF/200"_s, u"1/2/#FF0000/300"_s, u"3/2/#0000FF/400"_s};
         // Nothing lasts: nothing to show, not a loop without end.
         QTest::newRow("only zero-duration steps, endless")
             << Scen({Lasting(Red, 0), Lasting(Green, 0)}, EndlessRepeats) << qint64(0) << QList<qint64>{0, 100}
