@@ -1,6 +1,8 @@
 // tlctl: the configurator's core on the command line.
 #include "cli.h"
 #include "emulatorport.h"
+#include "lang/lngtext.h"
+#include "lang/textlanguage.h"
 #include "log/programlog.h"
 
 #include <QCoreApplication>
@@ -14,15 +16,18 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl::cli;
+using tl::TTextLanguage;
 
 namespace {
 
 void PrintHelp(QTextStream &out)
 {
-    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [-v] COMMAND [ARGS]\n\n"
+    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [--lang FILE] [-v] COMMAND [ARGS]\n\n"
            "  --port NAME      a serial port (ttyACM0, COM7, /dev/pts/3) or emu:<model>\n"
            "  --timeout S      give up on the reader after S seconds of silence (0.1 to 86400)\n"
            "  --no-journal     write even when the write journal cannot be saved\n"
+           "  --lang FILE      texts from this language file (else Russian when LC_ALL, LC_MESSAGES\n"
+           "                   or LANG, the first one set, names ru; English otherwise)\n"
            "  -v               print the traffic\n\n"
            "Commands:\n";
     QList<TCommand> commands = Commands();
@@ -54,6 +59,29 @@ int main(int argc, char *argv[])
     TContext ctx{TGlobalOptions{}, out, err};
 
     QStringList args = app.arguments().mid(1);
+    // One language for every line: the locale's, or the one a --lang file names, chosen
+    // before anything is said.
+    TTextLanguage language = tl::LocaleTextLanguage();
+    QString langFile;
+    for (qsizetype i = 0; i < args.size() && args.at(i).startsWith(u'-'); ++i) {
+        const QString &a = args.at(i);
+        if ((a == u"--port"_s || a == u"--timeout"_s || a == u"--lang"_s) && i + 1 < args.size()) {
+            if (a == u"--lang"_s)
+                langFile = args.at(i + 1);
+            ++i;
+        }
+    }
+    if (language == TTextLanguage::English)
+        tl::UseEnglishStrings();
+    SetTextLanguage(language);
+    if (!langFile.isEmpty()) {
+        try {
+            SetTextLanguage(tl::UseStringFile(langFile));
+        } catch (const tl::TLngError &e) {
+            err << "tlctl: " << e.Text() << "\n";
+            return ExitUsage;
+        }
+    }
     while (!args.isEmpty() && args.first().startsWith(u'-')) {
         const QString a = args.takeFirst();
         if (a == u"-h"_s || a == u"--help"_s) {
@@ -63,6 +91,8 @@ int main(int argc, char *argv[])
             ctx.Global.Verbose = true;
         } else if (a == u"--no-journal"_s) {
             ctx.Global.NoJournal = true;
+        } else if (a == u"--lang"_s && !args.isEmpty()) {
+            args.removeFirst(); // read above
         } else if ((a == u"--port"_s || a == u"--timeout"_s) && !args.isEmpty()) {
             const QString value = args.takeFirst();
             if (a == u"--port"_s) {
@@ -72,16 +102,17 @@ int main(int argc, char *argv[])
                 bool ok = false;
                 const double seconds = value.toDouble(&ok);
                 if (!ok || !std::isfinite(seconds) || seconds < 0.1 || seconds > 86400) {
-                    err << "tlctl: --timeout takes a number of seconds from 0.1 to 86400, not " << value << "\n";
+                    err << "tlctl: "
+                        << Tr(u"--timeout takes a number of seconds from 0.1 to 86400, not %1"_s).arg(value) << "\n";
                     return ExitUsage;
                 }
                 ctx.Global.TimeoutMs = int(seconds * 1000);
             }
-        } else if (a == u"--port"_s || a == u"--timeout"_s) {
-            err << "tlctl: " << a << " needs a value\n";
+        } else if (a == u"--port"_s || a == u"--timeout"_s || a == u"--lang"_s) {
+            err << "tlctl: " << Tr(u"%1 needs a value"_s).arg(a) << "\n";
             return ExitUsage;
         } else {
-            err << "tlctl: unknown option " << a << "\n";
+            err << "tlctl: " << Tr(u"unknown option %1"_s).arg(a) << "\n";
             return ExitUsage;
         }
     }
@@ -102,6 +133,6 @@ int main(int argc, char *argv[])
             return rc;
         }
     }
-    err << "tlctl: unknown command " << name << " (tlctl --help lists them)\n";
+    err << "tlctl: " << Tr(u"unknown command %1 (tlctl --help lists them)"_s).arg(name) << "\n";
     return ExitUsage;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clitext.h"
 #include "util/hexutil.h" // ParseInteger
 
 #include <QHash>

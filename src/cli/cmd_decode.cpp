@@ -23,11 +23,11 @@ int RunDecode(TContext &ctx, const QStringList &argv)
     const qint64 kind = args.Number(u"kind"_s, KindNone, &kindOk);
     const qint64 index = args.Number(u"index"_s, -1, &indexOk);
     if (!kindOk || kind < 0 || kind > 255) {
-        ctx.Err << "tlctl decode: --kind takes a number from 0 to 255\n";
+        ctx.Err << "tlctl decode: " << Tr(u"--kind takes a number from 0 to 255"_s) << "\n";
         return ExitUsage;
     }
     if (!indexOk || index < INT32_MIN || index > INT32_MAX) {
-        ctx.Err << "tlctl decode: --index takes a whole number\n";
+        ctx.Err << "tlctl decode: --index " << Tr(u"takes a whole number"_s) << "\n";
         return ExitUsage;
     }
     QString hex = args.Positional.first();

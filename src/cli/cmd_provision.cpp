@@ -42,19 +42,20 @@ int RunProvision(TContext &ctx, const QStringList &argv)
     if (BadArgs(ctx, args, usage))
         return ExitUsage;
     if (!args.Has(u"settings"_s)) {
-        ctx.Err << "tlctl: --settings FILE is missing (usage: " << usage << ")\n";
+        ctx.Err << "tlctl: " << Tr(u"--settings FILE is missing"_s) << " ("
+                << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
         return ExitUsage;
     }
     if (!WriteFilesFromArgs(ctx, args, u"provision"_s, plan))
         return ExitUsage;
     // Every file is read before any reader is touched.
     if (QString error; !CheckWriteFiles(plan, error)) {
-        ctx.Err << "tlctl provision: " << error << "\n";
+        ctx.Err << "tlctl provision: " << Tr(error) << "\n";
         return ExitFailed;
     }
     const QStringList ports = PortsToProvision(ctx, args);
     if (ports.isEmpty()) {
-        ctx.Err << "tlctl provision: no reader found (tlctl ports lists them; --ports names them)\n";
+        ctx.Err << "tlctl provision: " << Tr(u"no reader found (tlctl ports lists them; --ports names them)"_s) << "\n";
         return ExitNoPort;
     }
 

@@ -24,13 +24,13 @@ namespace {
 QString RawShapeProblem(const QString &addr, const QString &cmd, const QString &data)
 {
     if (addr.size() != 2)
-        return u"--addr takes two hex digits, not \"%1\""_s.arg(addr);
+        return Tr(u"--addr takes two hex digits, not \"%1\""_s).arg(addr);
     if (cmd.size() != 2)
-        return u"CMD takes two hex digits, not \"%1\""_s.arg(cmd);
+        return Tr(u"CMD takes two hex digits, not \"%1\""_s).arg(cmd);
     if (data.size() % 2 != 0)
-        return u"DATA takes whole bytes, two hex digits each, not %1 digits"_s.arg(data.size());
+        return Tr(u"DATA takes whole bytes, two hex digits each, not %1 digits"_s).arg(data.size());
     if (data.size() / 2 > 255)
-        return u"DATA holds at most 255 bytes, not %1"_s.arg(data.size() / 2);
+        return Tr(u"DATA holds at most 255 bytes, not %1"_s).arg(data.size() / 2);
     return QString();
 }
 
@@ -79,7 +79,7 @@ int RunRaw(TContext &ctx, const QStringList &argv)
     // A request that cannot be composed is refused before the reader is opened, with what
     // is wrong with it when that is its shape.
     if (const QString why = RawShapeProblem(addr, cmd, data); !why.isEmpty()) {
-        ctx.Err << "tlctl: the request cannot be composed: " << why << "\n";
+        ctx.Err << "tlctl: " << Tr(u"the request cannot be composed: %1"_s).arg(why) << "\n";
         return ExitFailed;
     }
     if (const TRequestFrame frame = ComposeRequestFrame(addr, cmd, data); !frame.Valid) {
@@ -100,7 +100,7 @@ int RunRaw(TContext &ctx, const QStringList &argv)
     ctx.Out << c.LogInfo().last() << "\n";
     const TOnlineSession::TOutcome outcome = session.WaitForJob(session.LastJob());
     if (!outcome.Ended) {
-        ctx.Err << "tlctl: no answer in time\n";
+        ctx.Err << "tlctl: " << Tr(u"no answer in time"_s) << "\n";
         return ExitFailed;
     }
     // The answer's text, good or an error answer; nothing when none came (the box said so).
@@ -118,15 +118,16 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
     // at a terminal says so first, a script says so with --yes.
     if (!args.Has(u"yes"_s)) {
         if (!isatty(fileno(stdin))) {
-            ctx.Err << "tlctl: firmware-reset asks first; give --yes when standard input is not a terminal\n";
+            ctx.Err << "tlctl: " << Tr(u"firmware-reset asks first; give --yes when standard input is not a terminal"_s)
+                    << "\n";
             return ExitUsage;
         }
-        ctx.Err << Str(TStr::FirmwareConfirm).trimmed() << " (" << ctx.Global.Port << ") [y/N] ";
+        ctx.Err << Str(TStr::FirmwareConfirm).trimmed() << " (" << ctx.Global.Port << ") " << Tr(u"[y/N] "_s);
         ctx.Err.flush();
         QTextStream in(stdin);
         const QString answer = in.readLine().trimmed().toLower();
         if (answer != u"y"_s && answer != u"yes"_s && answer != u"д"_s && answer != u"да"_s) {
-            ctx.Err << "tlctl: firmware-reset cancelled, nothing was sent\n";
+            ctx.Err << "tlctl: " << Tr(u"firmware-reset cancelled, nothing was sent"_s) << "\n";
             return ExitFailed;
         }
     }
@@ -139,7 +140,7 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
         ctx.Out << line << "\n";
     const TOnlineSession::TOutcome outcome = session.WaitForJob(session.LastJob());
     if (!outcome.Ended) {
-        ctx.Err << "tlctl: the reader did not confirm the reset in time\n";
+        ctx.Err << "tlctl: " << Tr(u"the reader did not confirm the reset in time"_s) << "\n";
         return ExitFailed;
     }
     if (!outcome.Ok)

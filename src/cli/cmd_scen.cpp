@@ -33,7 +33,7 @@ int Make(TContext &ctx, const TArgs &args)
         if (r == u"endless"_s) {
             v = EndlessRepeats;
         } else if (!ParseInteger(r, v) || v < 0 || v > 0xFFFF) {
-            ctx.Err << "tlctl scen make: --repeats takes 0..65535 or endless\n";
+            ctx.Err << "tlctl scen make: " << Tr(u"--repeats takes 0..65535 or endless"_s) << "\n";
             return ExitUsage;
         }
         scen.Repeats = quint16(v);
@@ -41,17 +41,17 @@ int Make(TContext &ctx, const TArgs &args)
     QString error;
     LightScenFromText(args.Positional.at(1), scen, &error);
     if (!error.isEmpty()) {
-        ctx.Err << "tlctl scen make: " << error << "\n";
+        ctx.Err << "tlctl scen make: " << Tr(error) << "\n";
         return ExitFailed;
     }
     if (scen.StepCount == 0) {
-        ctx.Err << "tlctl scen make: no steps (write them as COLOUR:MS; COLOUR:MS)\n";
+        ctx.Err << "tlctl scen make: " << Tr(u"no steps (write them as COLOUR:MS; COLOUR:MS)"_s) << "\n";
         return ExitFailed;
     }
     const QString image = LightScenToHex(scen);
     if (args.Has(u"o"_s)) {
         if (!WriteScenLine(args.Value(u"o"_s), image, error)) {
-            ctx.Err << "tlctl scen make: " << args.Value(u"o"_s) << ": " << error << "\n";
+            ctx.Err << "tlctl scen make: " << args.Value(u"o"_s) << ": " << Tr(error) << "\n";
             return ExitFailed;
         }
         return ExitOk;
@@ -102,7 +102,7 @@ int Show(TContext &ctx, const TArgs &args)
         bool hasLines = false;
         QString error;
         if (!ReadScenFileText(arg, text, hasLines, error)) {
-            ctx.Err << "tlctl scen show: " << arg << ": " << error << "\n";
+            ctx.Err << "tlctl scen show: " << arg << ": " << Tr(error) << "\n";
             return ExitFailed;
         }
     }
@@ -143,7 +143,7 @@ int Defaults(TContext &ctx, const TArgs &args)
     }
     const QString dirPath = args.Value(u"o"_s);
     if (!QDir().mkpath(dirPath)) {
-        ctx.Err << "tlctl scen defaults: cannot create the folder " << dirPath << "\n";
+        ctx.Err << "tlctl scen defaults: " << Tr(u"cannot create the folder %1"_s).arg(dirPath) << "\n";
         return ExitFailed;
     }
     const QDir dir(dirPath);
@@ -151,7 +151,7 @@ int Defaults(TContext &ctx, const TArgs &args)
         const QString path = dir.filePath(u"light"_s + QString::number(n).rightJustified(2, u'0') + u".txt"_s);
         QString error;
         if (!SaveScenFile(store, TScenKind::Light, n, path, error)) {
-            ctx.Err << "tlctl scen defaults: " << path << ": " << error << "\n";
+            ctx.Err << "tlctl scen defaults: " << path << ": " << Tr(error) << "\n";
             return ExitFailed;
         }
         ctx.Out << path << "\n";

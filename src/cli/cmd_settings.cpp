@@ -42,7 +42,7 @@ int RunDefaults(TContext &ctx, const QStringList &argv)
     }
     QString error;
     if (!WriteToXMLFile(output, options, store, &error)) {
-        ctx.Err << "tlctl settings: cannot write " << FileErrorText(output, error) << "\n";
+        ctx.Err << "tlctl settings: " << Tr(u"cannot write %1"_s).arg(FileErrorText(output, Tr(error))) << "\n";
         return ExitFailed;
     }
     return ExitOk;
@@ -57,7 +57,7 @@ int RunShow(TContext &ctx, const QStringList &argv)
     }
     const QString path = args.Positional.first();
     if (const QString reason = NotAFileReason(path); !reason.isEmpty()) {
-        ctx.Err << "tlctl settings: cannot read " << FileErrorText(path, reason) << "\n";
+        ctx.Err << "tlctl settings: " << Tr(u"cannot read %1"_s).arg(FileErrorText(path, Tr(reason))) << "\n";
         return ExitFailed;
     }
     // What the file lacks shows as the defaults, as in the window after a reset.
@@ -67,7 +67,7 @@ int RunShow(TContext &ctx, const QStringList &argv)
     TSettingsFileReport report;
     const bool whole = ReadFromXMLFile(path, options, store, &report);
     if (!report.Error.isEmpty() && !report.Applied) {
-        ctx.Err << "tlctl settings: cannot read " << FileErrorText(path, report.Error) << "\n";
+        ctx.Err << "tlctl settings: " << Tr(u"cannot read %1"_s).arg(FileErrorText(path, Tr(report.Error))) << "\n";
         return ExitFailed;
     }
 
@@ -84,14 +84,14 @@ int RunShow(TContext &ctx, const QStringList &argv)
     }
 
     if (!report.Error.isEmpty())
-        ctx.Err << "tlctl settings: " << FileErrorText(path, report.Error) << "\n";
+        ctx.Err << "tlctl settings: " << FileErrorText(path, Tr(report.Error)) << "\n";
     for (const QString &skipped : report.Skipped)
-        ctx.Err << "tlctl settings: " << path << ": skipped " << skipped << "\n";
+        ctx.Err << "tlctl settings: " << path << ": " << Tr(u"skipped %1"_s).arg(skipped) << "\n";
     if (report.SkippedCount > report.Skipped.size())
-        ctx.Err << "tlctl settings: " << path << ": ... and " << report.SkippedCount - report.Skipped.size()
-                << " more skipped\n";
+        ctx.Err << "tlctl settings: " << path << ": "
+                << Tr(u"... and %1 more skipped"_s).arg(report.SkippedCount - report.Skipped.size()) << "\n";
     if (outOfRange)
-        ctx.Err << "tlctl settings: " << outOfRange << " option(s) out of range\n";
+        ctx.Err << "tlctl settings: " << Tr(u"%1 option(s) out of range"_s).arg(outOfRange) << "\n";
     return whole ? ExitOk : ExitFailed;
 }
 
@@ -110,12 +110,13 @@ int LoadDiffSide(TContext &ctx, const QString &side, std::unique_ptr<TOnlineSess
     }
     ApplySettingsDefaults(options, store);
     if (const QString reason = NotAFileReason(side); !reason.isEmpty()) {
-        ctx.Err << "tlctl settings diff: cannot read " << FileErrorText(side, reason) << "\n";
+        ctx.Err << "tlctl settings diff: " << Tr(u"cannot read %1"_s).arg(FileErrorText(side, Tr(reason))) << "\n";
         return ExitUsage;
     }
     TSettingsFileReport report;
     if (!ReadFromXMLFile(side, options, store, &report)) {
-        ctx.Err << "tlctl settings diff: cannot read " << FileErrorText(side, report.Text().trimmed()) << "\n";
+        ctx.Err << "tlctl settings diff: " << Tr(u"cannot read %1"_s).arg(FileErrorText(side, report.Text().trimmed()))
+                << "\n";
         return ExitUsage;
     }
     return ExitOk;
@@ -129,7 +130,7 @@ int RunDiff(TContext &ctx, const QStringList &argv)
         return ExitUsage;
     }
     if (args.Positional.count(u"reader"_s) > 0 && ctx.Global.Port.isEmpty()) {
-        ctx.Err << "tlctl settings diff: the side \"reader\" needs --port NAME\n";
+        ctx.Err << "tlctl settings diff: " << Tr(u"the side \"reader\" needs --port NAME"_s) << "\n";
         return ExitUsage;
     }
     TOptionTable options[2];

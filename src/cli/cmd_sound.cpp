@@ -27,7 +27,7 @@ bool IntOption(TContext &ctx, const TArgs &args, const QString &name, int fallba
     bool ok = true;
     const qint64 v = args.Number(name, fallback, &ok);
     if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        ctx.Err << "tlctl sound: --" << name << " takes a whole number\n";
+        ctx.Err << "tlctl sound: --" << name << " " << Tr(u"takes a whole number"_s) << "\n";
         return false;
     }
     value = int(v);
@@ -39,16 +39,16 @@ bool CountOption(TContext &ctx, const TArgs &args, qint64 fallback, int &count)
     bool ok = true;
     const qint64 n = args.Number(u"count"_s, fallback, &ok);
     if (!ok) {
-        ctx.Err << "tlctl sound: --count takes a whole number\n";
+        ctx.Err << "tlctl sound: --count " << Tr(u"takes a whole number"_s) << "\n";
         return false;
     }
     if (n < 0) {
-        ctx.Err << "tlctl sound: --count takes a whole number from 0, not " << n << "\n";
+        ctx.Err << "tlctl sound: --count " << Tr(u"takes a whole number from 0, not %1"_s).arg(n) << "\n";
         return false;
     }
     count = ClampSampleCount(n);
     if (n > MaxSampleCount)
-        ctx.Err << "tlctl sound: the count is cut to " << MaxSampleCount << "\n";
+        ctx.Err << "tlctl sound: " << Tr(u"the count is cut to %1"_s).arg(MaxSampleCount) << "\n";
     return true;
 }
 
@@ -57,7 +57,7 @@ int Output(TContext &ctx, const TArgs &args, const QList<quint16> &levels)
     if (args.Has(u"o"_s)) {
         QString error;
         if (!WriteSamplesToText(args.Value(u"o"_s), levels, levels.size(), &error)) {
-            ctx.Err << "tlctl sound: " << args.Value(u"o"_s) << ": " << error << "\n";
+            ctx.Err << "tlctl sound: " << args.Value(u"o"_s) << ": " << Tr(error) << "\n";
             return ExitFailed;
         }
         return ExitOk;
@@ -151,7 +151,7 @@ int Wav(TContext &ctx, const TArgs &args)
         return rc;
     // A file without frames gives no levels: that is no result to end well with.
     if (frames == 0 && levels.isEmpty()) {
-        ctx.Err << "tlctl sound: " << FileErrorText(path, u"the file holds no samples"_s) << "\n";
+        ctx.Err << "tlctl sound: " << FileErrorText(path, Tr(u"the file holds no samples"_s)) << "\n";
         return ExitFailed;
     }
     return Output(ctx, args, levels);
@@ -169,7 +169,7 @@ int Upload(TContext &ctx, const TArgs &args)
     bool ok = true;
     const qint64 address = args.Number(u"addr"_s, InitialSampleAddress, &ok);
     if (!ok || address < 0) {
-        ctx.Err << "tlctl sound: --addr takes a reader address\n";
+        ctx.Err << "tlctl sound: " << Tr(u"--addr takes a reader address"_s) << "\n";
         return ExitUsage;
     }
     QList<quint16> levels;
@@ -178,8 +178,10 @@ int Upload(TContext &ctx, const TArgs &args)
         return rc;
     // An upload of nothing would report a success that wrote nothing.
     if (levels.isEmpty()) {
-        ctx.Err << "tlctl sound: no samples to upload (" << (wav ? "the WAV file gives none" : "--count is 0")
-                << "); nothing was sent\n";
+        ctx.Err << "tlctl sound: "
+                << Tr(wav ? u"no samples to upload (the WAV file gives none); nothing was sent"_s
+                          : u"no samples to upload (--count is 0); nothing was sent"_s)
+                << "\n";
         return ExitFailed;
     }
     // What the journal names as the write's data: the file in full, or the sine's figures.
@@ -202,7 +204,7 @@ int RunSound(TContext &ctx, const QStringList &argv)
         if (const QString why = OptionProblem(args); !why.isEmpty())
             ctx.Err << "tlctl sound: " << why << "\n";
         else if (args.Has(u"json"_s))
-            ctx.Err << "tlctl sound: --json is for sound upload\n";
+            ctx.Err << "tlctl sound: " << Tr(u"--json is for sound upload"_s) << "\n";
         ctx.Err << Usage;
         return ExitUsage;
     }

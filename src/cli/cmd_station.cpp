@@ -4,6 +4,8 @@
 #include "stationrun.h"
 #include "stopsignal.h"
 
+#include "util/savefile.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -32,11 +34,13 @@ public:
         connect(&Run, &TStationRun::CountsChanged, this, &TStation::ShowCount);
         connect(&Run, &TStationRun::CountReached, this, [this](int inProgress) {
             ClearCount();
-            Ctx.Err << "tlctl station: " << Run.Options().Count << " done; readers in progress: " << inProgress << "\n";
+            Ctx.Err << "tlctl station: "
+                    << Tr(u"%1 done; readers in progress: %2"_s).arg(Run.Options().Count).arg(inProgress) << "\n";
             Ctx.Err.flush();
         });
-        connect(&Run, &TStationRun::LogFailed, this, [this](const QString &text) {
-            Ctx.Err << "tlctl station: cannot add to the inventory " << text << "\n";
+        connect(&Run, &TStationRun::LogFailed, this, [this](const QString &path, const QString &error) {
+            Ctx.Err << "tlctl station: " << Tr(u"cannot add to the inventory %1"_s).arg(FileErrorText(path, Tr(error)))
+                    << "\n";
             Ctx.Err.flush();
         });
         connect(&Run, &TStationRun::Finished, this, &TStation::Finish);
@@ -47,12 +51,12 @@ public:
     {
         TStopSignal stop;
         if (!stop.Watching()) {
-            Ctx.Err << "tlctl station: cannot watch for Ctrl+C\n";
+            Ctx.Err << "tlctl station: " << Tr(u"cannot watch for Ctrl+C"_s) << "\n";
             return ExitFailed;
         }
         connect(&stop, &TStopSignal::Raised, this, &TStation::OnSignal);
 
-        Ctx.Err << "tlctl station: waiting for readers (Ctrl+C ends it)\n";
+        Ctx.Err << "tlctl station: " << Tr(u"waiting for readers (Ctrl+C ends it)"_s) << "\n";
         Ctx.Err.flush();
         Run.Start();
         if (!Finished)
@@ -77,7 +81,8 @@ private:
 
     QString CountText() const
     {
-        return u"%1 done, %2 failed, %3 in progress"_s.arg(Run.DoneCount())
+        return Tr(u"%1 done, %2 failed, %3 in progress"_s)
+            .arg(Run.DoneCount())
             .arg(Run.FailedCount())
             .arg(Run.RunningCount());
     }
@@ -104,8 +109,10 @@ private:
         ClearCount();
         if (Run.Stopping() && Run.RunningCount() > 0) {
             // Asked twice: the user wants out now, whatever a reader is in the middle of.
-            Ctx.Err << "tlctl station: stopped at once; readers in progress: " << Run.RunningCount()
-                    << ", their writes may not have finished\n";
+            Ctx.Err << "tlctl station: "
+                    << Tr(u"stopped at once; readers in progress: %1, their writes may not have finished"_s)
+                           .arg(Run.RunningCount())
+                    << "\n";
             Summary();
             Ctx.Out.flush();
             Ctx.Err.flush();
@@ -114,8 +121,9 @@ private:
         // Each reader in progress ends its write, restart and read-back: stopping it half
         // way would leave it with part of the new data.
         if (Run.RunningCount() > 0) {
-            Ctx.Err << "tlctl station: stopping; readers in progress: " << Run.RunningCount()
-                    << " (Ctrl+C again stops at once)\n";
+            Ctx.Err << "tlctl station: "
+                    << Tr(u"stopping; readers in progress: %1 (Ctrl+C again stops at once)"_s).arg(Run.RunningCount())
+                    << "\n";
             Ctx.Err.flush();
         }
         Run.Stop();
@@ -152,12 +160,14 @@ int RunStation(TContext &ctx, const QStringList &argv)
     bool countOk = true;
     const qint64 count = args.Number(u"count"_s, 0, &countOk);
     if (!countOk || count < 0 || count > MaxStationCount) {
-        ctx.Err << "tlctl station: --count takes a whole number from 0 to " << MaxStationCount << ", not "
-                << args.Value(u"count"_s) << "\n";
+        ctx.Err << "tlctl station: --count "
+                << Tr(u"takes a whole number from 0 to %1, not %2"_s).arg(MaxStationCount).arg(args.Value(u"count"_s))
+                << "\n";
         return ExitUsage;
     }
     if (!args.Has(u"settings"_s)) {
-        ctx.Err << "tlctl: --settings FILE is missing (usage: " << usage << ")\n";
+        ctx.Err << "tlctl: " << Tr(u"--settings FILE is missing"_s) << " ("
+                << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
         return ExitUsage;
     }
     if (!WriteFilesFromArgs(ctx, args, u"station"_s, plan))
@@ -167,21 +177,22 @@ int RunStation(TContext &ctx, const QStringList &argv)
         // A folder such as /dev/serial/by-id exists only while some adapter is plugged in:
         // a missing one is watched for; a file in its place is a mistake.
         if (QFileInfo info(dir); info.exists() && !info.isDir()) {
-            ctx.Err << "tlctl station: --watch-dir takes a folder, not " << dir << "\n";
+            ctx.Err << "tlctl station: " << Tr(u"--watch-dir takes a folder, not %1"_s).arg(dir) << "\n";
             return ExitUsage;
         }
         watchDirs << QDir(dir).absolutePath();
     }
     // Every file is read before any reader is touched.
     if (QString error; !CheckWriteFiles(plan, error)) {
-        ctx.Err << "tlctl station: " << error << "\n";
+        ctx.Err << "tlctl station: " << Tr(error) << "\n";
         return ExitFailed;
     }
     const QString logPath = args.Value(u"log"_s, DefaultStationLogPath());
     // The inventory must take records before the first reader is written; it gets its
     // heading when it is new.
     if (QString error; !PrepareStationLog(logPath, error)) {
-        ctx.Err << "tlctl station: cannot add to the inventory " << error << "\n";
+        ctx.Err << "tlctl station: " << Tr(u"cannot add to the inventory %1"_s).arg(FileErrorText(logPath, Tr(error)))
+                << "\n";
         return ExitFailed;
     }
     TStation station(ctx, {ctx.Global, plan, watchDirs, int(count), logPath}, args.Has(u"json"_s));

@@ -39,9 +39,9 @@ bool TTerminalPrompter::Confirm(const QString &text)
 QString OptionProblem(const TArgs &args)
 {
     if (!args.Unknown.isEmpty())
-        return u"unknown option "_s + args.Unknown.first();
+        return Tr(u"unknown option %1"_s).arg(args.Unknown.first());
     if (!args.MissingValue.isEmpty())
-        return args.MissingValue.first() + u" needs a value"_s;
+        return Tr(u"%1 needs a value"_s).arg(args.MissingValue.first());
     return QString();
 }
 
@@ -49,12 +49,12 @@ bool BadArgs(TContext &ctx, const TArgs &args, const char *usage, int minWords, 
 {
     QString what = OptionProblem(args);
     if (what.isEmpty() && args.Positional.size() < minWords)
-        what = u"an argument is missing"_s;
+        what = Tr(u"an argument is missing"_s);
     if (what.isEmpty() && args.Positional.size() > maxWords)
-        what = u"unexpected argument \""_s + args.Positional.value(maxWords) + u"\""_s;
+        what = Tr(u"unexpected argument \"%1\""_s).arg(args.Positional.value(maxWords));
     if (what.isEmpty())
         return false;
-    ctx.Err << "tlctl: " << what << " (usage: " << usage << ")\n";
+    ctx.Err << "tlctl: " << what << " (" << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
     return true;
 }
 
@@ -107,7 +107,7 @@ int TOnlineSession::TimeoutMs() const
 
 void TOnlineSession::Fail(const QString &reason)
 {
-    Ctx.Err << "tlctl: " << reason << "\n";
+    Ctx.Err << "tlctl: " << Tr(reason) << "\n";
     Ctx.Err.flush();
 }
 
@@ -180,7 +180,7 @@ TOnlineSession::TOutcome TOnlineSession::WaitForJob(const std::shared_ptr<TReade
 int TOnlineSession::Connect(bool autoRead)
 {
     if (Ctx.Global.Port.isEmpty()) {
-        Ctx.Err << "tlctl: this command needs --port NAME (tlctl ports lists them)\n";
+        Ctx.Err << "tlctl: " << Tr(u"this command needs --port NAME (tlctl ports lists them)"_s) << "\n";
         return ExitUsage;
     }
     if (IsEmulatorPortName(Ctx.Global.Port)) {
@@ -188,7 +188,7 @@ int TOnlineSession::Connect(bool autoRead)
         TEmulatorOptions probe;
         QString error;
         if (!ParseEmulatorPortName(PortNameOf(Ctx.Global.Port), probe, error)) {
-            Fail(u"bad emulator port %1: %2"_s.arg(Ctx.Global.Port, error));
+            Fail(Tr(u"bad emulator port %1: %2"_s).arg(Ctx.Global.Port, error));
             return ExitUsage;
         }
     }
@@ -205,7 +205,7 @@ int TOnlineSession::Connect(bool autoRead)
     }
     if (PortFailed) {
         const QString reason = Ctl->Worker().OpenErrorText();
-        Fail(u"cannot open %1%2"_s.arg(Ctx.Global.Port, reason.isEmpty() ? QString() : u": "_s + reason));
+        Fail(Tr(u"cannot open %1%2"_s).arg(Ctx.Global.Port, reason.isEmpty() ? QString() : u": "_s + reason));
         return ExitNoPort;
     }
     const std::shared_ptr<TReaderJob> identity = JobAfter(TReaderController::ActConnect, before);

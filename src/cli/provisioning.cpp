@@ -31,7 +31,7 @@ QString FailureText(const QString &errText, const QStringList &boxes)
             said << text;
     if (!said.isEmpty())
         reason += (reason.isEmpty() ? QString() : u": "_s) + said.join(u"; "_s);
-    return reason.isEmpty() ? u"failed"_s : reason;
+    return reason.isEmpty() ? Tr(u"failed"_s) : reason;
 }
 
 // The stages from the flows the controller starts: a read after a write is its check.
@@ -123,8 +123,8 @@ bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command
             int n = 0;
             QString path;
             if (!ParseScenArg(value, n, path)) {
-                ctx.Err << "tlctl " << command << ": --" << (light ? "light" : "sound")
-                        << " takes N=FILE with N from 1 to " << ScenCount << ", not " << value << "\n";
+                ctx.Err << "tlctl " << command << ": --" << (light ? "light" : "sound") << " "
+                        << Tr(u"takes N=FILE with N from 1 to %1, not %2"_s).arg(ScenCount).arg(value) << "\n";
                 return false;
             }
             plan.Scens.append({light, n, path});

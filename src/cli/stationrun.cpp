@@ -76,11 +76,7 @@ bool PrepareStationLog(const QString &logPath, QString &error)
                                                 u"settings file"_s, u"result"_s, u"written"_s})
                                            .toUtf8()
                                      : QByteArray();
-    QString why;
-    if (AppendToFile(logPath, heading, why))
-        return true;
-    error = FileErrorText(logPath, why);
-    return false;
+    return AppendToFile(logPath, heading, error);
 }
 
 TStationRun::TStationRun(TStationOptions options, QObject *parent)
@@ -268,7 +264,7 @@ void TStationRun::Record(const QString &key, const TReaderReport &r, const QStri
     if (QString error; !AppendToFile(Opts.LogPath, line.toUtf8(), error) && !LogFailedOnce) {
         // Told once: the readers matter more than the inventory.
         LogFailedOnce = true;
-        Q_EMIT LogFailed(FileErrorText(Opts.LogPath, error));
+        Q_EMIT LogFailed(Opts.LogPath, error);
     }
 }
 

@@ -30,7 +30,7 @@ struct TStationOptions
 // The inventory's usual place, beside the configurator's other data.
 QString DefaultStationLogPath();
 // Makes sure the inventory takes records (giving a new one its heading); false with the
-// reason (a file error text) in `error`.
+// reason in `error` (the system's, for FileErrorText).
 bool PrepareStationLog(const QString &logPath, QString &error);
 
 // A station: every reader plugged in gets the same settings and scenarios, each in a
@@ -67,8 +67,8 @@ Q_SIGNALS:
     void CountsChanged();
     // The batch of --count readers is done while others are still in progress.
     void CountReached(int inProgress);
-    // The inventory did not take a record (told once).
-    void LogFailed(const QString &text);
+    // The inventory did not take a record (told once): its path and the reason.
+    void LogFailed(const QString &path, const QString &error);
     void Finished();
 
 private:

@@ -20,22 +20,25 @@ namespace tl::cli {
 
 namespace {
 
+const QString NothingText = u"nothing"_s;
+const QString NoJournalText =
+    u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s;
+
 // Waits for the write flow just started, then for the restart and the read after it.
 int WriteAndFollow(TContext &ctx, TOnlineSession &session)
 {
     const TOnlineSession::TOutcome written = session.WaitForJob(session.LastJob());
     if (!written.Ended) {
-        ctx.Err << "tlctl: the reader did not answer the write in time\n";
+        ctx.Err << "tlctl: " << Tr(u"the reader did not answer the write in time"_s) << "\n";
         return ExitFailed;
     }
     if (!written.Ok) {
         // The reader's own message (or why the write did not start) is already on stderr.
         const TReaderController &c = session.Controller();
         if (!c.JournalError().isEmpty() && !ctx.Global.NoJournal)
-            ctx.Err << "tlctl: nothing was written: the write journal cannot be saved (--no-journal writes "
-                       "without it)\n";
+            ctx.Err << "tlctl: " << Tr(NoJournalText) << "\n";
         else
-            ctx.Err << "tlctl: the write failed\n";
+            ctx.Err << "tlctl: " << Tr(u"the write failed"_s) << "\n";
         return ExitFailed;
     }
     return session.WaitForRestartAndRead();
@@ -60,7 +63,7 @@ int RunSettingsRead(TContext &ctx, const QStringList &argv)
     const QString file = args.Value(u"o"_s, args.Value(u"output"_s));
     QString error;
     if (!file.isEmpty() && !WriteToXMLFile(file, c.Options(), c.Scens(), &error)) {
-        ctx.Err << "tlctl: cannot write " << FileErrorText(file, error) << "\n";
+        ctx.Err << "tlctl: " << Tr(u"cannot write %1"_s).arg(FileErrorText(file, Tr(error))) << "\n";
         return ExitFailed;
     }
     return ExitOk;
@@ -70,14 +73,14 @@ bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
 {
     if (!plan.SettingsFile.isEmpty()) {
         if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
-            error = FileErrorText(plan.SettingsFile, why);
+            error = FileErrorText(plan.SettingsFile, Tr(why));
             return false;
         }
         TOptionTable probeOptions;
         TScenStore probeScens;
         TSettingsFileReport report;
         if (!ReadFromXMLFile(plan.SettingsFile, probeOptions, probeScens, &report)) {
-            error = u"the settings file could not be read completely: "_s + plan.SettingsFile;
+            error = Tr(u"the settings file could not be read completely: %1"_s).arg(plan.SettingsFile);
             if (const QString why = report.Text().trimmed(); !why.isEmpty())
                 error += u"\n"_s + why;
             return false;
@@ -85,8 +88,9 @@ bool CheckWriteFiles(const TWriteFiles &plan, QString &error)
         // The window's controls would bring such values into range; written straight
         // from the file they would reach the reader as they are.
         if (!report.OutOfRange.isEmpty()) {
-            error = u"the settings file holds values out of range, nothing was written: "_s + plan.SettingsFile +
-                    u"\n"_s + report.OutOfRange.join(u"\n"_s);
+            error =
+                Tr(u"the settings file holds values out of range, nothing was written: %1"_s).arg(plan.SettingsFile) +
+                u"\n"_s + report.OutOfRange.join(u"\n"_s);
             return false;
         }
     }
@@ -117,7 +121,8 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     if (!plan.SettingsFile.isEmpty()) {
         TSettingsFileReport report;
         if (!ReadFromXMLFile(plan.SettingsFile, c.Options(), c.Scens(), &report)) {
-            ctx.Err << "tlctl: the settings file could not be read completely: " << plan.SettingsFile << "\n"
+            ctx.Err << "tlctl: " << Tr(u"the settings file could not be read completely: %1"_s).arg(plan.SettingsFile)
+                    << "\n"
                     << report.Text() << "\n";
             return ExitFailed;
         }
@@ -159,9 +164,9 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     const int rc = WriteAndFollow(ctx, session);
     // What the reader took is said either way: after a failure it is what the reader now
     // holds of the new data.
-    const QString taken = c.LastWriteTaken().isEmpty() ? u"nothing"_s : BlockListText(c.LastWriteTaken());
+    const QString taken = c.LastWriteTaken().isEmpty() ? NothingText : BlockListText(c.LastWriteTaken());
     if (rc != ExitOk) {
-        ctx.Err << "tlctl: the reader took " << taken << "\n";
+        ctx.Err << "tlctl: " << Tr(u"the reader took %1"_s).arg(Tr(taken)) << "\n";
         return rc;
     }
     ctx.Out << "written: " << taken << "\n";
@@ -169,8 +174,11 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
         const TWriteFiles::TScen &scen = plan.Scens[i];
         const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
         if (back != sent[i]) {
-            ctx.Err << "tlctl: the reader holds another " << (scen.Light ? "light" : "sound") << " scenario " << scen.N
-                    << " than the one written:\n"
+            ctx.Err << "tlctl: "
+                    << Tr(scen.Light ? u"the reader holds another light scenario %1 than the one written:"_s
+                                     : u"the reader holds another sound scenario %1 than the one written:"_s)
+                           .arg(scen.N)
+                    << "\n"
                     << back << "\n";
             return ExitFailed;
         }
@@ -186,7 +194,7 @@ namespace {
 int CheckConnectAndWrite(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
 {
     if (QString error; !CheckWriteFiles(plan, error)) {
-        ctx.Err << "tlctl: " << error << "\n";
+        ctx.Err << "tlctl: " << Tr(error) << "\n";
         return ExitFailed;
     }
     if (const int rc = session.Connect(true); rc != ExitOk)
@@ -204,7 +212,7 @@ int RunSettingsWrite(TContext &ctx, const QStringList &argv)
     TWriteFiles plan;
     plan.SettingsFile = args.Positional.first();
     if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
-        ctx.Err << "tlctl: " << FileErrorText(plan.SettingsFile, why) << "\n";
+        ctx.Err << "tlctl: " << FileErrorText(plan.SettingsFile, Tr(why)) << "\n";
         return ExitUsage;
     }
     TOnlineSession session(ctx);
@@ -224,7 +232,7 @@ bool ScenChoice(TContext &ctx, const TArgs &args, bool &light, int &n)
     n = int((hasLight ? args.Number(u"light"_s, 0, &ok) : args.Number(u"sound"_s, 0, &ok)));
     light = hasLight;
     if (hasLight == hasSound || !ok || n < 1 || n > ScenCount) {
-        ctx.Err << "tlctl: give one of --light N or --sound N, N from 1 to 20\n";
+        ctx.Err << "tlctl: " << Tr(u"give one of --light N or --sound N, N from 1 to 20"_s) << "\n";
         return false;
     }
     return true;
@@ -251,7 +259,7 @@ int RunScenRead(TContext &ctx, const QStringList &argv)
     }
     QString error;
     if (!SaveScenFile(c.Scens(), light ? TScenKind::Light : TScenKind::Sound, n, file, error)) {
-        ctx.Err << "tlctl: cannot write " << file << ": " << error << "\n";
+        ctx.Err << "tlctl: " << Tr(u"cannot write %1"_s).arg(FileErrorText(file, Tr(error))) << "\n";
         return ExitFailed;
     }
     return ExitOk;
@@ -305,12 +313,11 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QS
         ctx.Err << "\n";
     // What the reader holds of the samples is said however the upload ended.
     const QStringList taken = job->Outcome().Taken;
-    const QString takenText = taken.isEmpty() ? u"nothing"_s : BlockListText(taken);
+    const QString takenText = taken.isEmpty() ? NothingText : BlockListText(taken);
     QString failure;
     if (job->Refused)
-        failure = !c.JournalError().isEmpty() && !ctx.Global.NoJournal
-                      ? u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s
-                      : u"the link refused the upload"_s;
+        failure =
+            Tr(!c.JournalError().isEmpty() && !ctx.Global.NoJournal ? NoJournalText : u"the link refused the upload"_s);
     else if (!outcome.Ended || !outcome.Ok)
         failure = Str(TStr::UploadFailed);
     if (json) {
@@ -322,7 +329,7 @@ int UploadBytes(TContext &ctx, const QByteArray &bytes, qint64 address, const QS
     }
     if (!failure.isEmpty()) {
         ctx.Err << "tlctl: " << failure << "\n";
-        ctx.Err << "tlctl: the reader took " << takenText << "\n";
+        ctx.Err << "tlctl: " << Tr(u"the reader took %1"_s).arg(Tr(takenText)) << "\n";
         return ExitFailed;
     }
     if (!json)

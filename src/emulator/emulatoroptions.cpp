@@ -40,6 +40,8 @@ constexpr TOptionInfo OptionInfos[] = {
      u"answer sub-command SUB with error code CODE and status STATUS (01 when not given), all hex (03:83); repeatable"},
     {u"stop-after", u"N", u"answer the first N requests only"},
     {u"no-comeback", nullptr, u"never come back after a restart"},
+    {u"port-stays", nullptr,
+     u"emu: ports open while the reader restarts or is in firmware disk mode, as a pseudo-terminal does"},
 };
 
 const TOptionInfo *FindOption(const QString &name)
@@ -118,6 +120,8 @@ bool ApplyEmulatorOption(TEmulatorOptions &options, const QString &name, const Q
         options.Pacing = false;
     } else if (name == u"no-comeback"_s) {
         f.NoComeback = true;
+    } else if (name == u"port-stays"_s) {
+        options.PortStays = true;
     } else if (name == u"stray-bytes"_s) {
         const QByteArray bytes = QByteArray::fromHex(value.toLatin1());
         ok = !bytes.isEmpty() && bytes.toHex().size() == value.trimmed().size();

@@ -48,6 +48,9 @@ struct TEmulatorOptions
     bool NoDeviceId = false; // the identity's device identifier is all zero bytes
     bool Pacing = true;      // every byte takes its 115200 baud 8N1 time on the wire
     int RestartMs = 500;     // how long the reader is away after applying settings
+    // The port stays while the reader restarts or sits in its firmware disk (a
+    // pseudo-terminal, some USB adapters): it opens, and nothing answers on it.
+    bool PortStays = false;
     TEmulatorFaults Faults;
     // Receives one line per frame in and out and per change of state, when set.
     std::function<void(const QString &line)> Trace;

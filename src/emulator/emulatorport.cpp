@@ -101,6 +101,7 @@ bool TEmulatorPort::Open(const QString &name)
     }
     Emu = reader;
     Opened = true;
+    Emu->Note(u"port opened"_s);
     Timeouts = TPortTimeouts::Idle();
     return true;
 }
@@ -131,6 +132,10 @@ bool TEmulatorPort::Read(quint8 *buffer, int count, int &got)
         LastError = u"The port is not open"_s;
         return false;
     }
+    if (DeviceGone()) {
+        LastError = u"The device has been unplugged"_s;
+        return false;
+    }
     if (count <= 0)
         return true;
     const qint64 waitMs = Timeouts.ReadWaitMs(count);
@@ -157,6 +162,10 @@ bool TEmulatorPort::Write(const quint8 *bytes, int count, int &written)
         LastError = u"The port is not open"_s;
         return false;
     }
+    if (DeviceGone()) {
+        LastError = u"The device has been unplugged"_s;
+        return false;
+    }
     if (count <= 0)
         return true;
     // The driver takes the bytes at once; the reader sees them as they cross the wire.
@@ -174,6 +183,11 @@ void TEmulatorPort::Purge()
 QString TEmulatorPort::ErrorText() const
 {
     return LastError;
+}
+
+bool TEmulatorPort::DeviceGone() const
+{
+    return Opened && Emu->Unplugged();
 }
 
 } // namespace tl

@@ -27,6 +27,7 @@ public:
     bool Write(const quint8 *bytes, int count, int &written) override;
     void Purge() override;
     QString ErrorText() const override;
+    bool DeviceGone() const override;
 
     // The reader behind the port once it has been opened (or given).
     std::shared_ptr<TReaderEmulator> Reader() const { return Emu; }

@@ -359,6 +359,13 @@ bool TReaderEmulator::Reachable(qint64 nowNs, QString &why)
 {
     QMutexLocker lock(&Mutex);
     Settle(nowNs);
+    if (IsUnplugged) {
+        why = u"the reader is unplugged"_s;
+        return false;
+    }
+    // Over a port that stays, the reader away is only silent.
+    if (Options.PortStays)
+        return true;
     switch (State) {
     case TMode::Restarting:
         why = u"the reader is restarting"_s;
@@ -387,6 +394,19 @@ void TReaderEmulator::Detach()
 {
     QMutexLocker lock(&Mutex);
     Attached = false;
+}
+
+void TReaderEmulator::SetUnplugged(bool unplugged)
+{
+    QMutexLocker lock(&Mutex);
+    IsUnplugged = unplugged;
+    Trace(NowNs(), u"--"_s, unplugged ? u"unplugged"_s : u"plugged in"_s);
+}
+
+bool TReaderEmulator::Unplugged() const
+{
+    QMutexLocker lock(&Mutex);
+    return IsUnplugged;
 }
 
 TReaderEmulator::TMode TReaderEmulator::Mode(qint64 nowNs)

@@ -54,6 +54,10 @@ public:
     // Exclusive use by one in-process port at a time, as a serial port is.
     bool Attach();
     void Detach();
+    // The reader pulled out of the computer (its open port fails, as a real one's does)
+    // and plugged in again.
+    void SetUnplugged(bool unplugged);
+    bool Unplugged() const;
 
     TMode Mode(qint64 nowNs);
     QString Model() const;
@@ -99,6 +103,7 @@ private:
     TMode State = TMode::Text;
     qint64 RestartEndNs = 0;
     bool Attached = false;
+    bool IsUnplugged = false;
 
     // Input side
     qint64 InFreeNs = 0; // when the host's line is free again

@@ -90,12 +90,21 @@ bool TColorEdits::eventFilter(QObject *watched, QEvent *event)
         if (!WindowFocusChange(event))
             Leave(edit);
         break;
-    case QEvent::KeyPress:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
             edit->setText(Entered);
             return true; // the edit's key, not the dialog's
         }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter applies what is typed and the edit stays; what it holds now is what
+            // Escape goes back to.
+            Leave(edit);
+            Entered = edit->text();
+            return true; // not the dialog's default button
+        }
         break;
+    }
     default:
         break;
     }

@@ -65,7 +65,7 @@ TFormColorSchemes::TFormColorSchemes(QWidget *parent) : QDialog(parent)
     SchemeList.append(ColorSchemes());
 
     Label1 = new QLabel(
-        u"Выберите подходящую цветовую сему.  Выбранные цвета далее можно будет изменить на основной форме."_s, this);
+        u"Выберите подходящую цветовую схему. Выбранные цвета далее можно будет изменить на основной форме."_s, this);
     Label1->setObjectName(u"Label1"_s);
     Label1->setWordWrap(true);
     Label2 = new QLabel(u"При использовании интерфейса ВЕРТО основной цвет индикации - \"Ожидание\""_s, this);
@@ -87,7 +87,8 @@ TFormColorSchemes::TFormColorSchemes(QWidget *parent) : QDialog(parent)
     ShemGrid->setShowGrid(false);
     ShemGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ShemGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    ShemGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every scheme fits the grid's height: no scroll bar to show.
+    ShemGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ShemGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ShemGrid->setItemDelegate(new TSchemeDelegate(*this));
     ShemGrid->itemDelegate()->setParent(ShemGrid);
@@ -100,7 +101,7 @@ TFormColorSchemes::TFormColorSchemes(QWidget *parent) : QDialog(parent)
     ShemGrid->setFixedWidth(GridWidth);
     // The name takes what the colour columns leave; a grid too narrow for that shares evenly.
     const int columns = ShemGrid->columnCount();
-    int first = GridWidth - (columns - 1) * ColorColumnWidth - 30;
+    int first = GridWidth - (columns - 1) * ColorColumnWidth - 2 * ShemGrid->frameWidth();
     const bool even = GridWidth - first <= 100;
     for (int c = 0; c < columns; ++c)
         ShemGrid->setColumnWidth(c, even ? GridWidth / columns : (c == 0 ? first : ColorColumnWidth));

@@ -117,6 +117,8 @@ void TFormScenEditor::CreateControls()
     LScenStrGrid->setObjectName(u"LScenStrGrid"_s);
     LScenStrGrid->setAccessibleName(u"Шаги сценария"_s);
     LScenStrGrid->setHorizontalHeaderLabels({u"N"_s, QString(), u"Цвет"_s, u"Длит, ms"_s});
+    // The swatch column shows no caption; a screen reader still names it.
+    LScenStrGrid->model()->setHeaderData(ColSwatch, Qt::Horizontal, u"Образец цвета"_s, Qt::AccessibleTextRole);
     LScenStrGrid->verticalHeader()->hide();
     LScenStrGrid->verticalHeader()->setDefaultSectionSize(22);
     LScenStrGrid->horizontalHeader()->setHighlightSections(false);

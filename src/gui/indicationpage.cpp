@@ -121,7 +121,10 @@ void TIndicationPage::CreateControls()
     LScenStrGrid->setColumnHidden(ColNumber, true);
     LScenStrGrid->setColumnHidden(ColColor, true);
     LScenStrGrid->setItemDelegateForColumn(ColSwatch, new TSwatchDelegate(ColColor, 4, LScenStrGrid));
-    LScenStrGrid->setEnabled(false);
+    // Read, not edited here (the editor does that): drawn as text to read, not greyed.
+    LScenStrGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LScenStrGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    LScenStrGrid->horizontalHeader()->setSectionResizeMode(ColSwatch, QHeaderView::Stretch);
     LScenStrGrid->hide();
     LScenStrGrid->setAccessibleName(u"Шаги сценария"_s);
 
@@ -136,7 +139,7 @@ void TIndicationPage::CreateControls()
     btnLoadScens->setEnabled(false);
     btnSaveScens = NamedButton(u"btnSaveScens"_s, u"Записать схему в считыватель"_s, this);
     btnSaveScens->setEnabled(false);
-    btnSelectScheme = NamedButton(u"btnSelectScheme"_s, u"Готовые цветорвые схемы"_s, this);
+    btnSelectScheme = NamedButton(u"btnSelectScheme"_s, u"Готовые цветовые схемы"_s, this);
     Button1 = NamedButton(u"Button1"_s, u"Схемы по умолчанию"_s, this);
     Button1->hide();
     BrushSetInScens = new QCheckBox(u"Подсвечивать HLS в наборах цветом"_s, this);
@@ -161,7 +164,7 @@ void TIndicationPage::CreateControls()
     colors->setVerticalSpacing(4);
     colors->addWidget(new QLabel(u"RGB"_s, JvGroupBox8), 0, 1, Qt::AlignHCenter);
     colors->addWidget(new QLabel(u"HSV"_s, JvGroupBox8), 0, 2, Qt::AlignHCenter);
-    AddColorRow(colors, 0, u"AcceptColor"_s, u"Цвет  \"Разрешение\""_s, 0x008000, TSimpleColor::Accept);
+    AddColorRow(colors, 0, u"AcceptColor"_s, u"Цвет \"Разрешение\""_s, 0x008000, TSimpleColor::Accept);
     AddColorRow(colors, 1, u"NotAcceptColor"_s, u"Цвет \"Запрет\""_s, 0x0000FF, TSimpleColor::NotAccept);
     AddColorRow(colors, 2, u"WaitColor"_s, u"Цвет \"Ожидание\""_s, 0x0000FF, TSimpleColor::Wait);
     AddColorRow(colors, 3, u"W_RGColor"_s, u"Цвет \"WIEGAND G+R\""_s, 0x00FFFF, TSimpleColor::WRG);

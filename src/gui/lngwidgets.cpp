@@ -64,11 +64,21 @@ class TLngColumn : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString accessibleName READ AccessibleName WRITE SetAccessibleName)
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
 public:
     TLngColumn(QAbstractItemView *view, int column, QObject *parent) : QObject(parent), View(view), Column(column) {}
     QString Caption() const { return View->model()->headerData(Column, Qt::Horizontal).toString(); }
     void SetCaption(const QString &text) { View->model()->setHeaderData(Column, Qt::Horizontal, text); }
+    // What a screen reader calls a column whose header shows no caption.
+    QString AccessibleName() const
+    {
+        return View->model()->headerData(Column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+    }
+    void SetAccessibleName(const QString &text)
+    {
+        View->model()->setHeaderData(Column, Qt::Horizontal, text, Qt::AccessibleTextRole);
+    }
     int Width() const
     {
         if (auto *table = qobject_cast<QTableView *>(View))

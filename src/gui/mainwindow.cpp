@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -101,6 +102,7 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
     Ctl->DemoMode = StartFlags.DemoMode;
 
     setObjectName(u"MainForm"_s);
+    InstallAccessibleNames();
     FormTranslator = new TbsPolyglotTranslator(this, &WidgetPropertyAccess());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -192,6 +194,10 @@ void TMainWindow::CreateControls()
     ComPorts->setEditable(true);
     ComPorts->setInsertPolicy(QComboBox::NoInsert);
     ComPorts->lineEdit()->setObjectName(u"ComPortsEdit"_s);
+    ComPorts->lineEdit()->setAccessibleName(u"Порт считывателя"_s);
+    // The list itself holds the focus and hands keys on to its field directly, past any
+    // filter on the field: both are watched.
+    ComPorts->installEventFilter(this);
     ComPorts->lineEdit()->installEventFilter(this);
     ComPorts->addItem(u"Не выбран"_s);
     readerLabel->setBuddy(ComPorts);
@@ -265,6 +271,8 @@ void TMainWindow::CreateControls()
     Pages = new QTabWidget(client);
     Pages->setObjectName(u"Pages"_s);
     Pages->setGeometry(PagesRect);
+    // Clicking a tab, the current one too, takes the focus out of the field it was in.
+    Pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pCommon = new TSettingsPage(Pages);
     pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
     pVoice = new TSoundPage(*Ctl, *Prompter, Pages);
@@ -358,6 +366,8 @@ void TMainWindow::BindController()
     connect(btnToFile, &QPushButton::clicked, this, &TMainWindow::btnToFileClick);
     connect(btnFromFile, &QPushButton::clicked, this, &TMainWindow::btnFromFileClick);
     connect(Pages, &QTabWidget::currentChanged, this, &TMainWindow::PagesChange);
+    // The status says why the connection ended until the next one starts.
+    connect(c, &TReaderController::ReaderLost, this, [this] { LostNote = Str(TStr::ReaderUnpluggedStatus); });
     connect(pVoice, &TSoundPage::UploadStatusChanged, this, [this](const QString &text) {
         UploadStatus = text;
         ShowStatus();
@@ -423,6 +433,8 @@ void TMainWindow::SetMode(int mode)
         btnUpdate->setEnabled(!linked);
     }
     ModeText = text;
+    if (mode != TReaderController::ModeDisconnected)
+        LostNote.clear();
     ShowStatus();
     QPalette palette = l_Mode->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -432,15 +444,19 @@ void TMainWindow::SetMode(int mode)
 
 void TMainWindow::ShowStatus()
 {
-    l_Mode->setText(UploadStatus.isEmpty() ? ModeText : ModeText + u", "_s + UploadStatus);
+    QString text = ModeText;
+    for (const QString &note : {LostNote, UploadStatus})
+        if (!note.isEmpty())
+            text += u", "_s + note;
+    l_Mode->setText(text);
 }
 
 void TMainWindow::ShowDescription()
 {
-    name->setText(Ctl->DevName());
-    uid->setText(Ctl->DevUid());
-    sw_ver->setText(Ctl->DevSwVer());
-    hw_ver->setText(Ctl->DevHwVer());
+    ShowValue(name, Ctl->DevName());
+    ShowValue(uid, Ctl->DevUid());
+    ShowValue(sw_ver, Ctl->DevSwVer());
+    ShowValue(hw_ver, Ctl->DevHwVer());
 }
 
 namespace {
@@ -644,14 +660,19 @@ void TMainWindow::keyReleaseEvent(QKeyEvent *event)
 bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const bool press = event->type() == QEvent::KeyPress;
-    if ((watched == btnUpdate || watched == ComPorts->lineEdit()) && (press || event->type() == QEvent::KeyRelease)) {
+    const bool portList = watched == ComPorts || watched == ComPorts->lineEdit();
+    if ((watched == btnUpdate || portList) && (press || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (!press) {
             FormKeyUp(key);
         } else if (watched == btnUpdate || key->modifiers().testFlag(Qt::AltModifier)) {
             // The port list takes typing; Alt held with a letter is still the window's, so
-            // the key sequence works from there as it did before the list could be typed into.
-            return FormKeyDown(key);
+            // the key sequence works from there as it did before the list could be typed into,
+            // and no such letter becomes part of the port's name.
+            const bool handled = FormKeyDown(key);
+            const bool altLetter = portList && !key->modifiers().testFlag(Qt::ControlModifier) &&
+                                   key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+            return handled || altLetter;
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -122,6 +122,7 @@ private:
     QLabel *l_Mode = nullptr;
     QString ModeText;
     QString UploadStatus;
+    QString LostNote; // why the connection ended, when the reader went away
     TErrorDot *ErrorDot = nullptr;
     // Pages.
     QTabWidget *Pages = nullptr;

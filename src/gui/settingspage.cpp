@@ -72,6 +72,9 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     auto *interfaceLayout = new QVBoxLayout(interfaceGroup);
     Opt0 = RadioGroup(u"Opt0"_s, QString(), {u"ВЕРТО"_s, u"WIEGAND"_s}, 2, interfaceGroup);
     interfaceLayout->addWidget(Opt0);
+    // Groups without a caption of their own are named for a screen reader, not after
+    // the panel they sit in.
+    Opt0->setAccessibleName(u"Тип интерфейса"_s);
     auto *sharedPlace = new QGridLayout;
     interfaceLayout->addLayout(sharedPlace);
     Weigard = new QGroupBox(u"Weigand"_s, interfaceGroup);
@@ -96,6 +99,7 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     auto *readModeLayout = new QVBoxLayout(readModeGroup);
     Opt13 = RadioGroup(u"Opt13"_s, QString(), {u"Одиночный"_s, u"Автоповтор"_s}, 2, readModeGroup);
     readModeLayout->addWidget(Opt13);
+    Opt13->setAccessibleName(u"Чтение карты"_s);
     auto *repeatForm = new QFormLayout;
     Opt14 = SpinBox(u"Opt14"_s, 0, 65535, readModeGroup);
     AddLabelled(repeatForm, u"Период автоповтора, мс"_s, Opt14);
@@ -131,6 +135,9 @@ TSettingsPage::TSettingsPage(QWidget *parent) : QWidget(parent)
     autoLayout->addWidget(Opt11);
     Opt12 = CheckBox(u"Opt12"_s, u"Звуковая"_s, autoGroup);
     autoLayout->addWidget(Opt12);
+    // "Звуковая" alone would be one more control called the sound.
+    Opt11->setAccessibleName(u"Автоматическая световая индикация"_s);
+    Opt12->setAccessibleName(u"Автоматическая звуковая индикация"_s);
 
     auto *left = new QVBoxLayout;
     // Groups keep their own height; what a model hides closes up instead of leaving a hole.

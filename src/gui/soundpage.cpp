@@ -4,6 +4,7 @@
 #include "guiprompter.h"
 #include "lang/strings.h"
 #include "memo.h"
+#include "namedwidgets.h"
 #include "samplewaveview.h"
 #include "sound/samples.h"
 #include "sound/wavfile.h"
@@ -151,13 +152,13 @@ void TSoundPage::CreateControls()
         e->setFixedWidth(90);
         return e;
     };
-    L_slen = Named<QLabel>(u"L_slen"_s, u"#"_s);
+    L_slen = Named<QLabel>(u"L_slen"_s); // empty until a sound is chosen
     row(3, u"Label3"_s, u"Длина"_s, L_slen, nullptr);
     E_snum = edit(u"E_snum"_s, QString());
-    L_sndwrsnum = Named<QLabel>(u"L_sndwrsnum"_s, u"#"_s);
+    L_sndwrsnum = Named<QLabel>(u"L_sndwrsnum"_s);
     row(4, u"Label4"_s, u"Число сэмплов"_s, E_snum, L_sndwrsnum);
     E_sndaddr = edit(u"E_sndaddr"_s, QString::number(InitialSampleAddress));
-    L_sndwraddr = Named<QLabel>(u"L_sndwraddr"_s, u"#"_s);
+    L_sndwraddr = Named<QLabel>(u"L_sndwraddr"_s);
     row(5, u"Label5"_s, u"Адрес"_s, E_sndaddr, L_sndwraddr);
     E_snul = edit(u"E_snul"_s, QString::number(DefaultZeroLevel));
     row(6, u"Label9"_s, u"Уровень 0"_s, E_snul, nullptr);
@@ -174,6 +175,8 @@ void TSoundPage::CreateControls()
     SndProgress->setValue(0);
     SndProgress->setFormat(QString());
     SndProgress->setAccessibleName(u"Ход записи звука"_s);
+    // Shown from the first upload on: before it there is nothing to show.
+    SndProgress->hide();
     grid->addWidget(SndProgress, 4, 3, 2, 1, Qt::AlignVCenter);
 
     B_writeSNDsin = Named<QPushButton>(u"B_writeSNDsin"_s, u"Записать в считыватель sin"_s);
@@ -233,7 +236,7 @@ void TSoundPage::B_selectSNDfileClick()
     }
     Report(Str(TStr::SoundSampleCount).arg(*n));
     E_snum->setText(QString::number(*n));
-    L_slen->setText(QString::number(2 * *n));
+    ShowValue(L_slen, QString::number(2 * *n));
     B_writeSNDfile->setEnabled(true);
 }
 
@@ -324,7 +327,9 @@ void TSoundPage::Output(const QList<quint16> &levels)
     }
     UploadRunning = true;
     UploadTotal = bytes.size();
+    UploadStart = address;
     SetBarFailed(false);
+    SndProgress->show();
     // A range of 0..0 would make the bar a busy indicator: an empty upload counts as one step.
     SndProgress->setRange(0, int(qMax<qint64>(UploadTotal, 1)));
     SndProgress->setValue(0);
@@ -335,8 +340,8 @@ void TSoundPage::ShowProgress(quint32 address, quint32 count)
 {
     if (!UploadRunning)
         return;
-    L_sndwraddr->setText(QString::number(address));
-    L_sndwrsnum->setText(QString::number(count));
+    ShowValue(L_sndwraddr, QString::number(address));
+    ShowValue(L_sndwrsnum, QString::number(count));
     SndProgress->setValue(int(count));
     SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(count).arg(UploadTotal));
     const int percent = UploadTotal > 0 ? int(qint64(count) * 100 / UploadTotal) : 0;
@@ -350,6 +355,9 @@ void TSoundPage::UploadFinished(bool ok)
     UploadRunning = false;
     if (ok) {
         Report(Str(TStr::UploadDone));
+        // The figures end as the bar does: every byte written, up to the address after them.
+        ShowValue(L_sndwraddr, QString::number(UploadStart + UploadTotal));
+        ShowValue(L_sndwrsnum, QString::number(UploadTotal));
         SndProgress->setValue(SndProgress->maximum());
         SndProgress->setFormat(Str(TStr::SoundUploadProgress).arg(UploadTotal).arg(UploadTotal));
     } else {

@@ -71,6 +71,7 @@ private:
     TGuiPrompter &Prompter;
     bool UploadRunning = false;
     qint64 UploadTotal = 0;
+    qint64 UploadStart = 0;                // the address the upload began at
     std::shared_ptr<TReaderJob> UploadJob; // the last upload, journalled as a write; held until the next
 
     QLineEdit *E_SNDfile = nullptr;

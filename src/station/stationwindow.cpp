@@ -4,6 +4,7 @@
 #include "namedwidgets.h"
 
 #include "control/writejournal.h"
+#include "util/savefile.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -313,7 +314,7 @@ bool TStationWindow::StartStation()
     }
     options.LogPath = LogFile->text().trimmed().isEmpty() ? cli::DefaultStationLogPath() : LogFile->text().trimmed();
     if (!cli::PrepareStationLog(options.LogPath, error)) {
-        Prompter.Error(u"Файл учёта не принимает записи: "_s + error);
+        Prompter.Error(u"Файл учёта не принимает записи: "_s + FileErrorText(options.LogPath, error));
         return false;
     }
     LogFile->setText(options.LogPath);
@@ -323,8 +324,9 @@ bool TStationWindow::StartStation()
     connect(Run.get(), &cli::TStationRun::ReaderStageChanged, this, &TStationWindow::StageChanged);
     connect(Run.get(), &cli::TStationRun::ReaderEnded, this, &TStationWindow::ReaderEnded);
     connect(Run.get(), &cli::TStationRun::CountsChanged, this, &TStationWindow::ShowCounts);
-    connect(Run.get(), &cli::TStationRun::LogFailed, this,
-            [this](const QString &text) { Status->setText(u"Файл учёта не принял запись: "_s + text); });
+    connect(Run.get(), &cli::TStationRun::LogFailed, this, [this](const QString &path, const QString &why) {
+        Status->setText(u"Файл учёта не принял запись: "_s + FileErrorText(path, why));
+    });
     connect(Run.get(), &cli::TStationRun::Finished, this, &TStationWindow::Finished, Qt::QueuedConnection);
     ShowEditable(false);
     Status->setText(u"Ожидание считывателей"_s);

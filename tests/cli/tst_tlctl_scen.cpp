@@ -71,7 +71,7 @@ private Q_SLOTS:
                                     << u"tlctl scen make: step 2"_s;
         QTest::newRow("sixteen steps") << QStringList{QStringList(16, u"%0,0,0:1"_s).join(u';')} << 1 << QString()
                                        << u"tlctl scen make: more than 15 steps"_s;
-        QTest::newRow("no steps") << QStringList{u" "_s} << 1 << QString() << u"tlctl scen make: no steps"_s;
+        QTest::newRow("no steps") << QStringList{u" "_s} << 1 << QString() << u"tlctl scen make: нет шагов"_s;
         QTest::newRow("bad repeats") << QStringList{u"%0,0,0:1"_s, u"--repeats"_s, u"70000"_s} << 2 << QString()
                                      << u"tlctl scen make: --repeats"_s;
         QTest::newRow("no text") << QStringList{} << 2 << QString() << u"usage:"_s;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(r.Code, 2);
         // The reason, when there is one beyond the words, comes first, in one line.
         const bool option = args.contains(u"--x"_s);
-        QVERIFY2(r.Err.startsWith(option ? u"tlctl scen: unknown option --x\nusage: tlctl"_s : u"usage: tlctl"_s),
+        QVERIFY2(r.Err.startsWith(option ? u"tlctl scen: неизвестный ключ --x\nusage: tlctl"_s : u"usage: tlctl"_s),
                  qPrintable(r.Err));
     }
 };

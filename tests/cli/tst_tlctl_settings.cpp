@@ -194,7 +194,7 @@ private Q_SLOTS:
         }
         QVERIFY2(r.Code == code, qPrintable(r.Err));
         if (code != 0) {
-            QVERIFY2(r.Err.contains(u"cannot write "_s + target + u": "_s), qPrintable(r.Err));
+            QVERIFY2(r.Err.contains(u"не удаётся записать "_s + target + u": "_s), qPrintable(r.Err));
             QVERIFY(!QFileInfo::exists(target));
         } else if (!target.isEmpty()) {
             QFile f(target);
@@ -252,7 +252,7 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
         // The reason is the string table's, as in the window.
-        QVERIFY2(r.Err.contains(u"cannot read "_s + path + u": "_s + reason), qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"не удаётся прочитать "_s + path + u": "_s + reason), qPrintable(r.Err));
         QVERIFY(r.Out.isEmpty());
     }
 
@@ -278,16 +278,16 @@ private Q_SLOTS:
         QTest::newRow("unknown model") << QStringList{u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-9"_s} << 1
                                        << u"Настройка подключенного устройства не поддерживается программой"_s;
         QTest::newRow("no such file") << QStringList{u"settings"_s, u"show"_s, u"/nonexistent/x.xml"_s} << 1
-                                      << u"cannot read /nonexistent/x.xml: no such file"_s;
+                                      << u"не удаётся прочитать /nonexistent/x.xml: нет такого файла"_s;
         QTest::newRow("a folder") << QStringList{u"settings"_s, u"show"_s, Dir.path()} << 1
-                                  << u"cannot read "_s + Dir.path() + u": a folder, not a file"_s;
+                                  << u"не удаётся прочитать "_s + Dir.path() + u": папка, а не файл"_s;
         QTest::newRow("a device") << QStringList{u"settings"_s, u"show"_s, u"/dev/zero"_s} << 1
-                                  << u"cannot read /dev/zero: not a regular file"_s;
+                                  << u"не удаётся прочитать /dev/zero: не обычный файл"_s;
         QTest::newRow("diff with a folder") << QStringList{u"settings"_s, u"diff"_s, Dir.path(), u"/dev/zero"_s} << 2
-                                            << u"cannot read "_s + Dir.path() + u": a folder, not a file"_s;
+                                            << u"не удаётся прочитать "_s + Dir.path() + u": папка, а не файл"_s;
         QTest::newRow("unwritable output")
             << QStringList{u"settings"_s, u"defaults"_s, u"-o"_s, u"/nonexistent/dir/x.xml"_s} << 1
-            << u"cannot write /nonexistent/dir/x.xml: "_s;
+            << u"не удаётся записать /nonexistent/dir/x.xml: "_s;
         QTest::newRow("no sub-command") << QStringList{u"settings"_s} << 2 << u"usage:"_s;
         QTest::newRow("show without file") << QStringList{u"settings"_s, u"show"_s} << 2 << u"usage:"_s;
         QTest::newRow("decode without frame") << QStringList{u"decode"_s} << 2 << u"usage:"_s;

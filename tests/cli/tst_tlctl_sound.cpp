@@ -57,15 +57,15 @@ private Q_SLOTS:
         QTest::newRow("period 0") << QStringList{u"--count"_s, u"9"_s, u"--period"_s, u"0"_s} << 1 << QString()
                                   << u"Период sin не может быть равен 0\n"_s;
         QTest::newRow("count not a number") << QStringList{u"--count"_s, u"many"_s} << 2 << QString()
-                                            << u"tlctl sound: --count takes a whole number\n"_s;
+                                            << u"tlctl sound: --count принимает целое число\n"_s;
         QTest::newRow("amplitude too big") << QStringList{u"--amplitude"_s, u"99999999999"_s} << 2 << QString()
-                                           << u"tlctl sound: --amplitude takes a whole number\n"_s;
+                                           << u"tlctl sound: --amplitude принимает целое число\n"_s;
         QTest::newRow("unknown option") << QStringList{u"--rate"_s, u"1"_s} << 2 << QString()
-                                        << u"tlctl sound: unknown option --rate\nusage:"_s;
+                                        << u"tlctl sound: неизвестный ключ --rate\nusage:"_s;
         QTest::newRow("empty output name")
-            << QStringList{u"-o"_s, QString()} << 2 << QString() << u"tlctl sound: -o needs a value\nusage:"_s;
+            << QStringList{u"-o"_s, QString()} << 2 << QString() << u"tlctl sound: -o: не хватает значения\nusage:"_s;
         QTest::newRow("json offline") << QStringList{u"--json"_s} << 2 << QString()
-                                      << u"tlctl sound: --json is for sound upload\nusage:"_s;
+                                      << u"tlctl sound: --json только для sound upload\nusage:"_s;
     }
     void sine()
     {
@@ -84,7 +84,7 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"sound"_s, u"sine"_s, u"--count"_s, u"40000"_s});
         QCOMPARE(r.Code, 0);
         QCOMPARE(r.Out.count(u'\n'), 32767);
-        QCOMPARE(r.Err, u"tlctl sound: the count is cut to 32767\n"_s);
+        QCOMPARE(r.Err, u"tlctl sound: число сокращено до 32767\n"_s);
     }
 
     void sineToFile()
@@ -197,8 +197,7 @@ private Q_SLOTS:
             for (const QString &path : {empty, write(u"odd.wav"_s, header + "x")}) {
                 r = Tlctl({u"sound"_s, u"wav"_s, path});
                 QCOMPARE(r.Code, 1);
-                QVERIFY2(r.Err.endsWith(u"tlctl sound: "_s + path + u": the file holds no samples\n"_s),
-                         qPrintable(r.Err));
+                QVERIFY2(r.Err.endsWith(u"tlctl sound: "_s + path + u": в файле нет сэмплов\n"_s), qPrintable(r.Err));
                 QCOMPARE(r.Out, QString());
             }
         }

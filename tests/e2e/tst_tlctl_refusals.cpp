@@ -123,55 +123,56 @@ private Q_SLOTS:
             << u"InterfaceType (Тип интерфейса связи) = 7"_s << QString() << 0;
         QTest::newRow("3 sound upload, negative count")
             << none << QStringList{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"-5"_s} << 2
-            << u"--count takes a whole number from 0"_s << QString() << 0;
+            << u"--count принимает целое число от 0"_s << QString() << 0;
         QTest::newRow("3 sound upload, no samples")
             << none << QStringList{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"0"_s} << 1
-            << u"no samples to upload"_s << QString() << 0;
+            << u"нет сэмплов для загрузки"_s << QString() << 0;
         // Usage errors say what is wrong, in one line.
-        QTest::newRow("4 info, extra word") << none << QStringList{u"info"_s, u"extra"_s} << 2
-                                            << u"tlctl: unexpected argument \"extra\""_s << QString() << 0;
+        QTest::newRow("4 info, extra word")
+            << none << QStringList{u"info"_s, u"extra"_s} << 2 << u"tlctl: лишний аргумент «extra»"_s << QString() << 0;
         QTest::newRow("4 raw, no command")
-            << none << QStringList{u"raw"_s} << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
+            << none << QStringList{u"raw"_s} << 2 << u"tlctl: не хватает аргумента"_s << QString() << 0;
         QTest::newRow("4 settings write, no file")
-            << none << write << 2 << u"tlctl: an argument is missing"_s << QString() << 0;
+            << none << write << 2 << u"tlctl: не хватает аргумента"_s << QString() << 0;
         QTest::newRow("4 settings write, a folder") << none << write + QStringList{u"IN.folder.xml"_s} << 2
-                                                    << u"folder.xml: a folder, not a file"_s << QString() << 0;
+                                                    << u"folder.xml: папка, а не файл"_s << QString() << 0;
         QTest::newRow("4 settings write, a device")
-            << none << write + QStringList{u"/dev/null"_s} << 2 << u"/dev/null: not a regular file"_s << QString() << 0;
+            << none << write + QStringList{u"/dev/null"_s} << 2 << u"/dev/null: не обычный файл"_s << QString() << 0;
         QTest::newRow("4 settings read, empty output name")
-            << none << QStringList{u"settings"_s, u"read"_s, u"-o"_s, QString()} << 2 << u"-o needs a value"_s
+            << none << QStringList{u"settings"_s, u"read"_s, u"-o"_s, QString()} << 2 << u"-o: не хватает значения"_s
             << QString() << 0;
         QTest::newRow("4 timeout nan") << none << QStringList{u"--timeout"_s, u"nan"_s, u"info"_s} << 2
-                                       << u"--timeout takes a number of seconds from 0.1"_s << QString() << 0;
+                                       << u"--timeout принимает число секунд от 0.1"_s << QString() << 0;
         QTest::newRow("4 timeout inf") << none << QStringList{u"--timeout"_s, u"inf"_s, u"info"_s} << 2
-                                       << u"--timeout takes a number of seconds from 0.1"_s << QString() << 0;
+                                       << u"--timeout принимает число секунд от 0.1"_s << QString() << 0;
         QTest::newRow("4 timeout below a tenth") << none << QStringList{u"--timeout"_s, u"0.05"_s, u"info"_s} << 2
-                                                 << u"--timeout takes a number of seconds from 0.1"_s << QString() << 0;
+                                                 << u"--timeout принимает число секунд от 0.1"_s << QString() << 0;
         QTest::newRow("4 station, count too large")
             << none << QStringList{u"station"_s, u"--settings"_s, u"IN.in.xml"_s, u"--count"_s, u"99999999999"_s} << 2
-            << u"--count takes a whole number from 0 to 1000000"_s << QString() << 0;
+            << u"--count принимает целое число от 0 до 1000000"_s << QString() << 0;
         // A request that does not fit the frame is refused with what does not fit.
-        QTest::newRow("2 raw, data of an odd length")
-            << none << QStringList{u"raw"_s, u"04"_s, u"060"_s} << 1 << u"DATA takes whole bytes"_s << QString() << 0;
-        QTest::newRow("2 raw, command of three digits") << none << QStringList{u"raw"_s, u"104"_s, u"06"_s} << 1
-                                                        << u"CMD takes two hex digits, not \"104\""_s << QString() << 0;
+        QTest::newRow("2 raw, data of an odd length") << none << QStringList{u"raw"_s, u"04"_s, u"060"_s} << 1
+                                                      << u"DATA принимает целые байты"_s << QString() << 0;
+        QTest::newRow("2 raw, command of three digits")
+            << none << QStringList{u"raw"_s, u"104"_s, u"06"_s} << 1
+            << u"CMD принимает две шестнадцатеричные цифры, а не «104»"_s << QString() << 0;
         QTest::newRow("2 raw, address of three digits")
             << none << QStringList{u"raw"_s, u"--addr"_s, u"1FF"_s, u"04"_s, u"06"_s} << 1
-            << u"--addr takes two hex digits, not \"1FF\""_s << QString() << 0;
+            << u"--addr принимает две шестнадцатеричные цифры, а не «1FF»"_s << QString() << 0;
         QTest::newRow("2 raw, data longer than a frame")
             << none << QStringList{u"raw"_s, u"04"_s, QString(600, u'0')} << 1
-            << u"DATA holds at most 255 bytes, not 300"_s << QString() << 0;
+            << u"DATA вмещает не больше 255 байт, а не 300"_s << QString() << 0;
         // A light colour the reader would show as another one never reaches it.
         QTest::newRow("3 scen write, light colour out of range")
             << none << QStringList{u"scen"_s, u"write"_s, u"--light"_s, u"3"_s, u"IN.hsv400.scn"_s} << 1
-            << u"шаг 2: цвет 400,101,100 (HSV out of range)"_s << QString() << 0;
+            << u"шаг 2: цвет 400,101,100 (HSV вне допустимых границ)"_s << QString() << 0;
         QTest::newRow("3 provision, light colour out of range")
             << none << QStringList{u"provision"_s, u"--settings"_s, u"IN.in.xml"_s, u"--light"_s, u"3=IN.hsv400.scn"_s}
-            << 1 << u"(HSV out of range)"_s << QString() << 0;
+            << 1 << u"(HSV вне допустимых границ)"_s << QString() << 0;
         // A refused area open stops the write: no block, no close, no apply goes out after it.
         QTest::newRow("6 settings write, area open refused")
             << QStringList{u"--error"_s, u"01:81"_s} << write + QStringList{u"IN.in.xml"_s} << 1
-            << u"tlctl: the reader took nothing"_s << QString() << 0;
+            << u"tlctl: считыватель принял: ничего"_s << QString() << 0;
         // The time-out bounds silence: a slow reader that keeps answering is waited for
         // (42 answers of 40 ms each take more than the second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
@@ -266,7 +267,8 @@ private Q_SLOTS:
             QVERIFY(p.waitForFinished(90000));
             const QString err = QString::fromUtf8(p.readAllStandardError());
             QCOMPARE(p.exitCode(), 1);
-            QVERIFY2(err.contains(u"tlctl: the reader took "_s + took), qPrintable(err));
+            QVERIFY2(err.contains(u"tlctl: считыватель принял: "_s + (took == u"nothing"_s ? u"ничего"_s : took)),
+                     qPrintable(err));
         }
         {
             TEmu emu;
@@ -332,7 +334,7 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(r.Code == 1, qPrintable(r.Err));
-        QVERIFY2(r.Err.contains(u"the write journal cannot be saved"_s) &&
+        QVERIFY2(r.Err.contains(u"журнал записи не сохранить"_s) &&
                      r.Err.contains(u"Запись не начата: не удалось сохранить журнал записи"_s),
                  qPrintable(r.Err));
         QCOMPARE(emu.MemoryWrites(), 0);
@@ -356,7 +358,7 @@ private Q_SLOTS:
                             u"--addr"_s, u"4096"_s, u"--json"_s},
                            data);
         QVERIFY2(r.Code == 1, qPrintable(r.Err));
-        QVERIFY2(r.Err.contains(u"tlctl: the reader took samples 1000..10FF"_s), qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"tlctl: считыватель принял: samples 1000..10FF"_s), qPrintable(r.Err));
         const QJsonObject o = QJsonDocument::fromJson(r.RawOut).object();
         QVERIFY(!o.value(u"ok"_s).toBool());
         QCOMPARE(o.value(u"written"_s).toArray(), QJsonArray{u"samples 1000..10FF"_s});
@@ -454,7 +456,7 @@ private Q_SLOTS:
         holder.kill();
         holder.waitForFinished();
         QCOMPARE(r.Code, 1);
-        QVERIFY2(r.Err.contains(u"the port is busy"_s), qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"порт занят другой программой"_s), qPrintable(r.Err));
         QVERIFY2(!r.Err.contains(u"did not come back"_s), qPrintable(r.Err));
     }
 };

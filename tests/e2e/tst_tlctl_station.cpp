@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(station->exitStatus(), QProcess::NormalExit);
         const QString err = QString::fromUtf8(station->readAllStandardError());
         QVERIFY2(station->exitCode() == 0, qPrintable(err));
-        QVERIFY2(err.contains(u"3 done, 0 failed, 0 in progress"_s), qPrintable(err));
+        QVERIFY2(err.contains(u"готово: 3, не удалось: 0, в работе: 0"_s), qPrintable(err));
         QVERIFY(station->readAllStandardOutput().isEmpty());
 
         // The inventory: a heading and one record per result, in order.
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(TracedRequests(trace, 0x05) > writes);
         QVERIFY(station->waitForFinished(20000));
         const QString err = QString::fromUtf8(station->readAllStandardError());
-        QVERIFY2(station->exitCode() == 0 && err.contains(u"2 done, 0 failed"_s), qPrintable(err));
+        QVERIFY2(station->exitCode() == 0 && err.contains(u"готово: 2, не удалось: 0"_s), qPrintable(err));
 
         QFile f(inventory);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -293,7 +293,8 @@ private Q_SLOTS:
         QCOMPARE(station->exitStatus(), QProcess::NormalExit);
         QCOMPARE(station->exitCode(), 1);
         const QByteArray err = station->readAllStandardError();
-        QVERIFY2(err.contains("stopping; readers in progress: 1") && err.contains("1 done, 1 failed, 0 in progress"),
+        QVERIFY2(err.contains("останавливаюсь; считывателей в работе: 1") &&
+                     err.contains("готово: 1, не удалось: 1, в работе: 0"),
                  err.constData());
     }
 };

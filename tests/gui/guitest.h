@@ -8,9 +8,17 @@
 #include "scriptedprompter.h"
 #include "waitfor.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringList>
@@ -83,6 +91,41 @@ template <typename T> T *Find(QWidget &window, const QString &name)
     if (!w)
         qFatal("no control %s", qPrintable(name));
     return w;
+}
+
+// The controls a user reads or sets in `window` (the dialogs it holds are windows of
+// their own) that a screen reader finds without a name, and the names several share.
+struct TAccessibleNames
+{
+    QStringList Unnamed;
+    QStringList Shared; // "name: control, control"
+};
+inline TAccessibleNames AccessibleNames(QWidget &window)
+{
+    using namespace Qt::StringLiterals;
+    QMap<QString, QStringList> byName;
+    TAccessibleNames result;
+    for (QWidget *control : window.findChildren<QWidget *>()) {
+        const bool user =
+            qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSpinBox *>(control) ||
+            qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractScrollArea *>(control) ||
+            qobject_cast<QProgressBar *>(control) || qobject_cast<QGroupBox *>(control) ||
+            (qobject_cast<QLineEdit *>(control) && !qobject_cast<QAbstractSpinBox *>(control->parent())) ||
+            (qobject_cast<QLabel *>(control) && static_cast<QLabel *>(control)->font().bold());
+        if (!user || control->window() != &window || control->objectName().isEmpty() ||
+            control->objectName().startsWith(u"qt_"_s))
+            continue;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
+        if (name.isEmpty())
+            result.Unnamed << control->objectName();
+        else
+            byName[name] << control->objectName();
+    }
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        if (it.value().size() > 1)
+            result.Shared << it.key() + u": "_s + it.value().join(u", "_s);
+    return result;
 }
 
 // Saves what a widget looks like when TL_SCREENSHOT_DIR names a folder.

@@ -48,12 +48,13 @@ private Q_SLOTS:
         QVERIFY(Note()->isHidden());
     }
 
-    // Without a reader, Yes sends nothing, and the page says a reader must be connected.
+    // Without a reader nothing is asked and nothing sent: the page says a reader must be
+    // connected.
     void notConnected()
     {
         const int before = LogInfo().size();
         Reset()->click();
-        QCOMPARE(Prompter->Questions, QStringList{Confirmation});
+        QCOMPARE(Prompter->Questions, QStringList{});
         QCOMPARE(LogInfo().size(), before);
         QVERIFY(!Note()->isHidden());
         QCOMPARE(Window->Controller().StatusMode(), int(TReaderController::ModeDisconnected));
@@ -62,15 +63,24 @@ private Q_SLOTS:
     }
 
     // With a reader: No sends nothing; Yes queues the reset twice with the two lines, the
-    // reader turns into a disk, and the reconnect that follows ends with the port error.
+    // reader turns into a disk, and the reconnect that follows ends in what to do next,
+    // whether the port goes with the reader or stays (a pseudo-terminal, some adapters).
+    void connected_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("port goes") << EmuPort;
+        QTest::newRow("port stays") << EmuPort + u"&port-stays"_s;
+    }
     void connected()
     {
-        ConnectWindow(*Window, EmuPort);
+        QFETCH(QString, port);
+        ConnectWindow(*Window, port);
         Prompter->Infos.clear();
         Find<QLineEdit>(*Window, u"addr"_s)->setText(u"07"_s);
         const int before = LogInfo().size();
         Prompter->Answer = false;
         Reset()->click();
+        QCOMPARE(Prompter->Questions, QStringList{Confirmation});
         QCOMPARE(LogInfo().size(), before);
 
         TReaderController &c = Window->Controller();
@@ -92,6 +102,7 @@ private Q_SLOTS:
         // The reader in its firmware disk is the expected end: what to do next, no error.
         TL_WAIT_VERIFY(Prompter->Infos.contains(Str(TStr::FirmwareDiskMode)), 5000);
         QVERIFY(Prompter->Infos.last().contains(u"режим диска для прошивки"_s));
+        QCOMPARE(Prompter->Infos.count(Str(TStr::FirmwareDiskMode)), 1);
         QVERIFY(Prompter->Errors.isEmpty());
         TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
         QVERIFY(Window->centralWidget()->isEnabled());

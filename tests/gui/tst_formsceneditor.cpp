@@ -122,6 +122,10 @@ private Q_SLOTS:
         QCOMPARE(Cell(2, 3), u"270"_s);
         // A screen reader reads the swatch as its colour.
         QCOMPARE(E().LScenStrGrid->item(1, 1)->data(Qt::AccessibleTextRole).toString(), u"%0,0,0"_s);
+        // Its column shows no caption and still has a name.
+        QVERIFY(E().LScenStrGrid->model()->headerData(1, Qt::Horizontal).toString().isEmpty());
+        QCOMPARE(E().LScenStrGrid->model()->headerData(1, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+                 u"Образец цвета"_s);
         QVERIFY(E().B_insertscenstep->isEnabled());
         QVERIFY(E().B_clonescenstep->isEnabled());
         QVERIFY(E().B_removescenstep->isEnabled());

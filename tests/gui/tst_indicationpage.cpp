@@ -88,12 +88,18 @@ private:
     }
 
     // Types a text into a colour edit entered from elsewhere, then leaves it for the tree.
-    void TypeColor(QLineEdit *edit, const QString &text)
+    // Typed and applied by leaving the edit, or by Enter with the focus staying in it.
+    void TypeColor(QLineEdit *edit, const QString &text, bool enter = false)
     {
         FocusTo(edit);
         edit->selectAll();
         QTest::keyClicks(edit, text);
-        FocusTo(Page().ScenTree);
+        if (enter) {
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY(edit->hasFocus());
+        } else {
+            FocusTo(Page().ScenTree);
+        }
     }
 
     QString FilePath(const QString &name) const { return Dir.filePath(name); }
@@ -158,6 +164,9 @@ private Q_SLOTS:
         QVERIFY(p.SelScen->isHidden());
         QVERIFY(p.btnEditScheme->isEnabled());
         QCOMPARE(p.LScenStrGrid->rowCount(), 2);
+        // What the user reads is drawn as such, not greyed out; nothing in it is edited.
+        QVERIFY(p.LScenStrGrid->isEnabled());
+        QCOMPARE(p.LScenStrGrid->editTriggers(), QAbstractItemView::NoEditTriggers);
         QCOMPARE(p.LScenStrGrid->item(0, 2)->text(), u"%0,100,100"_s);
         QCOMPARE(p.LScenStrGrid->item(0, 3)->text(), u"270"_s);
         QCOMPARE(p.LScenStrGrid->item(1, 2)->text(), u"%0,0,0"_s);
@@ -251,14 +260,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<TColor>("color");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("hsv accept") << u"AcceptColor_HSV"_s << u"%120,100,100"_s << u"AcceptColor"_s << Green << true;
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("hsv accept") << u"AcceptColor_HSV"_s << u"%120,100,100"_s << u"AcceptColor"_s << Green << true
+                                    << false;
         QTest::newRow("rgb accept, lower case")
-            << u"AcceptColor1"_s << u" 00ff00 "_s << u"AcceptColor"_s << Green << true;
+            << u"AcceptColor1"_s << u" 00ff00 "_s << u"AcceptColor"_s << Green << true << false;
         QTest::newRow("hsv refusal") << u"NotAcceptColor_HSV"_s << u"240,100,100"_s << u"NotAcceptColor"_s << Blue
-                                     << true;
-        QTest::newRow("rgb waiting") << u"WaitColor1"_s << u"#0000FF"_s << u"WaitColor"_s << Blue << true;
-        QTest::newRow("same colour") << u"AcceptColor1"_s << u"#008000"_s << u"AcceptColor"_s << DarkGreen << false;
+                                     << true << false;
+        QTest::newRow("rgb waiting") << u"WaitColor1"_s << u"#0000FF"_s << u"WaitColor"_s << Blue << true << false;
+        QTest::newRow("same colour") << u"AcceptColor1"_s << u"#008000"_s << u"AcceptColor"_s << DarkGreen << false
+                                     << false;
+        QTest::newRow("rgb with Enter") << u"WaitColor1"_s << u"#0000FF"_s << u"WaitColor"_s << Blue << true << true;
+        QTest::newRow("hsv with Enter") << u"NotAcceptColor_HSV"_s << u"240,100,100"_s << u"NotAcceptColor"_s << Blue
+                                        << true << true;
     }
+
     void colorEdits()
     {
         QFETCH(QString, edit);
@@ -266,6 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(TColor, color);
         QFETCH(bool, changed);
+        QFETCH(bool, enter);
         TIndicationPage &p = Page();
         // Two-step scenarios 12 and 13 carry the accept colour in their second step.
         Store().LoadDefaultLightScens();
@@ -273,7 +290,7 @@ private Q_SLOTS:
         const TLightScen before3 = Store().Light(3);
         const TColor accept = p.AcceptColor->Color();
         auto *e = Find<QLineEdit>(p, edit);
-        TypeColor(e, text);
+        TypeColor(e, text, enter);
         QVERIFY(!IsOrange(e));
         QCOMPARE(Find<TColorButton>(p, button)->Color(), color);
         QCOMPARE(Ctl().LightScensChanged, changed);

@@ -95,8 +95,11 @@ QStringList Defects(QWidget &top)
                 check(w, u"item"_s, (*it)->text(0));
         } else if (auto *table = qobject_cast<QTableWidget *>(w)) {
             for (int c = 0; c < table->columnCount(); ++c) {
-                if (!table->isColumnHidden(c))
+                if (!table->isColumnHidden(c)) {
                     check(w, u"header"_s, table->model()->headerData(c, Qt::Horizontal).toString());
+                    check(w, u"header name"_s,
+                          table->model()->headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString());
+                }
                 for (int r = 0; r < table->rowCount(); ++r)
                     check(w, u"cell"_s, table->item(r, c) ? table->item(r, c)->text() : QString());
             }
@@ -316,6 +319,10 @@ void TstLanguage::EnglishWindow()
                  qPrintable(u"Page %1 of the English window (lang/en/Velmora.lng):\n"_s.arg(i) + defects.join(u'\n')));
         Shot(w, u"english-page%1"_s.arg(i));
     }
+    // No two controls share a name in English either (Russian words that differ can
+    // become one English word).
+    const TAccessibleNames names = AccessibleNames(w);
+    QVERIFY2(names.Shared.isEmpty(), qPrintable(names.Shared.join(u'\n')));
     for (QDialog *dialog : w.findChildren<QDialog *>()) {
         dialog->show();
         QCoreApplication::processEvents();

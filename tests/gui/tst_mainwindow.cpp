@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,10 +22,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,8 +43,10 @@ const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
 void AltKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers more = {})
 {
     const Qt::KeyboardModifiers mods = Qt::AltModifier | more;
-    QKeyEvent press(QEvent::KeyPress, key, mods);
-    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    // A letter carries its text, as from a keyboard: a field that takes the key types it.
+    const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(u'a' + (key - Qt::Key_A))) : QString();
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
     QApplication::sendEvent(&w, &press);
     QApplication::sendEvent(&w, &release);
 }
@@ -150,13 +155,41 @@ private Q_SLOTS:
         QCOMPARE(w2.width(), 1245);
         // The port list can be typed into; the sequence still works from there, and
         // types nothing.
-        TMainWindow &w3 = Make();
-        QLineEdit *ports = Find<QComboBox>(w3, u"ComPorts"_s)->lineEdit();
-        const QString before = ports->text();
-        AltKey(*ports, Qt::Key_X);
-        AltKey(*ports, Qt::Key_S);
-        QVERIFY(Find<QTabWidget>(w3, u"Pages"_s)->isTabVisible(2));
-        QCOMPARE(ports->text(), before);
+        // The keys reach the list itself (it holds the focus and hands them to its field)
+        // or the field.
+        for (bool field : {false, true}) {
+            TMainWindow &w3 = Make();
+            auto *combo = Find<QComboBox>(w3, u"ComPorts"_s);
+            QWidget *target = field ? static_cast<QWidget *>(combo->lineEdit()) : combo;
+            const QString before = combo->currentText();
+            AltKey(*target, Qt::Key_X);
+            AltKey(*target, Qt::Key_S);
+            QVERIFY(Find<QTabWidget>(w3, u"Pages"_s)->isTabVisible(2));
+            AltKey(*target, Qt::Key_Q); // no sequence, still no text
+            AltKey(*target, Qt::Key_X);
+            AltKey(*target, Qt::Key_X);
+            QCOMPARE(w3.width(), 1245);
+            QCOMPARE(combo->currentText(), before);
+            QCOMPARE(combo->lineEdit()->text(), before);
+            // Plain letters are still typed.
+            QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+            QApplication::sendEvent(target, &plain);
+            QCOMPARE(combo->lineEdit()->text(), before + u"a"_s);
+        }
+        // Clicking the tab shown takes the focus out of the port list.
+        TMainWindow &w4 = MakeShown();
+        w4.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w4));
+        auto *combo = Find<QComboBox>(w4, u"ComPorts"_s);
+        combo->setFocus(Qt::OtherFocusReason);
+        TL_WAIT_VERIFY(combo->hasFocus(), 2000);
+        QTabBar *tabs = Find<QTabWidget>(w4, u"Pages"_s)->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tabs->currentIndex()).center());
+        QVERIFY(!combo->hasFocus());
+        QVERIFY(tabs->hasFocus());
+        AltKey(*QApplication::focusWidget(), Qt::Key_X);
+        AltKey(*QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(w4.width(), 1245);
     }
 
     // Widening moves the window left as far as it takes to stay on the screen.
@@ -496,6 +529,39 @@ private Q_SLOTS:
         QVERIFY(Find<QPushButton>(*Window, u"btnUpdate"_s)->isEnabled());
     }
 
+    // Readers plugged in while one is connected show in the list at once, the connected
+    // one staying selected; unplugging the connected one is told in the log and the status.
+    void hotPlugWhileConnected()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("TLCONF_PORT_DIRS", folder.path().toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("TLCONF_PORT_DIRS"); });
+        MakeShown();
+        Connect();
+        auto *ports = Find<QComboBox>(*Window, u"ComPorts"_s);
+        const QString reader = folder.filePath(u"reader-2"_s);
+        QVERIFY(QFile::link(u"/dev/null"_s, reader));
+        TL_WAIT_VERIFY(ports->findText(reader, Qt::MatchStartsWith) >= 0, 5000);
+        QCOMPARE(ports->currentText(), EmuPort);
+        QCOMPARE(Window->Controller().SelectedPort(), EmuPort);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QFile::remove(reader);
+        TL_WAIT_VERIFY(ports->findText(reader, Qt::MatchStartsWith) < 0, 5000);
+
+        QString error;
+        const auto emulator = EmulatorFor(EmuPort, error);
+        QVERIFY2(emulator, qPrintable(error));
+        emulator->SetUnplugged(true);
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен, считыватель отсоединён"_s, 5000);
+        QVERIFY(Window->Controller().LogInfo().last().startsWith(u"Считыватель отсоединён: порт "_s));
+        QVERIFY(Prompter->Errors.isEmpty());
+        // Connecting again clears the note.
+        emulator->SetUnplugged(false);
+        Connect();
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+    }
+
     void rawCommandPanel()
     {
         Make({u"/d"_s});
@@ -527,10 +593,12 @@ private Q_SLOTS:
         TL_WAIT_VERIFY(Window->centralWidget()->isEnabled(), 5000);
         QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogMemo"_s)->toPlainText().section(u'\n', -1),
                  answers.first().first().toString());
-        // A broken command is refused and shown as such, and the window stays usable.
+        // A broken command is refused with the reason, and the window stays usable.
         dataVal->setText(u"061"_s);
         Find<QPushButton>(*Window, u"SendCMD1"_s)->click();
-        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
+        QCOMPARE(logInfo->toPlainText().section(u'\n', -1),
+                 u"Некорректная команда: В поле DATA нечётное число шестнадцатеричных цифр (3): каждый байт "
+                 "записывается двумя цифрами"_s);
         QVERIFY(Window->centralWidget()->isEnabled());
         QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
 
@@ -559,36 +627,39 @@ private Q_SLOTS:
         for (int i = 0; i < pages->count(); ++i)
             pages->setTabVisible(i, true);
         w.show();
-        QMap<QString, QStringList> byName;
-        QStringList unnamed;
-        for (QWidget *control : w.findChildren<QWidget *>()) {
-            const bool user = qobject_cast<QAbstractButton *>(control) || qobject_cast<QAbstractSpinBox *>(control) ||
-                              qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractScrollArea *>(control) ||
-                              qobject_cast<QProgressBar *>(control) ||
-                              (qobject_cast<QLineEdit *>(control) && !qobject_cast<QComboBox *>(control->parent()) &&
-                               !qobject_cast<QAbstractSpinBox *>(control->parent())) ||
-                              (qobject_cast<QLabel *>(control) && static_cast<QLabel *>(control)->font().bold());
-            // The dialogs the window holds are windows of their own, with their own tests.
-            if (!user || control->window() != &w || control->objectName().isEmpty() ||
-                control->objectName().startsWith(u"qt_"_s))
-                continue;
-            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
-            const QString name = face ? face->text(QAccessible::Name) : QString();
-            if (name.isEmpty())
-                unnamed << control->objectName();
-            else
-                byName[name] << control->objectName();
-        }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s)));
-        QStringList shared;
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            if (it.value().size() > 1)
-                shared << it.key() + u": "_s + it.value().join(u", "_s);
-        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(u"\n"_s)));
+        const TAccessibleNames names = AccessibleNames(w);
+        QVERIFY2(names.Unnamed.isEmpty(), qPrintable(names.Unnamed.join(u", "_s)));
+        QVERIFY2(names.Shared.isEmpty(), qPrintable(names.Shared.join(u"\n"_s)));
         // A field is named by its own label, a value by its caption.
         QCOMPARE(Page().Opt14->accessibleName(), u"Период автоповтора, мс"_s);
         QCOMPARE(Find<QLabel>(w, u"uid"_s)->accessibleName(), u"ID устройства"_s);
         QCOMPARE(Find<QLineEdit>(w, u"addr"_s)->accessibleName(), u"ADRR"_s);
+        // Groups of choices without a caption are named apart from the panel they sit in.
+        QCOMPARE(Page().Opt0->accessibleName(), u"Тип интерфейса"_s);
+        QCOMPARE(Page().Opt13->accessibleName(), u"Чтение карты"_s);
+        // The port list is named by its caption and has its entry as the value; its
+        // field has a name of its own.
+        auto *ports = Find<QComboBox>(w, u"ComPorts"_s);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(ports);
+        QCOMPARE(list->role(), QAccessible::ComboBox);
+        QCOMPARE(list->text(QAccessible::Name), u"Считыватель"_s);
+        QCOMPARE(list->text(QAccessible::Value), ports->currentText());
+        QVERIFY(list->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(ports->lineEdit())->text(QAccessible::Name),
+                 u"Порт считывателя"_s);
+        // The reader's description: the caption names each value, the value is told too.
+        Connect();
+        for (auto [value, caption] : {std::pair{u"name"_s, u"Тип устройства"_s},
+                                      {u"uid"_s, u"ID устройства"_s},
+                                      {u"sw_ver"_s, u"Версия прошивки"_s},
+                                      {u"hw_ver"_s, u"ID прошивки"_s}}) {
+            auto *label = Find<QLabel>(w, value);
+            QVERIFY(!label->text().isEmpty());
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(label);
+            QCOMPARE(face->text(QAccessible::Name), caption);
+            QCOMPARE(face->text(QAccessible::Description), label->text());
+        }
+        QCOMPARE(Find<QLabel>(w, u"name"_s)->accessibleDescription(), u"TL-5410"_s);
     }
 };
 

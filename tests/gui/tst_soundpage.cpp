@@ -79,8 +79,10 @@ private Q_SLOTS:
         QVERIFY(!Box(u"CB_SNDnotwrite"_s)->isChecked());
         QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
         QCOMPARE(Find<QPushButton>(*Page, u"B_writeSNDsin"_s)->text(), u"Записать в считыватель sin"_s);
+        // No figures and no progress before there is anything to show.
         for (const QString &label : {u"L_slen"_s, u"L_sndwrsnum"_s, u"L_sndwraddr"_s})
-            QCOMPARE(Text(label), u"#"_s);
+            QCOMPARE(Text(label), QString());
+        QVERIFY(Find<QProgressBar>(*Page, u"SndProgress"_s)->isHidden());
     }
 
     // Sines written to the text file only, and what the report says of them.
@@ -198,8 +200,8 @@ private Q_SLOTS:
         Box(u"CB_SNDnotwrite"_s)->setChecked(false);
         Edit(u"E_sndaddr"_s)->setText(u"abc"_s);
         Press(u"B_writeSNDsin"_s);
-        QCOMPARE(Report().mid(Report().size() - 2),
-                 (QStringList{u"Запись 18 байт по адресу 03E8"_s, u"Запись не начата: считыватель не подключен"_s}));
+        QCOMPARE(Report().mid(Report().size() - 2), (QStringList{u"Запись 18 байт по адресу 1000 (0x03E8)"_s,
+                                                                 u"Запись не начата: считыватель не подключен"_s}));
         QVERIFY(!Page->Uploading());
 
         // A text file that cannot be written says so.
@@ -219,8 +221,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("period 0") << u"9"_s << u"0"_s << u"4096"_s << u"Период sin не может быть равен 0"_s;
         QTest::newRow("count above 32767 at 4096")
-            << u"40000"_s << u"9"_s << u"4096"_s << u"Запись 65534 байт по адресу 1000 выходит"_s;
-        QTest::newRow("last byte past the top") << u"1"_s << u"9"_s << u"$FFFF"_s << u"Запись 2 байт по адресу FFFF"_s;
+            << u"40000"_s << u"9"_s << u"4096"_s << u"Запись 65534 байт по адресу 4096 (0x1000) выходит"_s;
+        QTest::newRow("last byte past the top")
+            << u"1"_s << u"9"_s << u"$FFFF"_s << u"Запись 2 байт по адресу 65535 (0xFFFF)"_s;
     }
     void errors()
     {
@@ -279,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(Prompter->Errors.size(), 1);
         QCOMPARE(Report().last(), Prompter->Errors.first());
         QVERIFY(Report().contains(u"Байт в сэмпле сумм: 0"_s));
-        QCOMPARE(Text(u"L_slen"_s), u"#"_s);
+        QCOMPARE(Text(u"L_slen"_s), QString());
         QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
 
         // All values 0: no scale, nothing written.
@@ -325,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(report.contains(u"Генерация из WAV"_s));
         QVERIFY(report.contains(u"амплитуда: 0 .. 1294"_s));
         QVERIFY(report.contains(u"( амплитуда в исходном файле: -32768 .. 16384 )"_s));
-        QVERIFY(report.contains(u"Запись 600 байт по адресу 1000"_s));
+        QVERIFY(report.contains(u"Запись 600 байт по адресу 4096 (0x1000)"_s));
         QCOMPARE(report.last(), u"Запись завершена успешно"_s);
         QCOMPARE(FileBytes(Dir.filePath(u"tone.log"_s)), TextLines(levels));
 
@@ -337,9 +340,14 @@ private Q_SLOTS:
             expected += char(l & 0xFF) + QByteArray(1, char(l >> 8));
         QCOMPARE(reader->Memory(4096, 600), expected);
 
-        // Five pieces of at most 128 bytes; the labels show the last one's start.
-        QCOMPARE(Text(u"L_sndwraddr"_s), u"4608"_s);
-        QCOMPARE(Text(u"L_sndwrsnum"_s), u"512"_s);
+        // Five pieces of at most 128 bytes; at the end the figures say what the bar says:
+        // every byte, up to the address after the last one. A screen reader has them too.
+        QCOMPARE(Text(u"L_sndwraddr"_s), u"4696"_s);
+        QCOMPARE(Text(u"L_sndwrsnum"_s), u"600"_s);
+        QCOMPARE(Text(u"L_slen"_s), u"600"_s);
+        QAccessibleInterface *length = QAccessible::queryAccessibleInterface(Find<QLabel>(*Page, u"L_slen"_s));
+        QCOMPARE(length->text(QAccessible::Name), u"Длина"_s);
+        QCOMPARE(length->text(QAccessible::Description), u"600"_s);
         QCOMPARE(Bar()->value(), Bar()->maximum());
         QVERIFY(Bar()->text().startsWith(u"600 из 600"_s));
         // The status line showed the figure while the upload ran, and no longer does.
@@ -362,7 +370,7 @@ private Q_SLOTS:
         Press(u"B_writeSNDsin"_s);
         WaitForUploadEnd();
         QCOMPARE(Report().mid(Report().size() - 2),
-                 (QStringList{u"Запись 0 байт по адресу 1000"_s, u"Запись завершена успешно"_s}));
+                 (QStringList{u"Запись 0 байт по адресу 4096 (0x1000)"_s, u"Запись завершена успешно"_s}));
         QCOMPARE(Bar()->value(), Bar()->maximum());
 
         TReaderController &c = Window->Controller();

@@ -3,6 +3,7 @@
 #include "guitest.h"
 #include "journalreset.h"
 #include "lang/strings.h"
+#include "link/linktimings.h"
 #include "lngfiles.h"
 #include "mainwindow.h"
 #include "programlanguage.h"
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
@@ -41,6 +44,11 @@ public:
     void Attach(TReaderEmulator &reader)
     {
         reader.SetTrace([this](const QString &line) {
+            if (line.endsWith(u"port opened"_s)) {
+                QMutexLocker lock(&Mutex);
+                ++OpenCount;
+                return;
+            }
             const qsizetype in = line.indexOf(u" IN    "_s);
             if (in < 0 || line.contains(u"ignored"_s))
                 return;
@@ -53,15 +61,23 @@ public:
         QMutexLocker lock(&Mutex);
         return Lines;
     }
+    // How often the port was opened on the reader.
+    int Opens() const
+    {
+        QMutexLocker lock(&Mutex);
+        return OpenCount;
+    }
     void Clear()
     {
         QMutexLocker lock(&Mutex);
         Lines.clear();
+        OpenCount = 0;
     }
 
 private:
     mutable QMutex Mutex;
     QStringList Lines;
+    int OpenCount = 0;
 };
 
 // Command and sub-command of a frame: "05 02" closes an area, "05 07" applies the
@@ -106,9 +122,12 @@ private:
     std::shared_ptr<TReaderEmulator> Reader;
     TReaderLog ReaderLog;
 
-    void MakeReader(const TEmulatorFaults &faults = {})
+    void MakeReader(const TEmulatorFaults &faults = {}, const std::function<void(TEmulatorOptions &)> &more = {})
     {
-        Reader = std::make_shared<TReaderEmulator>(test::FastReaderOptions(faults));
+        TEmulatorOptions options = test::FastReaderOptions(faults);
+        if (more)
+            more(options);
+        Reader = std::make_shared<TReaderEmulator>(options);
         ReaderLog.Clear();
         ReaderLog.Attach(*Reader);
         RegisterEmulator(u"emu:TL-5410"_s, Reader);
@@ -368,7 +387,8 @@ private Q_SLOTS:
         ConnectWindow(*Window, Port);
         QCOMPARE(Prompter->Infos.size(), 2);
         QCOMPARE(Prompter->Infos.first(), TReaderController::UnfinishedWriteText(*left));
-        QVERIFY(Prompter->Infos.first().contains(u"options"_s));
+        // Told in one language: the block the reader took is named as the message is.
+        QVERIFY(Prompter->Infos.first().contains(u"Считыватель принял только: настройки (из: настройки"_s));
         QVERIFY(Ctl().UnfinishedWrite());
 
         // Writing again finishes it.
@@ -431,6 +451,29 @@ private Q_SLOTS:
         QCOMPARE(Button(u"turnCOM"_s)->text(), Str(TStr::Connect));
         QVERIFY(Button(u"btnUpdate"_s)->isEnabled());
         QVERIFY(!Button(u"btnLoad"_s)->isEnabled());
+    }
+
+    // A reader slow to restart after a settings write, on a port that stays while it
+    // restarts (opened before the reader is back): it is followed as soon as it answers,
+    // on that same opening, and the write ends with its read-back as usual.
+    void slowRestartFollowedOnThePortThatStays()
+    {
+        // Three answer times: 3 s with the program's own timings, longer than the wait
+        // between reconnect attempts, so the first attempt opens the port before it is back.
+        MakeReader({}, [](TEmulatorOptions &options) {
+            options.RestartMs = 3 * TLinkTimings::FromEnvironment().AnswerTimeoutMs;
+            options.PortStays = true;
+        });
+        MakeWithReader({});
+        Connect();
+        Prompter->Infos.clear();
+        ReaderLog.Clear();
+        Button(u"btnSave"_s)->click();
+        Settle(Str(TStr::ModeConnectedText), 1);
+        QCOMPARE(Prompter->Errors, QStringList{});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
+        QCOMPARE(ReaderLog.Opens(), 1);
+        QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
     }
 
     // The reset is sent twice; the reader leaves for its disk after the first, and the

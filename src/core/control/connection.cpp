@@ -93,8 +93,8 @@ void TConnection::Send(const QList<TCmdBuffer> &frames)
 void TConnection::SetConnected()
 {
     IsConnected = true;
-    // A reader that answers again after a firmware reset did not go to its disk.
-    FirmwareReconnect = false;
+    // An open port is no reader yet: after a firmware reset the port may stay while the
+    // reader sits in its disk. Only its identity tells (IdentityAnswered).
     if (!IsReconnecting)
         Ports.RememberOpenedPort();
     SetMode(ModeConnected);
@@ -109,11 +109,32 @@ void TConnection::RequestDeviceInfo()
 void TConnection::SetDisconnected()
 {
     IsConnected = false;
+    const bool lost = Thread->DeviceLost.exchange(false);
     if (!IsReconnecting) {
+        if (FirmwareReconnect) {
+            // The port stayed and the reader fell silent on it: its firmware disk.
+            FirmwareReconnect = false;
+            Prompter.Information(Str(TStr::FirmwareDiskMode));
+        } else if (lost) {
+            Q_EMIT ReaderLost(PortNameOf(Thread->PortName()));
+        }
         SetMode(ModeDisconnected);
         Q_EMIT Ended();
     }
     Q_EMIT ConnectedChanged(false);
+}
+
+bool TConnection::FirmwareSilence()
+{
+    if (!FirmwareReconnect)
+        return false;
+    // No more attempts: a reader in its disk does not come back on this port.
+    ReconnectTimer.stop();
+    if (IsReconnecting) {
+        IsReconnecting = false;
+        Q_EMIT ReconnectEnded(false);
+    }
+    return true;
 }
 
 void TConnection::ClearDeviceInfo()

@@ -66,6 +66,12 @@ public:
     // The reader restarts: waits for it to come back (afterFirmware: it may come back as
     // its firmware disk instead).
     void StartReconnect(bool afterFirmware);
+    // The reader told its identity: it is back (after a firmware reset too).
+    void IdentityAnswered() { FirmwareReconnect = false; }
+    // After a confirmed firmware reset the port opened and nothing answers on it: the
+    // reader is in its firmware disk, on a port that stays. Ends the reconnect; the
+    // close that follows says so. False when no firmware reset is being followed.
+    bool FirmwareSilence();
     // Nothing is queued any more: the window must not stay disabled; while a reconnect
     // still waits for its reader, it stays in the exchange mode.
     void ExchangeEnded();
@@ -110,6 +116,8 @@ Q_SIGNALS:
     void Ended();
     // The reader's description no longer holds.
     void DescriptionLost();
+    // The connected reader's port went away (unplugged), outside a restart.
+    void ReaderLost(const QString &port);
 
 private:
     void ReconnectTimerTimer();

@@ -94,6 +94,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
 {
     switch (answer.Kind) {
     case TAnswerKind::Identity:
+        Conn->IdentityAnswered();
         ModelPart.ShowDeviceInfo();
         // A reader coming back from our own write's restart is not a new connection.
         if (!Conn->Reconnecting()) {
@@ -260,10 +261,10 @@ bool TReaderController::BeginJournal(TReaderJob &job, const QStringList &planned
 
 QString TReaderController::UnfinishedWriteText(const TWriteRecord &record)
 {
-    const QString taken = record.Taken.isEmpty() ? Str(TStr::WriteTookNothing) : BlockListText(record.Taken);
+    const QString taken = record.Taken.isEmpty() ? Str(TStr::WriteTookNothing) : BlockListText(record.Taken, true);
     return Str(TStr::UnfinishedWrite)
         .arg(record.Started.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s), record.Source, taken,
-             BlockListText(record.Planned));
+             BlockListText(record.Planned, true));
 }
 
 } // namespace tl

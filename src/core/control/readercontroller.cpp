@@ -62,6 +62,10 @@ void TReaderController::Wire()
     connect(c, &TConnection::ReconnectStarted, this, &TReaderController::ReconnectStarted);
     connect(c, &TConnection::ReconnectEnded, this, &TReaderController::ReconnectEnded);
     connect(c, &TConnection::PortOpenFailed, this, &TReaderController::PortOpenFailed);
+    connect(c, &TConnection::ReaderLost, this, [this](const QString &port) {
+        AddLogInfo(Str(TStr::ReaderUnplugged).arg(port));
+        Q_EMIT ReaderLost(port);
+    });
     connect(c, &TConnection::BlockProgressed, this, &TReaderController::BlockProgressed);
     connect(c, &TConnection::BlockFinished, this, &TReaderController::BlockFinished);
     connect(c, &TConnection::QueueDrained, this, &TReaderController::QueueDrained);
@@ -103,12 +107,22 @@ void TReaderController::SelectPort(const QString &entry)
 
 void TReaderController::PortsChanged()
 {
-    if (Conn->Busy()) {
+    // Readers plugged in or out while one is connected show at once; a port opening, a
+    // block going out or the reader restarting holds the list until that ends.
+    const bool holding = Conn->Connected() ? Conn->Reconnecting() || Conn->OpenOrBlockPending() : Conn->Busy();
+    if (holding) {
         Chooser.Stale = true;
         return;
     }
     Chooser.Stale = false;
+    const QString connected = Conn->Connected() ? Chooser.Selected() : QString();
     Chooser.Refresh();
+    // The port in use stays the one shown, listed or not (it may be the one unplugged:
+    // the link tells that when it notices).
+    if (!connected.isEmpty() && Chooser.Selected() != connected) {
+        Chooser.Select(connected);
+        Q_EMIT Chooser.PortSelected(connected);
+    }
 }
 
 bool TReaderController::FlowOutstanding() const
@@ -362,7 +376,8 @@ void TReaderController::StartFirmwareUpdate()
 
 void TReaderController::ResetClick()
 {
-    if (Prompter.Confirm(Str(TStr::FirmwareConfirm)) && Conn->Connected())
+    // Without a reader there is nothing to ask about: the page says one is needed.
+    if (Conn->Connected() && Prompter.Confirm(Str(TStr::FirmwareConfirm)))
         StartFirmwareUpdate();
 }
 

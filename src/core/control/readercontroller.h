@@ -229,6 +229,8 @@ Q_SIGNALS:
     // The worker took the last answered frame off the queue: a block write is taken now.
     void QueueDrained();
     void PortOpenFailed();
+    // The connected reader was unplugged (its port went away).
+    void ReaderLost(const QString &port);
     void PortListChanged(const QStringList &entries);
     void PortSelected(const QString &entry);
 
@@ -240,6 +242,7 @@ private:
     bool LinkConnected() const override { return Conn->Connected(); }
     bool LinkReconnecting() const override { return Conn->Reconnecting(); }
     void CloseLink() override { Conn->Worker().RequestClose(); }
+    bool FirmwareSilence() override { return Conn->FirmwareSilence(); }
     void FollowRestart() override;
     void CloseAreas(const QList<quint8> &areas) override;
     void FlowEndShown(int flowEnd, bool ok, const QString &message) override;

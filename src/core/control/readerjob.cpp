@@ -169,8 +169,12 @@ protected:
         if (!failed)
             return;
         // The port opened but no reader told its identity: the connection is of no use.
-        // During a reconnect the next attempt tries again, silently.
-        if (Host.LinkReconnecting()) {
+        // After a confirmed firmware reset that is the reader in its disk, told as the
+        // port closes. During a reconnect the next attempt tries again, silently.
+        if (Host.FirmwareSilence()) {
+            outcome.Ok = true;
+            outcome.Message = Str(TStr::FirmwareDiskMode);
+        } else if (Host.LinkReconnecting()) {
             outcome.Ok = false;
             outcome.Message = Str(TStr::DevInfoReadFailed);
         } else {

@@ -41,6 +41,9 @@ public:
     virtual bool LinkReconnecting() const = 0;
     // Closes the port (an identity that never came).
     virtual void CloseLink() = 0;
+    // An identity that never came after a confirmed firmware reset: the reader is in its
+    // firmware disk (see TConnection::FirmwareSilence).
+    virtual bool FirmwareSilence() = 0;
     // Waits for the reader to restart and come back.
     virtual void FollowRestart() = 0;
     // Closes memory areas a failed write left open, as a job of its own.

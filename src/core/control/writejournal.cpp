@@ -1,5 +1,6 @@
 #include "control/writejournal.h"
 
+#include "lang/strings.h"
 #include "log/logging.h"
 #include "util/datafolder.h"
 #include "util/savefile.h"
@@ -148,8 +149,36 @@ std::optional<TWriteRecord> TWriteJournal::Unfinished(const QString &deviceId) c
     return record;
 }
 
-QString BlockListText(const QStringList &blocks)
+namespace {
+
+// A block name in the string table's language: the kind is named, the numbers stay.
+QString ShownBlock(const QString &kind, const QString &numbers)
 {
+    if (kind == u"options"_s && numbers.isEmpty())
+        return Str(TStr::BlockOptions);
+    if (kind == u"sound"_s)
+        return Str(TStr::BlockSound).arg(numbers);
+    if (kind == u"light"_s)
+        return Str(TStr::BlockLight).arg(numbers);
+    if (kind == u"memory"_s)
+        return Str(TStr::BlockMemory).arg(numbers);
+    if (kind == u"samples"_s) {
+        const QStringList range = numbers.split(u".."_s);
+        if (range.size() == 2)
+            return Str(TStr::BlockSamples).arg(range.at(0), range.at(1));
+    }
+    return numbers.isEmpty() ? kind : kind + u' ' + numbers;
+}
+
+} // namespace
+
+QString BlockListText(const QStringList &blocks, bool shown)
+{
+    const auto name = [shown](const QString &kind, const QString &numbers) {
+        if (shown)
+            return ShownBlock(kind, numbers);
+        return numbers.isEmpty() ? kind : kind + u' ' + numbers;
+    };
     // "light 1", "light 2", "light 3" -> "light 1..3"; other names stay as they are.
     QStringList parts;
     QString kind;
@@ -157,7 +186,7 @@ QString BlockListText(const QStringList &blocks)
     auto flush = [&] {
         if (kind.isEmpty())
             return;
-        parts << (first == last ? u"%1 %2"_s.arg(kind).arg(first) : u"%1 %2..%3"_s.arg(kind).arg(first).arg(last));
+        parts << name(kind, first == last ? QString::number(first) : u"%1..%2"_s.arg(first).arg(last));
         kind.clear();
     };
     for (const QString &block : blocks) {
@@ -166,7 +195,7 @@ QString BlockListText(const QStringList &blocks)
         const int n = space > 0 ? block.mid(space + 1).toInt(&isNumber) : 0;
         if (!isNumber) {
             flush();
-            parts << block;
+            parts << (space > 0 ? name(block.left(space), block.mid(space + 1)) : name(block, QString()));
             continue;
         }
         const QString k = block.left(space);

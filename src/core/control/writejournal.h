@@ -60,7 +60,8 @@ private:
 };
 
 // Block names joined for people: runs of numbers of one kind shortened ("options,
-// light 1..5, sound 1").
-QString BlockListText(const QStringList &blocks);
+// light 1..5, sound 1"); `shown` names the kinds in the string table's language, for the
+// window's messages (tlctl's JSON keeps the names as journalled).
+QString BlockListText(const QStringList &blocks, bool shown = false);
 
 } // namespace tl

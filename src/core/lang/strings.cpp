@@ -86,6 +86,22 @@ QString BuiltIn(TStr id)
         return u"Не удалось сохранить журнал записи (%1).\r\nБез него запись, прерванная на середине, не будет замечена при следующем подключении считывателя.\r\nЗаписать в считыватель без журнала?"_s;
     case TStr::WritingWithoutJournal:
         return u"Журнал записи не сохранён (%1): запись идёт без него"_s;
+    case TStr::OddHexDigits:
+        return u"В поле %1 нечётное число шестнадцатеричных цифр (%2): каждый байт записывается двумя цифрами"_s;
+    case TStr::BlockOptions:
+        return u"настройки"_s;
+    case TStr::BlockSound:
+        return u"звуковой сценарий %1"_s;
+    case TStr::BlockLight:
+        return u"световой сценарий %1"_s;
+    case TStr::BlockMemory:
+        return u"память по адресу %1"_s;
+    case TStr::BlockSamples:
+        return u"отсчёты звука %1..%2"_s;
+    case TStr::ReaderUnplugged:
+        return u"Считыватель отсоединён: порт %1 пропал"_s;
+    case TStr::ReaderUnpluggedStatus:
+        return u"считыватель отсоединён"_s;
     case TStr::NotHexDigit:
         return u"Символ «%1» в позиции %2 не является шестнадцатеричной цифрой (допустимы 0-9 и A-F)"_s;
     case TStr::AnsBadCrcOrLength:
@@ -223,7 +239,7 @@ QString BuiltIn(TStr id)
         return u"Шаг: "_s;
     // A light scenario step the reader would show as some other colour.
     case TStr::LightStepOutOfRange:
-        return u"Световой сценарий %1, шаг %2: цвет %3 (HSV out of range)"_s;
+        return u"Световой сценарий %1, шаг %2: цвет %3 (HSV вне допустимых границ)"_s;
     case TStr::SoundCannotOpen:
         return u"Невозможно открыть файл"_s;
     case TStr::SoundZeroBlockSize:
@@ -233,7 +249,7 @@ QString BuiltIn(TStr id)
     case TStr::SoundZeroPeriod:
         return u"Период sin не может быть равен 0"_s;
     case TStr::SoundUploadTooHigh:
-        return u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до FFFF)"_s;
+        return u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до 65535, 0xFFFF)"_s;
     case TStr::SoundSourceAmplitude:
         return u"( амплитуда в исходном файле: %1 .. %2 )"_s;
     case TStr::LngFileReadError:

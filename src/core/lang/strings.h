@@ -46,6 +46,14 @@ enum class TStr : int {
     JournalNotSaved = 128,       // %1 why the write journal could not be saved
     JournalQuestion = 129,       // %1 the same
     WritingWithoutJournal = 130, // %1 the same
+    OddHexDigits = 131,          // %1 the field's caption, %2 how many digits it holds
+    BlockOptions = 132,          // the names of written blocks in messages
+    BlockSound = 133,            // %1 the scenario number
+    BlockLight = 134,            // %1 the scenario number
+    BlockMemory = 135,           // %1 the address
+    BlockSamples = 136,          // %1..%2 the addresses in hex
+    ReaderUnplugged = 137,       // %1 the port
+    ReaderUnpluggedStatus = 138,
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
@@ -144,7 +152,7 @@ enum class TStr : int {
     SoundZeroBlockSize = 501,
     SoundZeroPeak = 502,
     SoundZeroPeriod = 503,
-    SoundUploadTooHigh = 504,   // %1 bytes, %2 address in hex
+    SoundUploadTooHigh = 504,   // %1 bytes, %2 the address, decimal and hex
     SoundSourceAmplitude = 505, // %1 min, %2 max
     SoundUploadNotConnected = 506,
     SoundUploadExchanging = 507,
@@ -164,7 +172,7 @@ enum class TStr : int {
     SoundFromWav = 520,        // %1 points, %2 .. %3 the amplitude
     SoundFromSin = 521,        // %1 points, %2 the period, %3 its frequency in Hz, %4 .. %5 the amplitude
     SoundTextFileWrite = 522,  // %1 the file
-    SoundUploadLine = 523,     // %1 bytes, %2 the address in hex
+    SoundUploadLine = 523,     // %1 bytes, %2 the address, decimal and hex
     SoundUploadProgress = 524, // %1 bytes written, %2 bytes in all
 
     // 600..699: device discovery and firmware

@@ -220,6 +220,7 @@ void TReadPortThread::ErrorTrap(const QString &message)
     // would: the user sees a disconnected reader, not a dead link.
     if (Port && Port->DeviceGone()) {
         Log(6, u"The COM port has gone: "_s + Port->ErrorText());
+        DeviceLost.store(true);
         ClosePort();
     }
     // A port whose reads fail at once would otherwise spin here.
@@ -302,6 +303,11 @@ void TReadPortThread::Cycle()
     if (AnswerLen < 4) {
         if (CountError(3, u"read header"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
+        // Nothing has answered on this port yet: the reader may have been still restarting
+        // when it opened (a port that stays while it restarts) and missed the switch to
+        // binary mode. It is sent again, so the retry reaches the reader as soon as it is back.
+        if (!AnsweredSinceOpen && AnswerLen == 0)
+            SendBinMode();
         Pause(LinkTimings.RetryPauseMs, false);
         return;
     }
@@ -325,6 +331,7 @@ void TReadPortThread::Cycle()
     const bool accepted = Owner.DecodeAnswer(Answer, total, result);
     ResultText = result;
     if (accepted) {
+        AnsweredSinceOpen = true;
         CallOwner([this] { Owner.AnswerReady(); });
         ErrChainValue.store(0);
         const bool emptied = Queue.Locked([this](QList<TCmdBuffer> &frames) {
@@ -378,6 +385,7 @@ void TReadPortThread::OpenPort()
     Port = PortMaker(device);
     OpenDeniedGroup.reset();
     OpenBusy.store(false);
+    DeviceLost.store(false);
     if (!Port || !Port->Open(device)) {
         const QString error = Port ? Port->ErrorText() : u"no port"_s;
         if (Port)
@@ -400,13 +408,19 @@ void TReadPortThread::OpenPort()
     Log(8, u"The COM port "_s + item + u"is opened"_s);
     SetTimeouts(TPortTimeouts::Idle());
     Port->Purge();
+    AnsweredSinceOpen = false;
+    SendBinMode();
+    PortOpen.store(true);
+    CallOwner([this] { Owner.SetConnected(); });
+    CallOwner([this] { Owner.RequestDeviceInfo(); });
+}
+
+void TReadPortThread::SendBinMode()
+{
     static const quint8 binMode[] = {'#', 'B', 'I', 'N', '\r'};
     int written = 0;
     Port->Write(binMode, sizeof binMode, written);
     Pause(LinkTimings.BinModePauseMs, false);
-    PortOpen.store(true);
-    CallOwner([this] { Owner.SetConnected(); });
-    CallOwner([this] { Owner.RequestDeviceInfo(); });
 }
 
 void TReadPortThread::ClosePort()

@@ -75,6 +75,9 @@ public:
     std::optional<QString> OpenDeniedGroup;
     // Set when the last open failed because another program holds the port.
     std::atomic<bool> OpenBusy{false};
+    // The open port failed as one whose device has gone (unplugged): set before the
+    // owner hears of the close, taken by it.
+    std::atomic<bool> DeviceLost{false};
 
 protected:
     void run() override;
@@ -89,6 +92,8 @@ private:
     // unless the device has gone.
     void ErrorTrap(const QString &message);
     // True when the retries are used up.
+    // Switches the reader from its text mode to frames ("#BIN").
+    void SendBinMode();
     bool CountError(int limit, const QString &what);
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
@@ -119,6 +124,7 @@ private:
 
     quint8 Answer[512] = {};
     int AnswerLen = 0;
+    bool AnsweredSinceOpen = false; // a reader still restarting at the open missed its #BIN
     quint32 BlockAddr = 0;
     QByteArray BlockData;
     int BlockLen = 0;

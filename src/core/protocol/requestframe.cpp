@@ -21,6 +21,14 @@ TRequestFrame ComposeRequestFrame(const QString &addr, const QString &cmd, const
             return frame;
         }
     }
+    // Every byte is two digits: a digit left over would shift the frame it goes in.
+    for (auto [part, caption] : {std::pair{&addr, u"ADRR"_s}, std::pair{&cmd, u"CMD"_s}, std::pair{&data, u"DATA"_s}}) {
+        if (part->size() % 2 != 0) {
+            frame.Text = u"C0"_s + addr + cmd + data;
+            frame.Error = Str(TStr::BadCommand) + Str(TStr::OddHexDigits).arg(caption).arg(part->size());
+            return frame;
+        }
+    }
     const QString lengthText = IntToHex(quint32(data.size() / 2), 2);
     QString text = u"C0"_s + addr + cmd + lengthText + data;
     text += CrcHexStr(text);

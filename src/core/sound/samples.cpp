@@ -84,10 +84,21 @@ QByteArray LevelsToBytes(const QList<quint16> &levels)
     return bytes;
 }
 
+namespace {
+
+// An address as the sound page's field takes it (decimal), with its hex form beside it
+// as the log and the block names show it: "4096 (0x1000)".
+QString AddressText(qint64 address)
+{
+    return u"%1 (0x%2)"_s.arg(address).arg(IntToHex(quint64(qMax<qint64>(address, 0)), 4));
+}
+
+} // namespace
+
 bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error)
 {
     if (address < 0 || address >= ReaderAddressSpace || byteCount < 0 || address + byteCount > ReaderAddressSpace) {
-        error = Str(TStr::SoundUploadTooHigh).arg(byteCount).arg(IntToHex(quint64(address), 4));
+        error = Str(TStr::SoundUploadTooHigh).arg(byteCount).arg(AddressText(address));
         return false;
     }
     return true;
@@ -95,7 +106,7 @@ bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error)
 
 QString UploadLine(qint64 byteCount, qint64 address)
 {
-    return Str(TStr::SoundUploadLine).arg(byteCount).arg(IntToHex(quint64(address), 4));
+    return Str(TStr::SoundUploadLine).arg(byteCount).arg(AddressText(address));
 }
 
 } // namespace tl

@@ -50,8 +50,8 @@ QByteArray LevelsToBytes(const QList<quint16> &levels);
 // space; otherwise `error` says why. An upload must never wrap round to low addresses.
 bool CheckUploadRange(qint64 address, qint64 byteCount, QString &error);
 
-// The report line of an upload: "Запись N байт по адресу HHHH" (the address in upper-case
-// hex, at least four digits).
+// The report line of an upload: "Запись N байт по адресу 4096 (0x1000)" (the address in
+// decimal as the sound page's field has it, and in hex as the log shows it).
 QString UploadLine(qint64 byteCount, qint64 address);
 
 } // namespace tl

@@ -71,12 +71,31 @@ private Q_SLOTS:
                               << u"options, light 1..3, sound 1"_s;
         QTest::newRow("gaps") << QStringList{u"light 1"_s, u"light 3"_s, u"light 4"_s} << u"light 1, light 3..4"_s;
         QTest::newRow("other names") << QStringList{u"memory 4096"_s, u"options"_s} << u"memory 4096, options"_s;
+        QTest::newRow("samples") << QStringList{u"samples 1000..10FF"_s} << u"samples 1000..10FF"_s;
     }
     void blockListText()
     {
         QFETCH(QStringList, blocks);
         QFETCH(QString, text);
         QCOMPARE(BlockListText(blocks), text);
+    }
+
+    // The window's messages name the blocks in the string table's language, numbers kept.
+    void blockListShown_data()
+    {
+        QTest::addColumn<QStringList>("blocks");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("runs") << QStringList{u"options"_s, u"light 1"_s, u"light 2"_s, u"light 3"_s, u"sound 1"_s}
+                              << u"настройки, световой сценарий 1..3, звуковой сценарий 1"_s;
+        QTest::newRow("memory") << QStringList{u"memory 4096"_s} << u"память по адресу 4096"_s;
+        QTest::newRow("samples") << QStringList{u"samples 1000..10FF"_s} << u"отсчёты звука 1000..10FF"_s;
+        QTest::newRow("unknown") << QStringList{u"something"_s} << u"something"_s;
+    }
+    void blockListShown()
+    {
+        QFETCH(QStringList, blocks);
+        QFETCH(QString, text);
+        QCOMPARE(BlockListText(blocks, true), text);
     }
 };
 
