@@ -5,6 +5,7 @@
 //
 //   bench_startup [runs]
 #include "control/readercontroller.h"
+#include "devices/devlist.h"
 #include "emulatorport.h"
 #include "log/programlog.h"
 #include "mainwindow.h"
@@ -139,6 +140,7 @@ int main(int argc, char *argv[])
         out << "(tlemu did not start: no pseudo-terminal case)\n";
     else
         cases.append({"tlconf, idle tlemu on a pseudo-terminal", u"tlconf"_s, pty});
+    double bareShown = 0;
     for (const TCase &c : cases) {
         QList<double> shown, closed;
         for (int i = 0; i < runs; ++i) {
@@ -150,11 +152,28 @@ int main(int argc, char *argv[])
             shown << t.Shown;
             closed << t.Closed;
         }
+        // Each window beside the bare one: how many times its start-up takes.
+        if (c.Kind == u"bare"_s)
+            bareShown = Median(shown);
+        const QString ratio = c.Kind == u"bare"_s || bareShown <= 0
+                                  ? QString()
+                                  : u" (%1 x the bare window's %2 ms)"_s.arg(Median(shown) / bareShown, 0, 'f', 2)
+                                        .arg(bareShown, 0, 'f', 1);
         out << QString::fromLatin1(c.Name).leftJustified(42) << " first shown "
-            << QString::number(Median(shown), 'f', 1) << " ms, close to exit "
+            << QString::number(Median(shown), 'f', 1) << " ms" << ratio << ", close to exit "
             << QString::number(Median(closed), 'f', 1) << " ms\n";
         out.flush();
     }
+    // The system's port list, which the window makes beside its controls (not before them).
+    QList<double> scans;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        ListComDevices(false, true);
+        scans << clock.nsecsElapsed() / 1e6;
+    }
+    out << QStringLiteral("port list alone").leftJustified(42) << " " << QString::number(Median(scans), 'f', 1)
+        << " ms\n";
     emulator.terminate();
     emulator.waitForFinished(5000);
     return 0;

@@ -22,10 +22,12 @@ namespace {
 
 void PrintHelp(QTextStream &out)
 {
-    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [--lang FILE] [-v] COMMAND [ARGS]\n\n"
+    out << "usage: tlctl [--port NAME] [--timeout SECONDS] [--no-journal] [--no-snapshot] [--lang FILE] [-v] COMMAND "
+           "[ARGS]\n\n"
            "  --port NAME      a serial port (ttyACM0, COM7, /dev/pts/3) or emu:<model>\n"
            "  --timeout S      give up on the reader after S seconds of silence (0.1 to 86400)\n"
            "  --no-journal     write even when the write journal cannot be saved\n"
+           "  --no-snapshot    write even when the snapshot of the reader cannot be saved\n"
            "  --lang FILE      texts from this language file (else Russian when LC_ALL, LC_MESSAGES\n"
            "                   or LANG, the first one set, names ru; English otherwise)\n"
            "  -v               print the traffic\n\n"
@@ -91,6 +93,8 @@ int main(int argc, char *argv[])
             ctx.Global.Verbose = true;
         } else if (a == u"--no-journal"_s) {
             ctx.Global.NoJournal = true;
+        } else if (a == u"--no-snapshot"_s) {
+            ctx.Global.NoSnapshot = true;
         } else if (a == u"--lang"_s && !args.isEmpty()) {
             args.removeFirst(); // read above
         } else if ((a == u"--port"_s || a == u"--timeout"_s) && !args.isEmpty()) {

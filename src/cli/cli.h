@@ -21,7 +21,8 @@ struct TGlobalOptions
     QString Port;      // --port: a port name, a path or emu:<model>
     int TimeoutMs = 0; // --timeout in seconds on the command line; 0 = the command's default
     bool Verbose = false;
-    bool NoJournal = false; // --no-journal: a write goes on when its journal cannot be saved
+    bool NoJournal = false;  // --no-journal: a write goes on when its journal cannot be saved
+    bool NoSnapshot = false; // --no-snapshot: a write goes on when the reader's snapshot cannot be saved
 };
 
 struct TContext

@@ -42,6 +42,8 @@ const QHash<QString, QString> &Russian()
         {u"the reader did not answer the write in time"_s, u"считыватель не ответил на запись вовремя"_s},
         {u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s,
          u"ничего не записано: журнал записи не сохранить (--no-journal пишет без него)"_s},
+        {u"nothing was written: the snapshot of the reader cannot be saved (--no-snapshot writes without it)"_s,
+         u"ничего не записано: снимок считывателя не сохранить (--no-snapshot пишет без него)"_s},
         {u"the write failed"_s, u"запись не удалась"_s},
         {u"cannot write %1"_s, u"не удаётся записать %1"_s},
         {u"the settings file could not be read completely: %1"_s, u"файл настроек прочитан не полностью: %1"_s},

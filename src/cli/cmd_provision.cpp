@@ -35,13 +35,15 @@ QStringList PortsToProvision(TContext &ctx, const TArgs &args)
 
 int RunProvision(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"ports"_s}, {u"json"_s});
+    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"ports"_s, u"manifest"_s},
+               {u"json"_s, u"dry-run"_s, u"only-listed"_s});
     TWriteFiles plan;
-    const char usage[] = "tlctl provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
-                         "[--ports all|P1,P2,...] [--json]";
+    plan.DryRun = args.Has(u"dry-run"_s);
+    const char usage[] = "tlctl provision (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] "
+                         "[--sound N=FILE ...] [--ports all|P1,P2,...] [--dry-run] [--json]";
     if (BadArgs(ctx, args, usage))
         return ExitUsage;
-    if (!args.Has(u"settings"_s)) {
+    if (!args.Has(u"settings"_s) && !args.Has(u"manifest"_s)) {
         ctx.Err << "tlctl: " << Tr(u"--settings FILE is missing"_s) << " ("
                 << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
         return ExitUsage;
@@ -53,6 +55,9 @@ int RunProvision(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl provision: " << Tr(error) << "\n";
         return ExitFailed;
     }
+    std::optional<TManifest> manifest;
+    if (!ManifestFromArgs(ctx, args, u"provision"_s, plan, manifest))
+        return args.Has(u"manifest"_s) ? ExitFailed : ExitUsage;
     const QStringList ports = PortsToProvision(ctx, args);
     if (ports.isEmpty()) {
         ctx.Err << "tlctl provision: " << Tr(u"no reader found (tlctl ports lists them; --ports names them)"_s) << "\n";
@@ -64,8 +69,9 @@ int RunProvision(TContext &ctx, const QStringList &argv)
     std::vector<TReaderReport> reports(size_t(ports.size()));
     std::vector<std::unique_ptr<QThread>> threads;
     for (int i = 0; i < ports.size(); ++i) {
-        threads.emplace_back(
-            QThread::create([&, i] { reports[size_t(i)] = ProvisionOne(ctx.Global, ports[i], plan); }));
+        threads.emplace_back(QThread::create([&, i] {
+            reports[size_t(i)] = ProvisionOne(ctx.Global, ports[i], plan, {}, manifest ? &*manifest : nullptr);
+        }));
         threads.back()->start();
     }
     for (auto &thread : threads)
@@ -87,11 +93,11 @@ int RunProvision(TContext &ctx, const QStringList &argv)
     return allOk ? ExitOk : ExitFailed;
 }
 
-const TRegistrar
-    registrar({u"provision"_s,
-               u"provision --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--ports all|P1,P2,...] "
-               u"[--json]   into every reader at once, each read back; one line per reader"_s,
-               RunProvision});
+const TRegistrar registrar(
+    {u"provision"_s,
+     u"provision (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
+     u"[--ports all|P1,P2,...] [--dry-run] [--json]   into every reader at once, each read back; one line per reader"_s,
+     RunProvision});
 
 } // namespace
 } // namespace tl::cli

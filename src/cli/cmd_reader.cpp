@@ -132,7 +132,8 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
         }
     }
     TOnlineSession session(ctx);
-    if (const int rc = session.Connect(false); rc != ExitOk)
+    // Read whole first: what the reader holds is kept as a snapshot before the reset.
+    if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
     c.StartFirmwareUpdate();

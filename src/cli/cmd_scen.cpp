@@ -191,7 +191,7 @@ const TRegistrar registrar(
      "  scen show FILE_OR_HEX   a light (248 digits) or sound (96 digits) scenario image, step by step\n"
      "  scen defaults [-o DIR]   the 20 built-in light scenarios, one line (or one file) each\n"
      "  --port P scen read (--light N | --sound N) [-o FILE]   a scenario from the reader\n"
-     "  --port P scen write (--light N | --sound N) FILE   a scenario file into the reader"_s,
+     "  --port P scen write (--light N | --sound N) FILE [--dry-run [--json]]   a scenario file into the reader"_s,
      RunScen});
 
 } // namespace

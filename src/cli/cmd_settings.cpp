@@ -3,6 +3,7 @@
 #include "online.h"
 #include "optionprint.h"
 
+#include "control/snapshotstore.h"
 #include "indication/rgbhsv.h"
 #include "indication/scenstore.h"
 #include "settings/modelsetup.h"
@@ -97,8 +98,10 @@ int RunShow(TContext &ctx, const QStringList &argv)
 
 // One side of a diff: a settings file over the defaults (as `show` reads it), or the
 // reader on --port read whole. ExitOk, or the diff's exit code after the reason.
+// A snapshot, or the reader, is whole: `image` gets all of it, so that every scenario
+// is compared too.
 int LoadDiffSide(TContext &ctx, const QString &side, std::unique_ptr<TOnlineSession> &session, TOptionTable &options,
-                 TScenStore &store)
+                 TScenStore &store, TReaderImage &image)
 {
     if (side == u"reader"_s) {
         session = std::make_unique<TOnlineSession>(ctx);
@@ -106,12 +109,23 @@ int LoadDiffSide(TContext &ctx, const QString &side, std::unique_ptr<TOnlineSess
             return rc == ExitUsage ? ExitUsage : ExitNoPort;
         options.SetOptionsStr(session->Controller().Options().GetOptionsStr());
         store = session->Controller().Scens();
+        image = session->Controller().ReadImage();
         return ExitOk;
     }
     ApplySettingsDefaults(options, store);
     if (const QString reason = NotAFileReason(side); !reason.isEmpty()) {
         ctx.Err << "tlctl settings diff: " << Tr(u"cannot read %1"_s).arg(FileErrorText(side, Tr(reason))) << "\n";
         return ExitUsage;
+    }
+    if (IsSnapshotFile(side)) {
+        TReaderSnapshot snapshot;
+        QString error;
+        if (!LoadSnapshot(side, snapshot, &error) || !snapshot.Image.ApplyTo(options, store)) {
+            ctx.Err << "tlctl settings diff: cannot read " << error << "\n";
+            return ExitUsage;
+        }
+        image = snapshot.Image;
+        return ExitOk;
     }
     TSettingsFileReport report;
     if (!ReadFromXMLFile(side, options, store, &report)) {
@@ -126,7 +140,8 @@ int RunDiff(TContext &ctx, const QStringList &argv)
 {
     TArgs args(argv, {}, {});
     if (!args.Unknown.isEmpty() || args.Positional.size() != 2) {
-        ctx.Err << "usage: tlctl [--port P] settings diff A B   (each a settings file or the word reader)\n";
+        ctx.Err
+            << "usage: tlctl [--port P] settings diff A B   (each a settings file, a snapshot or the word reader)\n";
         return ExitUsage;
     }
     if (args.Positional.count(u"reader"_s) > 0 && ctx.Global.Port.isEmpty()) {
@@ -135,13 +150,16 @@ int RunDiff(TContext &ctx, const QStringList &argv)
     }
     TOptionTable options[2];
     TScenStore stores[2];
+    TReaderImage images[2];
     std::unique_ptr<TOnlineSession> session;
     for (int i = 0; i < 2; ++i) {
         if (args.Positional[i] == u"reader"_s && session) {
             // Both sides the reader: read once.
             options[i].SetOptionsStr(options[0].GetOptionsStr());
             stores[i] = stores[0];
-        } else if (const int rc = LoadDiffSide(ctx, args.Positional[i], session, options[i], stores[i]); rc != ExitOk) {
+            images[i] = images[0];
+        } else if (const int rc = LoadDiffSide(ctx, args.Positional[i], session, options[i], stores[i], images[i]);
+                   rc != ExitOk) {
             return rc;
         }
     }
@@ -166,6 +184,15 @@ int RunDiff(TContext &ctx, const QStringList &argv)
     if (soundA != soundB) {
         ++differ;
         ctx.Out << "StandartSound\t" << soundA << "\t" << soundB << "\n";
+    }
+    // Two whole sides (snapshots, the reader): every scenario, as the reader holds it.
+    if (images[0].Whole() && images[1].Whole()) {
+        for (const TImageChange &change : ImageChanges(images[0], images[1])) {
+            if (change.Part == TImageChange::Option)
+                continue;
+            ++differ;
+            ctx.Out << change.Name << "\t" << change.Old << "\t" << change.New << "\n";
+        }
     }
     return differ == 0 ? ExitOk : ExitFailed;
 }
@@ -193,9 +220,10 @@ const TRegistrar registrar(
     {u"settings"_s,
      u"settings defaults [--model MODEL] [-o FILE]   a settings file with the defaults\n"
      u"  settings show FILE [--json]   the option string, the options, colours and sound of a settings file\n"
-     u"  settings diff A B   what differs between two settings files, or a file and the reader on --port (reader)\n"
+     u"  settings diff A B   what differs between two settings files or snapshots, or one and the reader on --port "
+     u"(reader)\n"
      u"  --port P settings read [-o FILE] [--json]   the reader's options (and all scenarios, into the file)\n"
-     u"  --port P settings write FILE   a settings file into the reader, then read back and compared"_s,
+     u"  --port P settings write FILE [--dry-run [--json]]   a settings file into the reader, then read back and compared"_s,
      RunSettings});
 
 } // namespace

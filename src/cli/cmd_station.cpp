@@ -151,9 +151,10 @@ private:
 
 int RunStation(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s}, {u"json"_s});
-    const char usage[] = "tlctl station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] "
-                         "[--watch-dir DIR ...] [--count N] [--json] [--log FILE]";
+    TArgs args(argv, {u"settings"_s, u"light"_s, u"sound"_s, u"watch-dir"_s, u"count"_s, u"log"_s, u"manifest"_s},
+               {u"json"_s, u"dry-run"_s, u"only-listed"_s});
+    const char usage[] = "tlctl station (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] "
+                         "[--sound N=FILE ...] [--watch-dir DIR ...] [--count N] [--dry-run] [--json] [--log FILE]";
     if (BadArgs(ctx, args, usage))
         return ExitUsage;
     TWriteFiles plan;
@@ -165,7 +166,8 @@ int RunStation(TContext &ctx, const QStringList &argv)
                 << "\n";
         return ExitUsage;
     }
-    if (!args.Has(u"settings"_s)) {
+    plan.DryRun = args.Has(u"dry-run"_s);
+    if (!args.Has(u"settings"_s) && !args.Has(u"manifest"_s)) {
         ctx.Err << "tlctl: " << Tr(u"--settings FILE is missing"_s) << " ("
                 << Tr(u"usage: %1"_s).arg(QString::fromUtf8(usage)) << ")\n";
         return ExitUsage;
@@ -187,6 +189,9 @@ int RunStation(TContext &ctx, const QStringList &argv)
         ctx.Err << "tlctl station: " << Tr(error) << "\n";
         return ExitFailed;
     }
+    std::optional<TManifest> manifest;
+    if (!ManifestFromArgs(ctx, args, u"station"_s, plan, manifest))
+        return args.Has(u"manifest"_s) ? ExitFailed : ExitUsage;
     const QString logPath = args.Value(u"log"_s, DefaultStationLogPath());
     // The inventory must take records before the first reader is written; it gets its
     // heading when it is new.
@@ -195,15 +200,15 @@ int RunStation(TContext &ctx, const QStringList &argv)
                 << "\n";
         return ExitFailed;
     }
-    TStation station(ctx, {ctx.Global, plan, watchDirs, int(count), logPath}, args.Has(u"json"_s));
+    TStation station(ctx, {ctx.Global, plan, watchDirs, int(count), logPath, std::move(manifest)}, args.Has(u"json"_s));
     return station.Exec();
 }
 
-const TRegistrar
-    registrar({u"station"_s,
-               u"station --settings FILE [--light N=FILE ...] [--sound N=FILE ...] [--watch-dir DIR ...] [--count N] "
-               u"[--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
-               RunStation});
+const TRegistrar registrar(
+    {u"station"_s,
+     u"station (--settings FILE | --manifest FILE.csv [--only-listed]) [--light N=FILE ...] [--sound N=FILE ...] "
+     u"[--watch-dir DIR ...] [--count N] [--dry-run] [--json] [--log FILE]   every reader plugged in, once each, until stopped; one line per reader"_s,
+     RunStation});
 
 } // namespace
 } // namespace tl::cli

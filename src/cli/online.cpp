@@ -63,6 +63,8 @@ TOnlineSession::TOnlineSession(TContext &ctx) : Ctx(ctx), Prompt(ctx)
     Ctl = std::make_unique<TReaderController>(Prompt);
     // No one to ask on a command line: the write stops unless --no-journal said to go on.
     Ctl->JournalPolicy = ctx.Global.NoJournal ? TReaderController::JournalOptional : TReaderController::JournalRequired;
+    Ctl->SnapshotPolicy =
+        ctx.Global.NoSnapshot ? TReaderController::JournalOptional : TReaderController::JournalRequired;
     TReaderController *c = Ctl.get();
     QObject::connect(c, &TReaderController::PortOpenFailed, c, [this] {
         PortFailed = true;

@@ -4,6 +4,8 @@
 #include "control/prompter.h"
 #include "control/readercontroller.h"
 
+#include <QMap>
+
 #include <functional>
 #include <memory>
 
@@ -96,6 +98,14 @@ struct TWriteFiles
     };
     QString SettingsFile;
     QList<TScen> Scens;
+    // Option values by key (hex text as the option holds it), over the settings file or
+    // over what was read.
+    QMap<QString, QString> Options;
+    QString Profile; // the profile the plan comes from, named in the journal
+    bool Empty() const { return SettingsFile.isEmpty() && Scens.isEmpty() && Options.isEmpty(); }
+    // Reads the reader and says what the write would change, writing nothing.
+    bool DryRun = false;
+    bool Json = false; // the dry run's changes as JSON
 };
 // Reads every file of the plan as the write will; false with the reason in `error` when
 // one cannot be read whole.
@@ -105,6 +115,13 @@ bool CheckWriteFiles(const TWriteFiles &plan, QString &error);
 // file), follows the restart, reads it back and compares the scenarios written. ExitOk, or
 // ExitFailed after the reason has been printed.
 int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan);
+
+// Waits for the write flow just started, then for the restart and the read after it;
+// ExitOk, or ExitFailed after the reason has been printed.
+int WriteAndFollow(TContext &ctx, TOnlineSession &session);
+// The same, then what the reader took: "written: ..." on stdout, or "the reader took ..."
+// on stderr after a failure.
+int WriteFollowAndSay(TContext &ctx, TOnlineSession &session);
 
 // The commands that need a reader (the offline commands of the same name hand over
 // to these for their online sub-commands).

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "cli.h"
+#include "manifest.h"
 #include "online.h"
+
+#include "control/snapshotstore.h"
 
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 
 namespace tl::cli {
 
@@ -20,7 +24,11 @@ struct TReaderReport
     bool AlreadyDone = false; // identified and left alone: it had been written already
     QString Error;
     QStringList NotTaken;
-    QStringList Written; // the blocks the reader accepted ("options", "light 3", ...)
+    QStringList Written;    // the blocks the reader accepted ("options", "light 3", ...)
+    bool DryRun = false;    // read only: Changes says what the write would change
+    QString Profile;        // the manifest's profile used ("readers.csv row 3", "command line")
+    bool NotListed = false; // left alone: not in the manifest, and only listed readers are written
+    QList<TImageChange> Changes;
     double Seconds = 0;
     QString Log; // what the session printed on stderr, for -v
 };
@@ -35,14 +43,21 @@ using TShouldWrite = std::function<bool(const QString &deviceId, bool lastWriteU
 enum class TReaderStage { Connecting, Reading, Writing, Restarting, Checking };
 constexpr int ReaderStageCount = 5;
 using TStageReport = std::function<void(TReaderStage stage)>;
+// With a manifest, the reader gets the profile it names for the reader's device id.
 TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWriteFiles &plan,
-                           const TShouldWrite &shouldWrite = {}, const TStageReport &stageReport = {});
+                           const TShouldWrite &shouldWrite = {}, const TManifest *manifest = nullptr,
+                           const TStageReport &stageReport = {});
 
 // The value of --light or --sound: N=FILE with N from 1 to 20; false for anything else.
 bool ParseScenArg(const QString &value, int &n, QString &path);
 // --settings FILE, --light N=FILE and --sound N=FILE into `plan`; false after a usage
 // message naming `command`.
 bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWriteFiles &plan);
+
+// --manifest FILE (and --only-listed) read and checked over the command line's plan;
+// false after the reason was printed (a bad row: nothing may be touched).
+bool ManifestFromArgs(TContext &ctx, const TArgs &args, const QString &command, const TWriteFiles &plan,
+                      std::optional<TManifest> &manifest);
 
 // A reader's report as provision --json and station --json give it.
 QJsonObject ReportJson(const TReaderReport &report);

@@ -73,7 +73,7 @@ bool PrepareStationLog(const QString &logPath, QString &error)
 {
     const bool fresh = QFileInfo(logPath).size() == 0;
     const QByteArray heading = fresh ? CsvLine({u"time"_s, u"port"_s, u"device id"_s, u"type"_s, u"firmware"_s,
-                                                u"settings file"_s, u"result"_s, u"written"_s})
+                                                u"settings file"_s, u"result"_s, u"written"_s, u"profile"_s})
                                            .toUtf8()
                                      : QByteArray();
     return AppendToFile(logPath, heading, error);
@@ -189,8 +189,9 @@ void TStationRun::StartRun(const QString &key, const QString &port)
         QMetaObject::invokeMethod(
             this, [this, key, stage] { Q_EMIT ReaderStageChanged(key, stage); }, Qt::QueuedConnection);
     };
-    run.Thread.reset(QThread::create([report, global, port, shouldWrite, stageReport, plan = Opts.Plan] {
-        *report = ProvisionOne(global, port, plan, shouldWrite, stageReport);
+    const TManifest *manifest = Opts.Manifest ? &*Opts.Manifest : nullptr;
+    run.Thread.reset(QThread::create([report, global, port, shouldWrite, stageReport, manifest, plan = Opts.Plan] {
+        *report = ProvisionOne(global, port, plan, shouldWrite, manifest, stageReport);
     }));
     connect(
         run.Thread.get(), &QThread::finished, this, [this, key] { Ended(key); }, Qt::QueuedConnection);
@@ -254,13 +255,17 @@ void TStationRun::Record(const QString &key, const TReaderReport &r, const QStri
     }
     Q_EMIT ReaderEnded(key, r);
 
-    const QString result = !r.Ok ? u"failed: "_s + r.Error.simplified() : r.AlreadyDone ? u"already done"_s : u"ok"_s;
+    const QString result = !r.Ok           ? u"failed: "_s + r.Error.simplified()
+                           : r.AlreadyDone ? u"already done"_s
+                           : r.NotListed   ? u"not listed, left alone"_s
+                           : r.DryRun      ? u"dry run"_s
+                                           : u"ok"_s;
     // Local time with its offset: the inventory is read by people, and compared across zones.
     const QDateTime now = QDateTime::currentDateTime();
     const QString line = CsvLine({now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate), r.Port,
                                   r.NoDeviceId ? DeviceIdText(r) : r.DeviceId, r.Type, r.FirmwareVersion,
                                   QFileInfo(Opts.Plan.SettingsFile).absoluteFilePath(), result,
-                                  r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written)});
+                                  r.Written.isEmpty() ? u"nothing"_s : BlockListText(r.Written), r.Profile});
     if (QString error; !AppendToFile(Opts.LogPath, line.toUtf8(), error) && !LogFailedOnce) {
         // Told once: the readers matter more than the inventory.
         LogFailedOnce = true;

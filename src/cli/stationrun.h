@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manifest.h"
 #include "provisioning.h"
 
 #include "devices/portwatcher.h"
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -25,6 +27,7 @@ struct TStationOptions
     QStringList WatchDirs;
     int Count = 0;
     QString LogPath;
+    std::optional<TManifest> Manifest; // a profile per device id, when given
 };
 
 // The inventory's usual place, beside the configurator's other data.

@@ -1,3 +1,4 @@
+#include "history.h"
 #include "online.h"
 #include "optionprint.h"
 
@@ -23,6 +24,10 @@ namespace {
 const QString NothingText = u"nothing"_s;
 const QString NoJournalText =
     u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s;
+const QString NoSnapshotText =
+    u"nothing was written: the snapshot of the reader cannot be saved (--no-snapshot writes without it)"_s;
+
+} // namespace
 
 // Waits for the write flow just started, then for the restart and the read after it.
 int WriteAndFollow(TContext &ctx, TOnlineSession &session)
@@ -35,7 +40,9 @@ int WriteAndFollow(TContext &ctx, TOnlineSession &session)
     if (!written.Ok) {
         // The reader's own message (or why the write did not start) is already on stderr.
         const TReaderController &c = session.Controller();
-        if (!c.JournalError().isEmpty() && !ctx.Global.NoJournal)
+        if (!c.SnapshotError().isEmpty() && !ctx.Global.NoSnapshot)
+            ctx.Err << "tlctl: " << Tr(NoSnapshotText) << "\n";
+        else if (!c.JournalError().isEmpty() && !ctx.Global.NoJournal)
             ctx.Err << "tlctl: " << Tr(NoJournalText) << "\n";
         else
             ctx.Err << "tlctl: " << Tr(u"the write failed"_s) << "\n";
@@ -44,7 +51,20 @@ int WriteAndFollow(TContext &ctx, TOnlineSession &session)
     return session.WaitForRestartAndRead();
 }
 
-} // namespace
+int WriteFollowAndSay(TContext &ctx, TOnlineSession &session)
+{
+    const int rc = WriteAndFollow(ctx, session);
+    // What the reader took is said either way: after a failure it is what the reader now
+    // holds of the new data.
+    const TReaderController &c = session.Controller();
+    const QString taken = c.LastWriteTaken().isEmpty() ? NothingText : BlockListText(c.LastWriteTaken());
+    if (rc != ExitOk) {
+        ctx.Err << "tlctl: " << Tr(u"the reader took %1"_s).arg(Tr(taken)) << "\n";
+        return rc;
+    }
+    ctx.Out << "written: " << taken << "\n";
+    return ExitOk;
+}
 
 int RunSettingsRead(TContext &ctx, const QStringList &argv)
 {
@@ -126,10 +146,18 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
                     << report.Text() << "\n";
             return ExitFailed;
         }
+        for (auto it = plan.Options.cbegin(); it != plan.Options.cend(); ++it)
+            c.Options().At(c.Options().IndexOf(it.key())).Value = it.value();
         c.UpdateOptionsToForm();
         c.LightScensChanged = true;
         c.SoundScenChanged = true;
+    } else if (!plan.Options.isEmpty()) {
+        // Option values alone go over the options read from the reader.
+        for (auto it = plan.Options.cbegin(); it != plan.Options.cend(); ++it)
+            c.Options().At(c.Options().IndexOf(it.key())).Value = it.value();
+        c.UpdateOptionsToForm();
     }
+    const bool withOptions = !plan.SettingsFile.isEmpty() || !plan.Options.isEmpty();
     QList<QString> sent;
     for (const TWriteFiles::TScen &scen : plan.Scens) {
         QString error;
@@ -153,23 +181,23 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
         sources << QFileInfo(plan.SettingsFile).absoluteFilePath();
     for (const TWriteFiles::TScen &scen : plan.Scens)
         sources << QFileInfo(scen.Path).absoluteFilePath();
+    if (!plan.Profile.isEmpty())
+        sources << plan.Profile;
     c.WriteSource = sources.join(u", "_s);
+    if (plan.DryRun) {
+        const TReaderImage read = c.ReadImage();
+        PrintChanges(ctx, ImageChanges(read, PlannedImage(read, c.Model(), withOptions)), plan.Json);
+        return ExitOk;
+    }
     // Scenarios alone leave the option block as the reader has it.
-    if (plan.SettingsFile.isEmpty()) {
+    if (!withOptions) {
         c.SetMode(TReaderController::ModeExchange);
         c.SaveScens();
     } else {
         c.WriteSettingsAndScens();
     }
-    const int rc = WriteAndFollow(ctx, session);
-    // What the reader took is said either way: after a failure it is what the reader now
-    // holds of the new data.
-    const QString taken = c.LastWriteTaken().isEmpty() ? NothingText : BlockListText(c.LastWriteTaken());
-    if (rc != ExitOk) {
-        ctx.Err << "tlctl: " << Tr(u"the reader took %1"_s).arg(Tr(taken)) << "\n";
+    if (const int rc = WriteFollowAndSay(ctx, session); rc != ExitOk)
         return rc;
-    }
-    ctx.Out << "written: " << taken << "\n";
     for (int i = 0; i < plan.Scens.size(); ++i) {
         const TWriteFiles::TScen &scen = plan.Scens[i];
         const QString back = scen.Light ? c.Scens().GetLightStr(scen.N) : c.Scens().GetSoundStr(scen.N, true);
@@ -187,6 +215,16 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
 }
 
 namespace {
+
+// --json is the dry run's output: without --dry-run it is refused.
+bool DryRunArgs(TContext &ctx, const TArgs &args)
+{
+    if (args.Has(u"json"_s) && !args.Has(u"dry-run"_s)) {
+        ctx.Err << "tlctl: --json goes with --dry-run here\n";
+        return false;
+    }
+    return true;
+}
 
 // Checks every file before the reader is touched, then reads the reader whole and writes
 // the files over what was read: nothing is written unless the reader was read whole
@@ -206,17 +244,19 @@ int CheckConnectAndWrite(TContext &ctx, TOnlineSession &session, const TWriteFil
 
 int RunSettingsWrite(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {}, {});
-    if (BadArgs(ctx, args, "tlctl --port P settings write FILE", 1, 1))
+    TArgs args(argv, {}, {u"dry-run"_s, u"json"_s});
+    if (BadArgs(ctx, args, "tlctl --port P settings write FILE [--dry-run [--json]]", 1, 1) || !DryRunArgs(ctx, args))
         return ExitUsage;
     TWriteFiles plan;
+    plan.DryRun = args.Has(u"dry-run"_s);
+    plan.Json = args.Has(u"json"_s);
     plan.SettingsFile = args.Positional.first();
     if (const QString why = NotAFileReason(plan.SettingsFile); !why.isEmpty()) {
         ctx.Err << "tlctl: " << FileErrorText(plan.SettingsFile, Tr(why)) << "\n";
         return ExitUsage;
     }
     TOnlineSession session(ctx);
-    if (const int rc = CheckConnectAndWrite(ctx, session, plan); rc != ExitOk)
+    if (const int rc = CheckConnectAndWrite(ctx, session, plan); rc != ExitOk || plan.DryRun)
         return rc;
     PrintOptions(ctx.Out, session.Controller().Options());
     return ExitOk;
@@ -267,13 +307,15 @@ int RunScenRead(TContext &ctx, const QStringList &argv)
 
 int RunScenWrite(TContext &ctx, const QStringList &argv)
 {
-    TArgs args(argv, {u"light"_s, u"sound"_s}, {});
+    TArgs args(argv, {u"light"_s, u"sound"_s}, {u"dry-run"_s, u"json"_s});
     bool light = false;
     int n = 0;
-    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE", 1, 1) ||
-        !ScenChoice(ctx, args, light, n))
+    if (BadArgs(ctx, args, "tlctl --port P scen write (--light N | --sound N) FILE [--dry-run [--json]]", 1, 1) ||
+        !ScenChoice(ctx, args, light, n) || !DryRunArgs(ctx, args))
         return ExitUsage;
     TWriteFiles plan;
+    plan.DryRun = args.Has(u"dry-run"_s);
+    plan.Json = args.Has(u"json"_s);
     plan.Scens.append({light, n, args.Positional.first()});
     TOnlineSession session(ctx);
     return CheckConnectAndWrite(ctx, session, plan);

@@ -400,14 +400,22 @@ void TIndicationPage::FillScenGrid(int n)
 void TIndicationPage::ShowMarks()
 {
     bool any = false;
+    const TReaderImage &read = Ctl.ReadImage();
     for (auto [root, light] : {std::pair{SoundRoot, false}, std::pair{LightRoot, true}}) {
-        bool anyHere = false;
+        bool anyHere = false, boldHere = false;
         for (int n = 1; n <= ScenCount; ++n) {
             const bool marked = light ? Ctl.LightMarked(n) : Ctl.SoundMarked(n);
-            SetBold(root->child(n - 1), marked);
+            // A scenario that differs from what was read from the reader is marked as a
+            // loaded one is.
+            const QString &was = (light ? read.Light : read.Sound)[size_t(n - 1)];
+            const bool changed =
+                !was.isEmpty() &&
+                was != (light ? Ctl.Scens().GetLightStr(n) : Ctl.Scens().GetSoundStr(n, true)).toUpper();
+            SetBold(root->child(n - 1), marked || changed);
             anyHere = anyHere || marked;
+            boldHere = boldHere || marked || changed;
         }
-        SetBold(root, anyHere);
+        SetBold(root, boldHere);
         any = any || anyHere;
     }
     // The marks went with a read, a write or a reset: the store may hold other

@@ -1,11 +1,13 @@
 #include "mainwindow.h"
 
 #include "control/readercontroller.h"
+#include "devices/devlist.h"
 #include "devices/portfolders.h"
 #include "devices/portwatcher.h"
 #include "errordot.h"
 #include "firmwarepage.h"
 #include "guiprompter.h"
+#include "historydialog.h"
 #include "indicationpage.h"
 #include "lang/lngtext.h"
 #include "lang/polyglotmanager.h"
@@ -15,6 +17,7 @@
 #include "memo.h"
 #include "namedwidgets.h"
 #include "optionbinding.h"
+#include "readermarks.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
 #include "soundpage.h"
@@ -37,7 +40,10 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +106,19 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
     Ctl = std::make_unique<TReaderController>(*Prompter);
     Ctl->DebugMode = StartFlags.DebugMode;
     Ctl->DemoMode = StartFlags.DemoMode;
+    // The system's port list walks every terminal the system has: it is made on another
+    // thread while the controls are built, and is in the list before the window shows.
+    // The thread is waited for however the constructor ends.
+    QStringList ports;
+    const auto waitAndDelete = [](QThread *thread) {
+        thread->wait();
+        delete thread;
+    };
+    std::unique_ptr<QThread, decltype(waitAndDelete)> scan(
+        QThread::create(
+            [&ports, showAll = Ctl->ShowAllPorts, demo = Ctl->DemoMode] { ports = ListComDevices(showAll, demo); }),
+        waitAndDelete);
+    scan->start();
 
     setObjectName(u"MainForm"_s);
     InstallAccessibleNames();
@@ -117,7 +136,8 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
 
     Ctl->ResetToDefaults();
     turnCOM->setText(Str(TStr::Connect));
-    Ctl->btnUpdateClick();
+    scan->wait();
+    Ctl->RefreshPortList(ports);
     pCommon->Opt7->hide();
     Pages->setTabVisible(PageFirmware, StartFlags.ServiceMode);
     Pages->setTabVisible(PageVoice, false);
@@ -249,7 +269,14 @@ void TMainWindow::CreateControls()
     btnFromFile = Button(u"btnFromFile"_s, u"Загрузить настройки из файла"_s, JvPanel2);
     btnToFile = Button(u"btnToFile"_s, u"Сохранить настройки в файл"_s, JvPanel2);
     btnReset = Button(u"btnReset"_s, u"Установить настройки по умолчанию"_s, JvPanel2);
-    for (QPushButton *button : {btnLoad, btnSave, btnFromFile, btnToFile, btnReset}) {
+    // The snapshots of the connected reader, and writing one back.
+    QPushButton *btnHistory = Button(u"btnHistory"_s, u"История"_s, JvPanel2);
+    connect(btnHistory, &QPushButton::clicked, this, [this] {
+        auto *dialog = new THistoryDialog(*Ctl, *Prompter, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    for (QPushButton *button : {btnLoad, btnSave, btnFromFile, btnToFile, btnReset, btnHistory}) {
         // The captions are long for the narrow column: a point smaller, so they fit.
         QFont font = button->font();
         font.setPointSizeF(font.pointSizeF() - 1);
@@ -275,6 +302,7 @@ void TMainWindow::CreateControls()
     Pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pCommon = new TSettingsPage(Pages);
     pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
+    new TReaderMarks(*pCommon, *Ctl);
     pVoice = new TSoundPage(*Ctl, *Prompter, Pages);
     pFirmware = new TFirmwarePage(*Ctl, Pages);
     Pages->addTab(pCommon, u"Настройки"_s);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -300,45 +301,61 @@ private Q_SLOTS:
         }
     }
 
-    // A write whose journal record cannot be saved does not start, unless told to go on.
+    // A write whose journal record or snapshot cannot be saved does not start, unless
+    // told to go on.
     void journalThatCannotBeSaved_data()
     {
         QTest::addColumn<QStringList>("command"); // IN.x stands for a file made above
-        QTest::addColumn<bool>("noJournal");
+        QTest::addColumn<QString>("blocked");     // the data folder's entry that is a file
+        QTest::addColumn<bool>("goOn");
         const QStringList write{u"settings"_s, u"write"_s, u"IN.in.xml"_s};
         const QStringList upload{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s, u"--json"_s};
-        QTest::newRow("settings write") << write << false;
-        QTest::newRow("settings write, --no-journal") << write << true;
-        QTest::newRow("sound upload") << upload << false;
-        QTest::newRow("sound upload, --no-journal") << upload << true;
+        QTest::newRow("settings write") << write << u"writes"_s << false;
+        QTest::newRow("settings write, --no-journal") << write << u"writes"_s << true;
+        QTest::newRow("sound upload") << upload << u"writes"_s << false;
+        QTest::newRow("sound upload, --no-journal") << upload << u"writes"_s << true;
+        QTest::newRow("settings write, no snapshot") << write << u"snapshots"_s << false;
+        QTest::newRow("settings write, --no-snapshot") << write << u"snapshots"_s << true;
     }
     void journalThatCannotBeSaved()
     {
         QFETCH(QStringList, command);
-        QFETCH(bool, noJournal);
-        // The data folder is a file: no journal folder can be made in it.
-        const QString data = Dir.filePath(u"data-is-a-file"_s);
-        QVERIFY(WriteFileBytes(data, "not a folder\n"));
+        QFETCH(QString, blocked);
+        QFETCH(bool, goOn);
+        const bool snapshot = blocked == u"snapshots"_s;
+        // A file where the folder should be: nothing can be saved in it.
+        const QString data = Dir.filePath(u"data-"_s + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY(QDir().mkpath(data + u"/ZVB/tlconf"_s));
+        QVERIFY(WriteFileBytes(data + u"/ZVB/tlconf/"_s + blocked, "not a folder\n"));
         TEmu emu;
         QVERIFY(emu.Start({}, Dir.filePath(u"trace.txt"_s)));
         QStringList args{u"--port"_s, emu.Port()};
-        if (noJournal)
-            args << u"--no-journal"_s;
+        if (goOn)
+            args << (snapshot ? u"--no-snapshot"_s : u"--no-journal"_s);
         for (const QString &a : command)
             args << (a.startsWith(u"IN."_s) ? Dir.filePath(a.mid(3)) : a);
         const TRun r = Run(args, data);
-        if (noJournal) {
+        if (goOn) {
             QVERIFY2(r.Code == 0, qPrintable(r.Err));
-            QVERIFY2(r.Err.contains(u"Журнал записи не сохранён"_s), qPrintable(r.Err));
+            QVERIFY2(r.Err.contains(snapshot ? u"Снимок считывателя не сохранён"_s : u"Журнал записи не сохранён"_s),
+                     qPrintable(r.Err));
             QVERIFY(emu.MemoryWrites() > 0);
             return;
         }
         QVERIFY2(r.Code == 1, qPrintable(r.Err));
-        QVERIFY2(r.Err.contains(u"журнал записи не сохранить"_s) &&
-                     r.Err.contains(u"Запись не начата: не удалось сохранить журнал записи"_s),
-                 qPrintable(r.Err));
+        if (snapshot)
+            QVERIFY2(r.Err.contains(u"снимок считывателя не сохранить"_s) &&
+                         r.Err.contains(u"Запись не начата: не удалось сохранить снимок считывателя"_s),
+                     qPrintable(r.Err));
+        else
+            QVERIFY2(r.Err.contains(u"журнал записи не сохранить"_s) &&
+                         r.Err.contains(u"Запись не начата: не удалось сохранить журнал записи"_s),
+                     qPrintable(r.Err));
         QCOMPARE(emu.MemoryWrites(), 0);
         QCOMPARE(TracedRequests(emu.Trace, 0x05), 0);
+        // A write refused for its snapshot leaves no journal record behind.
+        if (snapshot)
+            QVERIFY(!QFileInfo::exists(data + u"/ZVB/tlconf/writes"_s));
         if (command.contains(u"--json"_s)) {
             const QJsonObject o = QJsonDocument::fromJson(r.RawOut).object();
             QVERIFY(!o.value(u"ok"_s).toBool());

@@ -98,6 +98,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
         ModelPart.ShowDeviceInfo();
         // A reader coming back from our own write's restart is not a new connection.
         if (!Conn->Reconnecting()) {
+            Image.Clear();
             FoundUnfinished = WriteJournal.Unfinished(JournalKey());
             if (FoundUnfinished) {
                 Prompter.Information(UnfinishedWriteText(*FoundUnfinished));
@@ -156,6 +157,7 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
     try {
         // What the answer carries goes into the model here, on the model's own thread.
         StoreAnswer(event.Answer, ModelPart.Options, ModelPart.Scens, ModelPart.DevInfo);
+        Image.Take(event.Answer);
         ReactToAnswer(*job, event.Answer);
         // A memory area the reader would not open or close: what the write has left would
         // go to an area it does not hold open, and its apply would restart the reader with
@@ -225,7 +227,7 @@ bool TReaderController::JournalWrite(TReaderJob &job)
     if (!IsWriteAction(job.Action()) || planned.isEmpty())
         return true;
     LastTaken.clear();
-    return BeginJournal(job, planned);
+    return SnapshotBeforeWrite(job, planned) && BeginJournal(job, planned);
 }
 
 bool TReaderController::BeginJournal(TReaderJob &job, const QStringList &planned)

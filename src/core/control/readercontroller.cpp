@@ -365,6 +365,11 @@ void TReaderController::WriteSettingsAndScens()
 void TReaderController::StartFirmwareUpdate()
 {
     JobList->Begin(ActFirmware);
+    if (!SnapshotBeforeWrite(*JobList->Composing(), QStringList{QString(FirmwareResetBlockName)})) {
+        JobList->Composing()->Refused = true;
+        JobList->Commit();
+        return;
+    }
     // The reset goes to the configurator's own address whatever the panel holds.
     Addr = IntToHex(ReaderAddress, 2);
     SendRequest(FirmwareResetRequest(), KindNone, -1, FlowPlain);

@@ -6,6 +6,7 @@
 #include "control/prompter.h"
 #include "control/readermodel.h"
 #include "control/readerstates.h"
+#include "control/snapshotstore.h"
 #include "control/writejournal.h"
 #include "control/writeplan.h"
 #include "protocol/request.h"
@@ -182,6 +183,20 @@ public:
     QString JournalKey() const;
     // The blocks ("options", "light 3", "sound 1") the reader accepted in the last write.
     QStringList LastWriteTaken() const;
+    // What was read from the connected reader, part by part, since it connected or was
+    // last written; a snapshot of it is saved before every write and firmware reset, so
+    // the write can be undone. The snapshot follows JournalPolicy's sibling below.
+    const TReaderImage &ReadImage() const { return Image; }
+    TSnapshotStore &Snapshots() { return SnapshotStore; }
+    TJournalPolicy SnapshotPolicy = JournalAsk;
+    // Why the last write's snapshot could not be saved; empty when it was.
+    QString SnapshotError() const { return LastSnapshotError; }
+    // The file of the last snapshot saved (empty when the last write had none).
+    QString LastSnapshotPath() const { return LastSnapshotFile; }
+    // Writes a snapshot back: its options and every scenario the reader holds otherwise
+    // go into the model and out in one write of both (WriteSettingsAndScens), journalled
+    // as coming from the snapshot. False, with nothing started, when it does not fit.
+    bool RestoreSnapshot(const TReaderSnapshot &snapshot);
     // The reader's last write when it did not finish, as found at the connection.
     std::optional<TWriteRecord> UnfinishedWrite() const { return FoundUnfinished; }
     // The text that tells about it, with how to finish it.
@@ -268,6 +283,9 @@ private:
     void WithdrawRest(TReaderJob &job, quint64 answeredSeq);
     // Starts the journal record of `job` for `planned`; false when the write must not start.
     bool BeginJournal(TReaderJob &job, const QStringList &planned);
+    // Saves the snapshot of the connected reader before `planned` is written; false (with
+    // the reason in `job`) when the write must not start.
+    bool SnapshotBeforeWrite(TReaderJob &job, const QStringList &planned);
     // Refuses the job being composed when a marked scenario cannot go to the reader as it
     // is (its box says why); true when it did.
     bool RefuseUnfitScens();
@@ -282,6 +300,9 @@ private:
     QStringList LastTaken;
     QString LastJournalError;
     std::optional<TWriteRecord> FoundUnfinished;
+    TSnapshotStore SnapshotStore;
+    TReaderImage Image;
+    QString LastSnapshotError, LastSnapshotFile;
 };
 
 } // namespace tl

@@ -86,6 +86,22 @@ QString BuiltIn(TStr id)
         return u"Не удалось сохранить журнал записи (%1).\r\nБез него запись, прерванная на середине, не будет замечена при следующем подключении считывателя.\r\nЗаписать в считыватель без журнала?"_s;
     case TStr::WritingWithoutJournal:
         return u"Журнал записи не сохранён (%1): запись идёт без него"_s;
+    // What was read from the reader is saved before a write so that the write can be
+    // undone; these say what happens when it cannot be.
+    case TStr::SnapshotNotSaved:
+        return u"Запись не начата: не удалось сохранить снимок считывателя (%1)"_s;
+    case TStr::SnapshotQuestion:
+        return u"Не удалось сохранить снимок считывателя (%1).\r\nБез него эту запись нельзя будет отменить.\r\nЗаписать в считыватель без снимка?"_s;
+    case TStr::WritingWithoutSnapshot:
+        return u"Снимок считывателя не сохранён (%1): запись идёт без него"_s;
+    case TStr::WriteSourceSnapshot:
+        return u"снимок %1"_s;
+    case TStr::RestoreQuestion:
+        return u"Записать в считыватель его настройки и сценарии из снимка от %1?"_s;
+    case TStr::SnapshotDoesNotFit:
+        return u"Снимок не подходит к памяти считывателя: %1"_s;
+    case TStr::SnapshotNothingRead:
+        return u"настройки и сценарии считывателя ещё не прочитаны целиком"_s;
     case TStr::OddHexDigits:
         return u"В поле %1 нечётное число шестнадцатеричных цифр (%2): каждый байт записывается двумя цифрами"_s;
     case TStr::BlockOptions:

@@ -55,6 +55,15 @@ enum class TStr : int {
     ReaderUnplugged = 137,       // %1 the port
     ReaderUnpluggedStatus = 138,
 
+    // A reader's snapshot before a write.
+    SnapshotNotSaved = 140,       // %1 why the snapshot of the reader could not be saved
+    SnapshotQuestion = 141,       // %1 the same
+    WritingWithoutSnapshot = 142, // %1 the same
+    SnapshotNothingRead = 143,
+    WriteSourceSnapshot = 144, // %1 the snapshot's file
+    RestoreQuestion = 145,     // %1 when the snapshot was taken
+    SnapshotDoesNotFit = 146,  // %1 the snapshot's file
+
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,
     AnsFileOpened = 201,

@@ -10,6 +10,7 @@
 #include "waitfor.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +113,67 @@ private Q_SLOTS:
         QCOMPARE(Reader->Memory(27 + 9, 1), QByteArray(1, char(0x32)));
         QVERIFY(Ctl->Connected());
         QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+    }
+
+    // What was read is kept as a snapshot before a write, and what is read back after it
+    // is what the next snapshot holds.
+    void snapshotBeforeWrite()
+    {
+        QTemporaryDir dir;
+        Ctl->Snapshots().SetFolder(dir.path());
+        ConnectAndRead();
+        const TReaderImage read = Ctl->ReadImage();
+        QVERIFY(read.Whole());
+        QCOMPARE(read.Options, u"0001180001000201016464000001B80B"_s);
+        QCOMPARE(read.Light[7], BytesToHex(Reader->Memory(124 * 8 + 887, 124)));
+        Ctl->Options().At(9).Value = u"32"_s;
+        QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
+        Ctl->btnSaveClick();
+        TL_WAIT_COMPARE(flows.size(), 1, 15000);
+        const QList<TReaderSnapshot> list = Ctl->Snapshots().List(Ctl->JournalKey());
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].Image, read);
+        QCOMPARE(list[0].Planned, QStringList{u"options"_s});
+        QCOMPARE(list[0].Model, u"TL-5410"_s);
+        QCOMPARE(list[0].DeviceId, Ctl->DevUid());
+        QCOMPARE(list[0].Path, Ctl->LastSnapshotPath());
+        // Read back after the restart: the reader's new options, nothing else changed.
+        QVERIFY(Ctl->ReadImage().Whole());
+        const QList<TImageChange> changes = ImageChanges(read, Ctl->ReadImage());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes[0].Name, u"Volume"_s);
+        QCOMPARE(changes[0].NewValue, 50);
+    }
+
+    // Before the reader was read whole there is nothing to keep: the window asks, and No
+    // sends nothing.
+    void writeBeforeAWholeReadAsks_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void writeBeforeAWholeReadAsks()
+    {
+        QFETCH(bool, goOn);
+        QTemporaryDir dir;
+        Ctl->Snapshots().SetFolder(dir.path());
+        Ctl->AutoRead = false;
+        Ctl->SelectPort(QString::fromLatin1(Port));
+        Ctl->TurnCOM();
+        TL_WAIT_VERIFY(!Ctl->DevName().isEmpty() && Ctl->Outstanding() == 0, 10000);
+        Prompter->Answer = goOn;
+        Prompter->Questions.clear();
+        Ctl->Options().At(9).Value = u"32"_s;
+        QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
+        Ctl->btnSaveClick();
+        TL_WAIT_COMPARE(ended.size(), 1, 15000);
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::SnapshotQuestion).arg(Str(TStr::SnapshotNothingRead))});
+        QCOMPARE(ended.first().at(2).toBool(), goOn);
+        QCOMPARE(Reader->Memory(27 + 9, 1) == QByteArray(1, char(0x32)), goOn);
+        QVERIFY(Ctl->Snapshots().Devices().isEmpty());
+        // Refused for its snapshot, the write left no journal record either.
+        QCOMPARE(Ctl->Journal().Last(Ctl->JournalKey()).has_value(), goOn);
     }
 
     void readBackMismatchIsReported()
