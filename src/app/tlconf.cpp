@@ -4,6 +4,7 @@
 #include "log/programlog.h"
 #include "mainwindow.h"
 #include "programlanguage.h"
+#include "stationwindow.h"
 
 #include <QApplication>
 
@@ -16,6 +17,14 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(TL_APP_ID));
     tl::TProgramLog programLog; // before the window, gone after it
     tl::InstallEmulatorPorts(); // emu:<model> ports
+    // The station: every reader plugged in gets the same files, as tlctl station gives them.
+    if (app.arguments().contains(u"--station"_s)) {
+        tl::TDialogPrompter prompter;
+        tl::TStationWindow station(app.arguments(), prompter);
+        prompter.SetParent(&station);
+        station.show();
+        return app.exec();
+    }
     // The translation core comes before the window, its module right after it.
     tl::TProgramLanguage language;
     tl::TMainWindow window(app.arguments());

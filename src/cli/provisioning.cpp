@@ -8,11 +8,32 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace tl::cli {
 
 namespace {
+
+// The stages from the flows the controller starts: a read after a write is its check.
+void FollowStages(TReaderController &c, const TStageReport &stageReport)
+{
+    auto wrote = std::make_shared<bool>(false);
+    stageReport(TReaderStage::Connecting);
+    QObject::connect(&c, &TReaderController::FlowStarted, &c, [stageReport, wrote](quint32, int action) {
+        if (action == TReaderStates::ActRead) {
+            stageReport(*wrote ? TReaderStage::Checking : TReaderStage::Reading);
+        } else if (TReaderStates::IsWriteAction(action)) {
+            *wrote = true;
+            stageReport(TReaderStage::Writing);
+        }
+    });
+    QObject::connect(&c, &TReaderController::ReconnectStarted, &c, [stageReport, wrote] {
+        if (*wrote)
+            stageReport(TReaderStage::Restarting);
+    });
+}
 
 // A dry run's changes on the reader's line: "would change Volume 100 -> 50, light 3".
 QString DryRunText(const QList<TImageChange> &changes)
@@ -30,7 +51,7 @@ QString DryRunText(const QList<TImageChange> &changes)
 } // namespace
 
 TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWriteFiles &commandLine,
-                           const TShouldWrite &shouldWrite, const TManifest *manifest)
+                           const TShouldWrite &shouldWrite, const TManifest *manifest, const TStageReport &stageReport)
 {
     TWriteFiles plan = commandLine;
     TReaderReport report;
@@ -44,6 +65,8 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
     ctx.Global.Verbose = global.Verbose;
     {
         TOnlineSession session(ctx);
+        if (stageReport)
+            FollowStages(session.Controller(), stageReport);
         int rc = session.Connect(true);
         TReaderController &c = session.Controller();
         report.Type = c.DevName();
@@ -94,6 +117,17 @@ TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, co
     return report;
 }
 
+bool ParseScenArg(const QString &value, int &n, QString &path)
+{
+    const qsizetype eq = value.indexOf(u'=');
+    bool ok = false;
+    n = eq > 0 ? value.left(eq).toInt(&ok) : 0;
+    if (!ok || n < 1 || n > ScenCount || eq + 1 >= value.size())
+        return false;
+    path = value.mid(eq + 1);
+    return true;
+}
+
 bool ManifestFromArgs(TContext &ctx, const TArgs &args, const QString &command, const TWriteFiles &plan,
                       std::optional<TManifest> &manifest)
 {
@@ -122,15 +156,14 @@ bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command
         return false;
     for (const bool light : {true, false}) {
         for (const QString &value : args.AllValues(light ? u"light"_s : u"sound"_s)) {
-            const qsizetype eq = value.indexOf(u'=');
-            bool ok = false;
-            const int n = eq > 0 ? value.left(eq).toInt(&ok) : 0;
-            if (!ok || n < 1 || n > ScenCount || eq + 1 >= value.size()) {
+            int n = 0;
+            QString path;
+            if (!ParseScenArg(value, n, path)) {
                 ctx.Err << "tlctl " << command << ": --" << (light ? "light" : "sound") << " "
                         << Tr(u"takes N=FILE with N from 1 to %1, not %2"_s).arg(ScenCount).arg(value) << "\n";
                 return false;
             }
-            plan.Scens.append({light, n, value.mid(eq + 1)});
+            plan.Scens.append({light, n, path});
         }
     }
     return true;

@@ -40,10 +40,17 @@ struct TReaderReport
 // read, and whether the reader's journal holds a write of it that did not finish: false
 // leaves the reader as it is, reported as already done.
 using TShouldWrite = std::function<bool(const QString &deviceId, bool lastWriteUnfinished)>;
+// Where a reader's run has got to; told, when asked for, from the run's own thread.
+enum class TReaderStage { Connecting, Reading, Writing, Restarting, Checking };
+constexpr int ReaderStageCount = 5;
+using TStageReport = std::function<void(TReaderStage stage)>;
 // With a manifest, the reader gets the profile it names for the reader's device id.
 TReaderReport ProvisionOne(const TGlobalOptions &global, const QString &port, const TWriteFiles &plan,
-                           const TShouldWrite &shouldWrite = {}, const TManifest *manifest = nullptr);
+                           const TShouldWrite &shouldWrite = {}, const TManifest *manifest = nullptr,
+                           const TStageReport &stageReport = {});
 
+// The value of --light or --sound: N=FILE with N from 1 to 20; false for anything else.
+bool ParseScenArg(const QString &value, int &n, QString &path);
 // --settings FILE, --light N=FILE and --sound N=FILE into `plan`; false after a usage
 // message naming `command`.
 bool WriteFilesFromArgs(TContext &ctx, const TArgs &args, const QString &command, TWriteFiles &plan);

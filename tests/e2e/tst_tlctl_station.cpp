@@ -1,7 +1,7 @@
 // tlctl station against tlemu readers on pseudo-terminals, plugged in and out as links
 // appearing in and leaving a watched folder, the way /dev/serial/by-id behaves.
+#include "pluggedreaders.h"
 #include "tlctlrun.h"
-#include "tlemuprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -25,25 +25,15 @@ class TestTlctlStation : public QObject
 private:
     QTemporaryDir Dir;
     QString Settings, Light8;
-    std::vector<std::unique_ptr<TTlemu>> Emus;
+    std::unique_ptr<TPluggedReaders> Readers;
 
-    QString WatchDir() const { return Dir.filePath(u"by-id"_s); }
-    QString TraceOf(const QString &id) const { return Dir.filePath(u"trace-"_s + id); }
-
+    QString WatchDir() const { return Readers->WatchDir(); }
+    QString TraceOf(const QString &id) const { return Readers->TraceOf(id); }
     // A reader with its own device identifier; returns the port it serves.
-    QString StartReader(const QString &id, const QStringList &faults = {})
-    {
-        QFile::remove(TraceOf(id));
-        auto emu = std::make_unique<TTlemu>();
-        if (!emu->Start(FastTlemuSwitches() + QStringList{u"--device-id"_s, id, u"--trace"_s, TraceOf(id)} + faults))
-            return {};
-        Emus.push_back(std::move(emu));
-        return Emus.back()->Port();
-    }
-    void Plug(const QString &name, const QString &port) { QVERIFY(QFile::link(port, QDir(WatchDir()).filePath(name))); }
-    void Unplug(const QString &name) { QVERIFY(QFile::remove(QDir(WatchDir()).filePath(name))); }
-    // Memory writes the reader was asked for, from its own trace.
-    int WritesTo(const QString &id) const { return TracedRequests(TraceOf(id), 0x05); }
+    QString StartReader(const QString &id, const QStringList &faults = {}) { return Readers->Start(id, faults); }
+    void Plug(const QString &name, const QString &port) { QVERIFY(Readers->Plug(name, port)); }
+    void Unplug(const QString &name) { QVERIFY(Readers->Unplug(name)); }
+    int WritesTo(const QString &id) const { return Readers->WritesTo(id); }
 
     std::unique_ptr<QProcess> StartStation(const QStringList &extra)
     {
@@ -69,7 +59,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(Dir.isValid());
-        QVERIFY(QDir().mkpath(WatchDir()));
+        Readers = std::make_unique<TPluggedReaders>(Dir.path());
+        QVERIFY(QDir(WatchDir()).exists());
         // The write journal and the default inventory stay inside the test's folder, for the
         // station and every other tlctl run here.
         qputenv("XDG_DATA_HOME", QFile::encodeName(Dir.filePath(u"data"_s)));
@@ -78,12 +69,7 @@ private Q_SLOTS:
         Light8 = Dir.filePath(u"l8.scn"_s);
         QCOMPARE(Tlctl({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Light8}).Code, 0);
     }
-    void cleanup()
-    {
-        Emus.clear();
-        for (const QString &name : QDir(WatchDir()).entryList(QDir::System | QDir::NoDotAndDotDot))
-            QFile::remove(QDir(WatchDir()).filePath(name));
-    }
+    void cleanup() { Readers->Clear(); }
 
     // Nothing is watched and no reader touched unless the command line and the files are good.
     void refusedBeforeWatching_data()
@@ -240,7 +226,7 @@ private Q_SLOTS:
         QFile::remove(trace);
         QVERIFY(emu->Start(FastTlemuSwitches() + QStringList{u"--no-device-id"_s, u"--trace"_s, trace}));
         const QString port = emu->Port();
-        Emus.push_back(std::move(emu));
+        Readers->Keep(std::move(emu));
 
         Plug(u"usb-z"_s, port);
         const QJsonObject first = NextReport(*station);

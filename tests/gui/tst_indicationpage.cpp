@@ -225,6 +225,7 @@ private Q_SLOTS:
         QTest::keyClick(preview->PlayButton(), Qt::Key_Space);
         QVERIFY(preview->Playing());
         QCOMPARE(preview->PlayButton()->text(), u"Стоп"_s);
+        Shot(*Window, u"indication-preview"_s);
         QCOMPARE(preview->ShownColor(), Red);
         QVERIFY(tick->isActive());
         QTRY_COMPARE(preview->ShownColor(), TColor(0));
