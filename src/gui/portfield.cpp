@@ -13,7 +13,9 @@ constexpr int TextMargin = 2;
 
 } // namespace
 
-TPortField::TPortField(QWidget *parent) : QLineEdit(parent) {}
+TPortField::TPortField(QWidget *parent) : QLineEdit(parent)
+{
+}
 
 QRect TPortField::TextRect() const
 {
@@ -42,8 +44,7 @@ void TPortField::paintEvent(QPaintEvent *event)
     initStyleOption(&panel);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     painter.setPen(palette().color(QPalette::Text));
-    const Qt::Alignment horizontal =
-        QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask;
     painter.drawText(TextRect(), int(horizontal | Qt::AlignVCenter), shown);
 }
 
