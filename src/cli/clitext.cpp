@@ -45,6 +45,17 @@ const QHash<QString, QString> &Russian()
         {u"nothing was written: the snapshot of the reader cannot be saved (--no-snapshot writes without it)"_s,
          u"ничего не записано: снимок считывателя не сохранить (--no-snapshot пишет без него)"_s},
         {u"the write failed"_s, u"запись не удалась"_s},
+        {u"no snapshots in %1"_s, u"снимков нет в %1"_s},
+        {u"no snapshots of %1 in %2"_s, u"снимков %1 нет в %2"_s},
+        {u"--json goes with --dry-run"_s, u"--json даётся вместе с --dry-run"_s},
+        {u"not a whole snapshot: %1"_s, u"это не целый снимок: %1"_s},
+        {u"the snapshot is of %1 (%2), the reader on the port is %3 (%4); nothing was written "
+         "(--force writes it anyway)"_s,
+         u"снимок сделан с %1 (%2), а на порту считыватель %3 (%4); ничего не записано "
+         "(--force записывает всё равно)"_s},
+        {u"the snapshot does not fit this reader's memory: %1"_s,
+         u"снимок не подходит к памяти этого считывателя: %1"_s},
+        {u"the reader read back differs from the snapshot:"_s, u"считанное после записи отличается от снимка:"_s},
         {u"cannot write %1"_s, u"не удаётся записать %1"_s},
         {u"the settings file could not be read completely: %1"_s, u"файл настроек прочитан не полностью: %1"_s},
         {u"the settings file holds values out of range, nothing was written: %1"_s,

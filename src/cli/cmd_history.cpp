@@ -39,8 +39,10 @@ int RunHistory(TContext &ctx, const QStringList &argv)
         return ExitOk;
     }
     if (all.isEmpty()) {
-        ctx.Err << "tlctl history: no snapshots" << (args.Positional.isEmpty() ? QString() : u" of "_s + ids.first())
-                << " in " << store.Folder() << "\n";
+        ctx.Err << "tlctl history: "
+                << (args.Positional.isEmpty() ? Tr(u"no snapshots in %1"_s).arg(store.Folder())
+                                              : Tr(u"no snapshots of %1 in %2"_s).arg(ids.first(), store.Folder()))
+                << "\n";
         return ExitOk;
     }
     for (const TReaderSnapshot &s : std::as_const(all)) {
@@ -57,18 +59,18 @@ int RunRestore(TContext &ctx, const QStringList &argv)
     if (BadArgs(ctx, args, "tlctl --port P restore SNAPSHOT [--force] [--dry-run [--json]]", 1, 1))
         return ExitUsage;
     if (args.Has(u"json"_s) && !args.Has(u"dry-run"_s)) {
-        ctx.Err << "tlctl restore: --json goes with --dry-run\n";
+        ctx.Err << "tlctl restore: " << Tr(u"--json goes with --dry-run"_s) << "\n";
         return ExitUsage;
     }
     const QString path = args.Positional.first();
     if (const QString why = NotAFileReason(path); !why.isEmpty()) {
-        ctx.Err << "tlctl restore: " << FileErrorText(path, why) << "\n";
+        ctx.Err << "tlctl restore: " << FileErrorText(path, Tr(why)) << "\n";
         return ExitUsage;
     }
     TReaderSnapshot snapshot;
     QString error;
     if (!LoadSnapshot(path, snapshot, &error)) {
-        ctx.Err << "tlctl restore: not a whole snapshot: " << error << "\n";
+        ctx.Err << "tlctl restore: " << Tr(u"not a whole snapshot: %1"_s).arg(error) << "\n";
         return ExitFailed;
     }
     TOnlineSession session(ctx);
@@ -79,9 +81,11 @@ int RunRestore(TContext &ctx, const QStringList &argv)
     // settings: only when told so.
     const QString key = c.JournalKey();
     if ((key != snapshot.DeviceId || c.DevName() != snapshot.Model) && !args.Has(u"force"_s)) {
-        ctx.Err << "tlctl restore: the snapshot is of " << snapshot.DeviceId << " (" << snapshot.Model
-                << "), the reader on the port is " << key << " (" << c.DevName()
-                << "); nothing was written (--force writes it anyway)\n";
+        ctx.Err << "tlctl restore: "
+                << Tr(u"the snapshot is of %1 (%2), the reader on the port is %3 (%4); nothing was written "
+                      "(--force writes it anyway)"_s)
+                       .arg(snapshot.DeviceId, snapshot.Model, key, c.DevName())
+                << "\n";
         return ExitFailed;
     }
     const TReaderImage read = c.ReadImage();
@@ -90,7 +94,7 @@ int RunRestore(TContext &ctx, const QStringList &argv)
         return ExitOk;
     }
     if (!c.RestoreSnapshot(snapshot)) {
-        ctx.Err << "tlctl restore: the snapshot does not fit this reader's memory: " << path << "\n";
+        ctx.Err << "tlctl restore: " << Tr(u"the snapshot does not fit this reader's memory: %1"_s).arg(path) << "\n";
         return ExitFailed;
     }
     if (const int rc = WriteFollowAndSay(ctx, session); rc != ExitOk)
@@ -98,7 +102,7 @@ int RunRestore(TContext &ctx, const QStringList &argv)
     // What was read back after the restart is what the reader holds now.
     const QList<TImageChange> left = ImageChanges(c.ReadImage(), snapshot.Image);
     if (!c.ReadImage().Whole() || !left.isEmpty()) {
-        ctx.Err << "tlctl restore: the reader read back differs from the snapshot:\n";
+        ctx.Err << "tlctl restore: " << Tr(u"the reader read back differs from the snapshot:"_s) << "\n";
         for (const TImageChange &change : left)
             ctx.Err << "  " << ImageChangeText(change) << "\n";
         return ExitFailed;

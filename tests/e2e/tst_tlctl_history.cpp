@@ -163,7 +163,7 @@ private Q_SLOTS:
             << QByteArray("DeviceId=\"EMU0000000000042\"") << QByteArray("DeviceId=\"EMU0000000000043\"") << true << 0
             << u"restored"_s;
         QTest::newRow("not whole") << QByteArray("<Light N=\"7\">") << QByteArray("<Light N=\"77\">") << true << 1
-                                   << u"not a whole snapshot"_s;
+                                   << u"это не целый снимок"_s;
     }
     void refusals()
     {

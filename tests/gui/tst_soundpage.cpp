@@ -358,6 +358,9 @@ private Q_SLOTS:
         auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
         pages->setTabVisible(2, true);
         pages->setCurrentWidget(Page);
+        // The wave shows the file's levels once the fields have settled.
+        QTRY_COMPARE(Page->Wave->Source(), TSampleWaveView::Wav);
+        QCOMPARE(Page->Wave->Levels().size(), levels.size());
         Shot(*Window, u"sound"_s);
     }
 
