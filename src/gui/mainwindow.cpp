@@ -17,6 +17,7 @@
 #include "memo.h"
 #include "namedwidgets.h"
 #include "optionbinding.h"
+#include "portfield.h"
 #include "readermarks.h"
 #include "settings/settingsfile.h"
 #include "settingspage.h"
@@ -211,8 +212,8 @@ void TMainWindow::CreateControls()
     ComPorts = new QComboBox(portPanel);
     ComPorts->setObjectName(u"ComPorts"_s);
     // A port the list does not offer (a pseudo-terminal, a by-id path, an emulated reader
-    // with options) can be typed.
-    ComPorts->setEditable(true);
+    // with options) can be typed. A long entry shows its start and its end in the field.
+    ComPorts->setLineEdit(new TPortField(ComPorts));
     ComPorts->setInsertPolicy(QComboBox::NoInsert);
     ComPorts->lineEdit()->setObjectName(u"ComPortsEdit"_s);
     ComPorts->lineEdit()->setAccessibleName(u"Порт считывателя"_s);

@@ -4,7 +4,9 @@
 #include "guitest.h"
 #include "journalreset.h"
 #include "lang/strings.h"
+#include "link/serialport.h"
 #include "mainwindow.h"
+#include "portfield.h"
 #include "radiogroup.h"
 #include "readeremulator.h"
 #include "settingspage.h"
@@ -560,6 +562,51 @@ private Q_SLOTS:
         emulator->SetUnplugged(false);
         Connect();
         QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+    }
+
+    // A port folder's entry is its path alone; a long one shows its start and its end in
+    // the field (the text, what is connected, and the tooltip stay whole) until the user
+    // edits it, and then the field shows the text as typed.
+    void longPortName()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        qputenv("TLCONF_PORT_DIRS", folder.path().toLocal8Bit());
+        const auto unset = qScopeGuard([] { qunsetenv("TLCONF_PORT_DIRS"); });
+        const QString port = folder.filePath(u"usb-ZVB_VERTO_TL-5410_A5012345678901234567-if00"_s);
+        QVERIFY(QFile::link(u"/dev/null"_s, port));
+        MakeShown();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+        auto *ports = Find<QComboBox>(*Window, u"ComPorts"_s);
+        TL_WAIT_VERIFY(ports->findText(port) >= 0, 5000);
+        QCOMPARE(PortNameOf(port), port);
+        ports->setCurrentIndex(ports->findText(port));
+        Q_EMIT ports->activated(ports->currentIndex());
+        QCOMPARE(Window->Controller().SelectedPort(), port);
+        QCOMPARE(ports->currentText(), port);
+        QCOMPARE(ports->toolTip(), port);
+
+        auto *field = qobject_cast<TPortField *>(ports->lineEdit());
+        QVERIFY(field);
+        const auto elided = [&] {
+            const QString shown = field->ShownText();
+            return shown.contains(QChar(0x2026)) && shown.startsWith(QDir::rootPath()) && shown.endsWith(u"-if00"_s);
+        };
+        QVERIFY2(elided(), qPrintable(field->ShownText()));
+        Shot(*Window, u"long-port-name"_s);
+        // The focus coming to the list changes nothing; a key in the field shows it whole.
+        ports->setFocus();
+        TL_WAIT_VERIFY(ports->hasFocus(), 5000);
+        QVERIFY2(elided(), qPrintable(field->ShownText()));
+        QTest::keyClick(field, Qt::Key_End);
+        QCOMPARE(field->ShownText(), port);
+        QCOMPARE(field->text(), port);
+        // Once the focus leaves, the elided form comes back.
+        Find<QPushButton>(*Window, u"btnUpdate"_s)->setFocus();
+        TL_WAIT_VERIFY(!ports->hasFocus(), 5000);
+        QVERIFY2(elided(), qPrintable(field->ShownText()));
+        QFile::remove(port);
     }
 
     void rawCommandPanel()

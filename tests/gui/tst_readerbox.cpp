@@ -127,8 +127,9 @@ private Q_SLOTS:
         MakeShown();
         const QString a = QDir(PortFolder()).filePath(u"usb-ZVB_VERTO_TL-5410_A1-if00"_s);
         const QString b = QDir(PortFolder()).filePath(u"usb-ZVB_VERTO_TL-5310_B2-if00"_s);
-        const QString entryA = a + u": usb-ZVB_VERTO_TL-5410_A1-if00 "_s;
-        const QString entryB = b + u": usb-ZVB_VERTO_TL-5310_B2-if00 "_s;
+        // A folder's entry is its path, naming the port once.
+        const QString entryA = a;
+        const QString entryB = b;
         QVERIFY(!Items(Ports()).contains(entryA));
 
         auto emuA = std::make_unique<test::TTlemu>();
@@ -161,8 +162,7 @@ private Q_SLOTS:
                 listed << v.toObject().value(u"port"_s).toString() + u" | "_s +
                               v.toObject().value(u"description"_s).toString();
         listed.sort();
-        QCOMPARE(listed,
-                 (QStringList{b + u" | usb-ZVB_VERTO_TL-5310_B2-if00"_s, a + u" | usb-ZVB_VERTO_TL-5410_A1-if00"_s}));
+        QCOMPARE(listed, (QStringList{b + u" | "_s, a + u" | "_s}));
 
         // The chosen reader is unplugged: it leaves the list, and the first entry is chosen.
         emuA.reset();
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QTest::keyClicks(edit, u"/dev/pts/9"_s);
         const QString c = QDir(PortFolder()).filePath(u"console"_s);
         QVERIFY(QFile::link(u"/dev/null"_s, c));
-        TL_WAIT_VERIFY(Items(Ports()).contains(c + u": console "_s), 2000);
+        TL_WAIT_VERIFY(Items(Ports()).contains(c), 2000);
         QCOMPARE(edit->text(), u"/dev/pts/9"_s);
         QFile::remove(c);
     }

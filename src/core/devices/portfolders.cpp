@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #endif
 
-using namespace Qt::StringLiterals;
-
 namespace tl {
 
 namespace {
@@ -43,8 +41,9 @@ QStringList PortFolderEntries(const QStringList &folders)
             if (!IsPortNode(entry))
                 continue;
             // The entry's own path is what is opened (a by-id link keeps its name when the
-            // adapter comes back as another ttyACM); its name is what the user recognises.
-            entries << entry.absoluteFilePath() + u": "_s + entry.fileName() + u" "_s;
+            // adapter comes back as another ttyACM); its name, at the path's end, is what
+            // the user recognises, so the path is named once and nothing is added.
+            entries << entry.absoluteFilePath();
         }
     }
     return entries;

@@ -13,7 +13,8 @@ inline constexpr char PortDirsVariable[] = "TLCONF_PORT_DIRS";
 QStringList PortFolders();
 
 // Port list entries for the device nodes in `folders` and the links that lead to one:
-// "<path>: <entry name> ". Entries whose link leads nowhere (the reader has gone) and
+// each entry is the path alone, which is both what is opened and what the user recognises
+// (a /dev/serial/by-id name). Entries whose link leads nowhere (the reader has gone) and
 // entries that are not device nodes are left out.
 QStringList PortFolderEntries(const QStringList &folders);
 
