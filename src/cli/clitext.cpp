@@ -45,6 +45,7 @@ const QHash<QString, QString> &Russian()
         {u"nothing was written: the snapshot of the reader cannot be saved (--no-snapshot writes without it)"_s,
          u"ничего не записано: снимок считывателя не сохранить (--no-snapshot пишет без него)"_s},
         {u"the write failed"_s, u"запись не удалась"_s},
+        {u"the firmware reset failed"_s, u"сброс прошивки не удался"_s},
         {u"no snapshots in %1"_s, u"снимков нет в %1"_s},
         {u"no snapshots of %1 in %2"_s, u"снимков %1 нет в %2"_s},
         {u"--json goes with --dry-run"_s, u"--json даётся вместе с --dry-run"_s},

@@ -139,16 +139,13 @@ int RunFirmwareReset(TContext &ctx, const QStringList &argv)
     if (const int rc = session.Connect(true); rc != ExitOk)
         return rc;
     TReaderController &c = session.Controller();
+    // The requests themselves are shown with -v, as every command's traffic is.
     c.StartFirmwareUpdate();
-    for (const QString &line : c.LogInfo().mid(c.LogInfo().size() - 4))
-        ctx.Out << line << "\n";
     const TOnlineSession::TOutcome outcome = session.WaitForJob(session.LastJob());
-    if (!outcome.Ended) {
-        ctx.Err << "tlctl: " << Tr(u"the reader did not confirm the reset in time"_s) << "\n";
-        return ExitFailed;
-    }
+    if (!outcome.Ended)
+        return session.Fail(outcome, u"the reader did not confirm the reset in time"_s);
     if (!outcome.Ok())
-        return ExitFailed;
+        return session.Fail(outcome, u"the firmware reset failed"_s);
     ctx.Out << "the reader is switching to its firmware disk\n";
     return ExitOk;
 }

@@ -3,10 +3,9 @@
 
 Usage: check_includes_test.py PATH_TO_CHECK_INCLUDES
 """
-import importlib.machinery
-import importlib.util
 import json
 import os
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -87,11 +86,8 @@ def run(root, *extra):
 
 def offences(root):
     """The script's check, called in this process (many trees, one interpreter)."""
-    loader = importlib.machinery.SourceFileLoader("check_includes", SCRIPT)
-    spec = importlib.util.spec_from_loader("check_includes", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return "\n".join(module.check(root))
+    check = runpy.run_path(SCRIPT, run_name="check_includes")["check"]
+    return "\n".join(check(root))
 
 
 class CheckIncludes(unittest.TestCase):
