@@ -464,7 +464,7 @@ private Q_SLOTS:
         Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s});
         QCOMPARE(Ctl->SelectedPort(), u"COM1: VERTO TL-5420 "_s);
         Ctl->DemoMode = true;
-        Ctl->btnUpdateClick();
+        Ctl->RefreshPorts();
         QVERIFY(Ctl->PortItems().contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
     }
 
