@@ -223,6 +223,8 @@ void TReadPortThread::ErrorTrap(const QString &message)
         DeviceLost.store(true);
         ClosePort();
     }
+    // What the failed attempt left on the line is drained before anything else goes out.
+    DrainPending = Port != nullptr;
     // A port whose reads fail at once would otherwise spin here.
     Pause(LinkTimings.RetryPauseMs, false);
 }
@@ -242,10 +244,12 @@ void TReadPortThread::Cycle()
         return;
     }
     if (!PortOpen.load() || !Port) {
-        Pause(50, true);
+        Pause(LinkTimings.IdlePauseMs, true);
         return;
     }
 
+    if (DrainPending)
+        DrainLine(0);
     // Stray bytes: whatever arrived outside an exchange.
     quint8 stray[StrayReadSize];
     int got = 0;
@@ -277,7 +281,7 @@ void TReadPortThread::Cycle()
         return;
     }
     if (!QueueBusy.load()) {
-        Pause(50, true);
+        Pause(LinkTimings.IdlePauseMs, true);
         return;
     }
 
@@ -301,28 +305,28 @@ void TReadPortThread::Cycle()
 
     AnswerLen = ReadFrameHeader(*Port, Answer, LinkTimings.AnswerTimeoutMs);
     if (AnswerLen < 4) {
-        if (CountError(3, u"read header"_s))
+        if (CountError(LinkTimings.HeaderRetries, u"read header"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
         // Nothing has answered on this port yet: the reader may have been still restarting
         // when it opened (a port that stays while it restarts) and missed the switch to
         // binary mode. It is sent again, so the retry reaches the reader as soon as it is back.
         if (!AnsweredSinceOpen && AnswerLen == 0)
             SendBinMode();
-        Pause(LinkTimings.RetryPauseMs, false);
+        DrainLine(LinkTimings.RetryPauseMs);
         return;
     }
     if (Answer[0] != FEND) {
-        if (CountError(3, u"read header"_s))
+        if (CountError(LinkTimings.HeaderRetries, u"read header"_s))
             throw TLinkError(u"Read error: no header"_s);
-        Pause(LinkTimings.RetryPauseMs, false);
+        DrainLine(LinkTimings.RetryPauseMs);
         return;
     }
     const int count = Answer[3] + 2;
     AnswerLen = ReadStaff(*Port, Answer + 4, count, LinkTimings.AnswerTimeoutMs);
     if (AnswerLen < count) {
-        if (CountError(2, u"read body"_s))
+        if (CountError(LinkTimings.BodyRetries, u"read body"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(count));
-        Pause(LinkTimings.RetryPauseMs, false);
+        DrainLine(LinkTimings.RetryPauseMs);
         return;
     }
 
@@ -347,11 +351,43 @@ void TReadPortThread::Cycle()
         Pause(LinkTimings.AnswerPauseMs, false);
         return;
     }
-    if (CountError(2, u"decode packet, reason="_s + result)) {
+    if (CountError(LinkTimings.BodyRetries, u"decode packet, reason="_s + result)) {
         CallOwner([this] { Owner.AnswerReady(); });
         throw TLinkError(u"Read error #5: buffer %1 bytes ok not accepted, reason= %2"_s.arg(total).arg(result));
     }
-    Pause(LinkTimings.RetryPauseMs, false);
+    DrainLine(LinkTimings.RetryPauseMs);
+}
+
+void TReadPortThread::DrainLine(int pauseMs)
+{
+    DrainPending = false;
+    // Each read waits one quiet gap at most: a read that brings nothing ends the drain
+    // once the pause is over.
+    SetTimeouts(TPortTimeouts::Exchange(quint32(qMax(1, LinkTimings.QuietGapMs))));
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (!Terminated()) {
+        quint8 stray[StrayReadSize];
+        int got = 0;
+        if (!Port->Read(stray, StrayReadSize, got))
+            throw TLinkError(u"Read error #0: "_s + Port->ErrorText());
+        if (got > 0) {
+            LogDump(6, u"Read some trash"_s, stray, got);
+            ++ErrCountValue;
+            quiet.restart();
+        }
+        const qint64 elapsed = clock.elapsed();
+        if (elapsed >= pauseMs && quiet.elapsed() >= LinkTimings.QuietGapMs)
+            break;
+        // A line that never falls quiet is left to the next attempt.
+        if (elapsed >= qint64(pauseMs) + LinkTimings.DrainReadMs) {
+            Log(6, u"The line did not fall quiet within %1 ms"_s.arg(elapsed));
+            break;
+        }
+    }
+    SetTimeouts(TPortTimeouts::Idle());
 }
 
 bool TReadPortThread::CountError(int limit, const QString &what)
@@ -408,6 +444,7 @@ void TReadPortThread::OpenPort()
     Log(8, u"The COM port "_s + item + u"is opened"_s);
     SetTimeouts(TPortTimeouts::Idle());
     Port->Purge();
+    DrainPending = false;
     AnsweredSinceOpen = false;
     SendBinMode();
     PortOpen.store(true);
@@ -496,7 +533,7 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
 
     SetTimeouts(TPortTimeouts::Idle());
     int strayReads = 0;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < LinkTimings.BlockStrayReads; ++i) {
         quint8 stray[StrayReadSize];
         int got = 0;
         if (!Port->Read(stray, StrayReadSize, got))
@@ -507,7 +544,7 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
         ++ErrCountValue;
         ++strayReads;
     }
-    if (strayReads >= 10) {
+    if (strayReads >= LinkTimings.BlockStrayLimit) {
         Log(6, u"WriteBuf2Addr::Too many trash data"_s);
         return false;
     }

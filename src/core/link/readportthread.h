@@ -98,6 +98,10 @@ private:
     // Switches the reader from its text mode to frames ("#BIN").
     void SendBinMode();
     bool CountError(int limit, const QString &what);
+    // After a failed attempt: sleeps `pauseMs` reading whatever still arrives, and goes
+    // on until the line has been quiet for the quiet gap (at most the drain time past
+    // the pause); reads do not wait afterwards.
+    void DrainLine(int pauseMs);
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
     bool WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length);
@@ -128,6 +132,7 @@ private:
     quint8 Answer[512] = {};
     int AnswerLen = 0;
     bool AnsweredSinceOpen = false; // a reader still restarting at the open missed its #BIN
+    bool DrainPending = false;      // a cycle failed: drain the line before the next one
     quint32 BlockAddr = 0;
     QByteArray BlockData;
     int BlockLen = 0;

@@ -189,6 +189,41 @@ private Q_SLOTS:
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
     }
 
+    void corruptedAnswerIsRetriedOnceTheLineIsQuiet()
+    {
+        // A drain that waited out its whole time would outlast the test's wait many
+        // times over: the retry may only wait for the line to fall quiet.
+        TLinkTimings timings = TLinkTimings::FromEnvironment();
+        timings.DrainReadMs = 600000;
+        Worker = std::make_unique<TReadPortThread>(
+            Owner->Queue, *Owner, Owner.get(),
+            [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); }, timings);
+        Owner->Worker = Worker.get();
+        test::TRecordingLog log;
+        OpenWorker();
+        QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
+        bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+        // Noise right behind the refused answer is read off before the frame goes again.
+        Port->ReplyOnWrite(test::StuffFrame(bad) + QByteArray::fromHex("55AA00"));
+        Port->ReplyOnWrite(test::AnswerOnLine(0x03));
+        const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("03001B0100"));
+        Owner->Enqueue(frame);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
+        QCOMPARE(Port->Written().count(frame.Buf), 2);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 1);
+        QStringList order;
+        for (const auto &r : log.Records()) {
+            if (r.Text == u"Read some trash"_s)
+                order << u"trash "_s + QString::fromLatin1(r.Dump.toHex());
+            else if (r.Text == u"Send buffer"_s || r.Text.startsWith(u"Error: "_s))
+                order << r.Text.section(u',', 0, 0);
+        }
+        QCOMPARE(order,
+                 (QStringList{u"Send buffer"_s, u"Error: decode packet"_s, u"trash 55aa00"_s, u"Send buffer"_s}));
+        // Reads between exchanges do not wait again.
+        TL_WAIT_COMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle(), 5000);
+    }
+
     void strayBytesAreDrainedFirst()
     {
         test::TRecordingLog log;
