@@ -2,9 +2,9 @@
 
 #include "control/readermodel.h"
 #include "control/writeplan.h"
-#include "link/cmdbuffer.h"
 #include "log/logging.h"
 #include "protocol/answer.h"
+#include "protocol/requestcontext.h"
 #include "settings/optiontable.h"
 #include "util/datafolder.h"
 #include "util/savefile.h"

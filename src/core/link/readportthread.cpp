@@ -18,7 +18,6 @@ namespace tl {
 
 namespace {
 constexpr int StrayReadSize = 257;
-constexpr int BlockPieceSize = 128;
 } // namespace
 
 TReadPortThread::TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext,
@@ -116,20 +115,23 @@ bool TReadPortThread::WaitEnded(int ms, bool processMessages)
     return Finished.load() ? wait() : wait(QDeadlineTimer(0));
 }
 
-bool TReadPortThread::DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs)
+bool TReadPortThread::DirectWriteBuf(quint32 address, QList<TBlockPiece> pieces, TBlockJudge judge)
 {
-    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Timeout=%3"_s.arg(IntToHex(address, 4).toLower())
+    quint32 length = 0;
+    for (const TBlockPiece &piece : pieces)
+        length += piece.Length;
+    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Pieces=%3"_s.arg(IntToHex(address, 4).toLower())
                .arg(length)
-               .arg(timeoutMs));
+               .arg(pieces.size()));
     // The progress figures belong to the transfer under way: a refused request must
     // not overwrite them.
-    if (!PortOpen.load() || QueueBusy.load() || BlockPending.load())
+    if (!PortOpen.load() || QueueBusy.load() || BlockPending.load() || (!pieces.isEmpty() && !judge))
         return false;
     ProgressAddr.store(address);
     ProgressCount.store(0);
     BlockAddr = address;
-    BlockData = QByteArray(reinterpret_cast<const char *>(bytes), qMax(length, 0));
-    BlockLen = qMax(length, 0);
+    BlockPieces = std::move(pieces);
+    BlockJudge = std::move(judge);
     BlockPending.store(true);
     Wake();
     return true;
@@ -264,11 +266,12 @@ void TReadPortThread::Cycle()
     AnswerLen = 0;
 
     if (BlockPending.load()) {
-        const bool ok = WriteLongBuf2Addr(BlockAddr, BlockData, BlockLen);
+        const bool ok = WriteLongBuf2Addr();
         // A finished piece leaves the block time-outs in place; the stray-byte reads
         // between exchanges must not wait two seconds each (nor hold up a stop).
         SetTimeouts(TPortTimeouts::Idle());
-        BlockData.clear();
+        BlockPieces.clear();
+        BlockJudge = {};
         BlockPending.store(false);
         // The link is free before the owner hears of the end: nothing is pending once it
         // says done, and a block handed over from its handler is kept.
@@ -476,60 +479,57 @@ void TReadPortThread::ClosePort()
     CallOwner([this] { Owner.SetDisconnected(); });
 }
 
-bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length)
+bool TReadPortThread::WriteLongBuf2Addr()
 {
-    Log(7, u"WriteLongBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
-    LogDump(9, u"WriteLongBuf2Addr::Buff"_s, bytes.constData(), length);
-    const quint8 *data = reinterpret_cast<const quint8 *>(bytes.constData());
+    quint32 done = 0;
+    for (const TBlockPiece &piece : BlockPieces)
+        done += piece.Length;
+    Log(7, u"WriteLongBuf2Addr::Start addr=%1 len=%2"_s.arg(BlockAddr).arg(done));
     BlockRefusal.store(0);
-    int done = 0;
-    while (done < length) {
+    done = 0;
+    for (const TBlockPiece &piece : BlockPieces) {
         if (Terminated()) {
             // Shutting down: the rest of a long upload would hold the window open.
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
             return false;
         }
-        const int piece = qMin(length - done, BlockPieceSize);
-        const quint32 pieceAddress = address + quint32(done);
-        ProgressAddr.store(pieceAddress);
-        ProgressCount.store(quint32(done));
+        ProgressAddr.store(piece.Address);
+        ProgressCount.store(piece.Done);
         // Each piece's answer takes a round trip on the line already: the progress report
         // does not add one between the threads.
-        PostOwner([this, pieceAddress, done] { Owner.BlockProgress(pieceAddress, quint32(done)); });
-        if (!WriteBuf2Addr(quint16(address + quint32(done)), data + done, piece)) {
+        PostOwner([this, address = piece.Address, count = piece.Done] { Owner.BlockProgress(address, count); });
+        if (!WriteBuf2Addr(piece)) {
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
             return false;
         }
-        done += piece;
+        done = piece.Done + piece.Length;
         Pause(LinkTimings.AnswerPauseMs, false);
     }
     Log(7, u"WriteLongBuf2Addr::OK"_s);
-    ProgressAddr.store(address + quint32(done));
-    ProgressCount.store(quint32(done));
+    ProgressAddr.store(BlockAddr + done);
+    ProgressCount.store(done);
     return true;
 }
 
-bool TReadPortThread::WriteBuf2Addr(quint16 address, const quint8 *bytes, int length)
+bool TReadPortThread::WriteBuf2Addr(const TBlockPiece &piece)
 {
     // A port failure fails the piece (and so the transfer) instead of escaping to the
     // main loop, which would leave the block request pending and unreported.
     try {
-        return WriteBuf2AddrOnce(address, bytes, length);
+        return WriteBuf2AddrOnce(piece);
     } catch (const TLinkError &e) {
         Log(2, u"WriteBuf2Addr: "_s + e.Message());
         return false;
     }
 }
 
-bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length)
+bool TReadPortThread::WriteBuf2AddrOnce(const TBlockPiece &piece)
 {
-    Log(6, u"WriteBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
-    LogDump(8, u"WriteBuf2Addr::Buff"_s, bytes, qMax(length, 0));
-    if (length <= 0 || length > BlockPieceSize)
+    Log(6, u"WriteBuf2Addr::Start addr=%1 len=%2"_s.arg(piece.Address).arg(piece.Length));
+    LogDump(8, u"WriteBuf2Addr::Frame"_s, piece.Frame.constData(), int(piece.Frame.size()));
+    if (piece.Frame.isEmpty() || piece.Frame.size() > MaxStuffedFrameBytes)
         return false;
     const TPortTimeouts saved = ActiveTimeouts;
-    const quint8 header[8] = {
-        FEND, 0x02, 0x05, quint8(length + 4), 0x03, quint8(address >> 8), quint8(address & 0xFF), quint8(length)};
 
     SetTimeouts(TPortTimeouts::Idle());
     int strayReads = 0;
@@ -550,30 +550,26 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
     }
 
     SetTimeouts(TPortTimeouts::Block(quint32(LinkTimings.BlockReadMs)));
-    // Header, data and CRC go out in one write: the reader sees one unbroken frame and
-    // the piece costs one system call instead of three.
-    QByteArray piece(reinterpret_cast<const char *>(header), 8);
-    piece.append(reinterpret_cast<const char *>(bytes), length);
-    const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()));
-    piece.append(char(crc >> 8)).append(char(crc & 0xFF));
-    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true,
-                    LinkTimings.BlockAnswerTimeoutMs))
+    // The whole frame goes out in one write: the reader sees one unbroken frame.
+    int written = 0;
+    if (!Port->Write(reinterpret_cast<const quint8 *>(piece.Frame.constData()), int(piece.Frame.size()), written) ||
+        written != piece.Frame.size()) {
+        Log(7, u"WriteBuf2Addr: wrote %1 of %2 bytes"_s.arg(written).arg(piece.Frame.size()));
         return false;
+    }
 
     QThread::yieldCurrentThread();
     quint8 answer[MaxFrameBytes];
     int n = 0;
     if (ReadPkt(*Port, answer, StrayReadSize, LinkTimings.BlockAnswerTimeoutMs, n)) {
         LogDump(8, u"WriteBuf2Addr::ReadPkt"_s, answer, n);
-        // An answer code with its high bit set is the reader's refusal, whatever status
-        // byte follows it: a refused piece is not in memory.
-        const bool refused = (answer[4] & 0x80) != 0;
-        if (!refused && ((answer[3] == 2 && answer[4] == 0x03) || answer[5] == 0)) {
+        const TBlockVerdict verdict = BlockJudge(answer, n);
+        if (verdict.Taken) {
             Log(7, u"WriteBuf2Addr::OK"_s);
             return true;
         }
-        if (refused)
-            BlockRefusal.store(answer[4]);
+        if (verdict.Refusal != 0)
+            BlockRefusal.store(verdict.Refusal);
     }
     Pause(LinkTimings.BlockFailPauseMs, false);
     SetTimeouts(saved);

@@ -3,6 +3,8 @@
 #include "link/frame.h"
 #include "link/readportowner.h"
 #include "link/readportthread.h"
+#include "protocol/answerdecoder.h"
+#include "protocol/requestframe.h"
 #include "recordinglog.h"
 #include "recordingowner.h"
 #include "util/hexutil.h"
@@ -346,9 +348,9 @@ private Q_SLOTS:
             if (call == u"BlockDone"_s)
                 pendingAtDone = Worker->BlockPending.load();
         };
-        QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
+        QVERIFY(Worker->DirectWriteBuf(4096, BlockWritePieces(4096, data.left(300)), JudgeBlockAnswer));
         data.fill('\xEE'); // the worker has its own copy
-        QVERIFY(!Worker->DirectWriteBuf(0, reinterpret_cast<const quint8 *>(data.constData()), 1, 5000));
+        QVERIFY(!Worker->DirectWriteBuf(0, BlockWritePieces(0, data.left(1)), JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2),
                  (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s, u"Progress 4352 256"_s, u"BlockDone"_s}));
@@ -373,17 +375,19 @@ private Q_SLOTS:
             QVERIFY2(written.contains(test::StuffFrame(test::MakeFrame(0x05, request))),
                      qPrintable(QString::number(k)));
         }
-        QVERIFY(log.Contains(u"DirectWriteBuf::Start Addr=1000, Len=300, Timeout=5000"_s));
+        QVERIFY(log.Contains(u"DirectWriteBuf::Start Addr=1000, Len=300, Pieces=3"_s));
     }
 
     void blockWriteRefusals()
     {
         const quint8 byte = 1;
-        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100)); // port closed
+        QVERIFY(!Worker->DirectWriteBuf(0, BlockWritePieces(0, QByteArray(1, char(byte))),
+                                        JudgeBlockAnswer)); // port closed
         OpenWorker();
         Port->ReplyOnWrite(QByteArray());
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100)); // frames queued
+        QVERIFY(!Worker->DirectWriteBuf(0, BlockWritePieces(0, QByteArray(1, char(byte))),
+                                        JudgeBlockAnswer)); // frames queued
     }
 
     void blockWritePieceFails()
@@ -392,7 +396,7 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
         Port->ReplyOnWrite(test::AnswerOnLine(0x83, 1, {}, 0x05));
         QByteArray data(300, 'a');
-        QVERIFY(Worker->DirectWriteBuf(100, reinterpret_cast<const quint8 *>(data.constData()), 300, 1000));
+        QVERIFY(Worker->DirectWriteBuf(100, BlockWritePieces(100, data.left(300)), JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockFailed"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 100 0"_s, u"Progress 228 128"_s, u"BlockFailed"_s}));
         TL_WAIT_VERIFY(!Worker->BlockPending.load(), 5000);
@@ -409,7 +413,7 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
         QByteArray data(200, 'b');
         Port->ClearWritten();
-        QVERIFY(Worker->DirectWriteBuf(65500, reinterpret_cast<const quint8 *>(data.constData()), 200, 1000));
+        QVERIFY(Worker->DirectWriteBuf(65500, BlockWritePieces(65500, data.left(200)), JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         // Second piece: 65500 + 128 = 65628, sent as 0x005C.
         QVERIFY(Port->Written().contains(QByteArray::fromHex("C002054C03005C48")));
@@ -418,7 +422,7 @@ private Q_SLOTS:
     void emptyBlockSucceedsAtOnce()
     {
         OpenWorker();
-        QVERIFY(Worker->DirectWriteBuf(10, nullptr, 0, 1000));
+        QVERIFY(Worker->DirectWriteBuf(10, {}, JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), QStringList{u"BlockDone"_s});
     }
