@@ -58,7 +58,10 @@ public:
         if (OnCloseAreas)
             OnCloseAreas(areas);
     }
-    void FlowEndShown(int flowEnd, bool ok, const QString &message) override { FlowEnds << TFlowEnd{flowEnd, ok, message}; }
+    void FlowEndShown(int flowEnd, bool ok, const QString &message) override
+    {
+        FlowEnds << TFlowEnd{flowEnd, ok, message};
+    }
     bool VerifyReadBack() const override { return Verify; }
 };
 

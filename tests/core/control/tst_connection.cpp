@@ -30,7 +30,8 @@ struct TFixture
     QSignalSpy OpenFailed{&Conn, &TConnection::PortOpenFailed};
 
     explicit TFixture(TLinkTimings timings = {})
-        : Conn(Prompter, Ports, OptionBlockBytes, [](const QString &) { return nullptr; }, timings)
+        : Conn(
+              Prompter, Ports, OptionBlockBytes, [](const QString &) { return nullptr; }, timings)
     {
         Ports.PortInfoSource = {};
     }
@@ -53,7 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
 
         const QString noGroup = u"-"_s;
-        QTest::newRow("busy") << true << noGroup << false << TOutcomeCode::PortBusy << Str(TStr::PortBusy).arg(QString());
+        QTest::newRow("busy") << true << noGroup << false << TOutcomeCode::PortBusy
+                              << Str(TStr::PortBusy).arg(QString());
         QTest::newRow("denied") << false << u"uucp"_s << false << TOutcomeCode::NoAccess
                                 << Str(TStr::PortAccessDenied).arg(QString(), u"uucp"_s);
         QTest::newRow("denied, group unknown") << false << QString() << false << TOutcomeCode::NoAccess
@@ -123,8 +125,8 @@ private Q_SLOTS:
         QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << int(S::ModeDisconnected) << QStringList{};
         // A restart the connection waits for is no end of it.
         QTest::newRow("restarting") << u"restart"_s << 0 << 0 << int(S::ModeExchange) << QStringList{};
-        QTest::newRow("restarting, unplugged") << u"restart unplugged"_s << 0 << 0 << int(S::ModeExchange)
-                                               << QStringList{};
+        QTest::newRow("restarting, unplugged")
+            << u"restart unplugged"_s << 0 << 0 << int(S::ModeExchange) << QStringList{};
         QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << int(S::ModeDisconnected)
                                        << QStringList{Str(TStr::FirmwareDiskMode)};
     }

@@ -109,11 +109,11 @@ private Q_SLOTS:
         QTest::newRow("write dropped") << int(S::ActSettingsWrite) << TEnd::Dropped << C::NoAnswer << true << 1;
         QTest::newRow("read stale at open") << int(S::ActRead) << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
         QTest::newRow("raw not composed") << int(S::ActRaw) << TEnd::RefusedCompose << C::BadInput << false << 0;
-        QTest::newRow("write not composed") << int(S::ActScenWrite) << TEnd::RefusedCompose << C::BadInput << false
-                                            << 1;
+        QTest::newRow("write not composed")
+            << int(S::ActScenWrite) << TEnd::RefusedCompose << C::BadInput << false << 1;
         QTest::newRow("read not connected") << int(S::ActRead) << TEnd::NotAdmitted << C::NotConnected << false << 1;
-        QTest::newRow("write not connected") << int(S::ActWriteAll) << TEnd::NotAdmitted << C::NotConnected << false
-                                             << 1;
+        QTest::newRow("write not connected")
+            << int(S::ActWriteAll) << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("firmware not connected")
             << int(S::ActFirmware) << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("write journal refused")
@@ -133,10 +133,11 @@ private Q_SLOTS:
         f.Queue.BeforeSend = [end](TReaderJob &job) {
             if (end != TEnd::JournalRefused)
                 return true;
-            job.Refuse(TOutcomeCode::JournalUnavailable, OutcomeText(TOutcomeCode::JournalUnavailable, u"full"_s), true);
+            job.Refuse(TOutcomeCode::JournalUnavailable, OutcomeText(TOutcomeCode::JournalUnavailable, u"full"_s),
+                       true);
             return false;
         };
-        const quint8 endNotice = action == TReaderStates::ActRead ? quint8(FlowReadEnd)
+        const quint8 endNotice = action == TReaderStates::ActRead       ? quint8(FlowReadEnd)
                                  : TReaderStates::IsWriteAction(action) ? quint8(FlowWriteEnd)
                                                                         : quint8(FlowNone);
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
@@ -307,8 +308,9 @@ private Q_SLOTS:
             f.Queue.Commit();
         };
         f.Queue.Begin(TReaderStates::ActScenWrite);
-        for (const TRequest &request : {AreaRequest(SubOpen, AreaLight), WriteRequest(LightScenAddress(3), QByteArray("abc")),
-                                        AreaRequest(SubClose, AreaLight), ApplyRequest()}) {
+        for (const TRequest &request :
+             {AreaRequest(SubOpen, AreaLight), WriteRequest(LightScenAddress(3), QByteArray("abc")),
+              AreaRequest(SubClose, AreaLight), ApplyRequest()}) {
             TJobFrame item;
             item.Request = request;
             f.Queue.Add(item);

@@ -51,8 +51,8 @@ private Q_SLOTS:
         // A typed path, port name or emulator stays selected, listed or not.
         QTest::newRow("typed kept") << QStringList{acm0} << u"/dev/pts/7"_s << QStringList{acm0, acm1}
                                     << QStringList{acm0, acm1} << u"/dev/pts/7"_s;
-        QTest::newRow("typed kept, no ports") << QStringList{acm0} << u"emu:TL-5410"_s << QStringList{}
-                                              << QStringList{none} << u"emu:TL-5410"_s;
+        QTest::newRow("typed kept, no ports")
+            << QStringList{acm0} << u"emu:TL-5410"_s << QStringList{} << QStringList{none} << u"emu:TL-5410"_s;
     }
 
     void selectionAcrossRefresh()
@@ -87,9 +87,9 @@ private Q_SLOTS:
 
     void followReader_data()
     {
-        QTest::addColumn<QString>("opened");        // the port the connection opened on
+        QTest::addColumn<QString>("opened");         // the port the connection opened on
         QTest::addColumn<QList<TPortInfo>>("ports"); // the ports when the reconnect looks
-        QTest::addColumn<QString>("followed");      // the port selected then
+        QTest::addColumn<QString>("followed");       // the port selected then
 
         const TPortInfo acm0 = Adapter(u"ttyACM0"_s, u"S1"_s), acm1 = Adapter(u"ttyACM1"_s, u"S1"_s);
         const TPortInfo twin = Adapter(u"ttyACM1"_s, u"S2"_s), bare = Adapter(u"ttyACM0"_s, QString());

@@ -91,16 +91,16 @@ struct TFixture
 QList<TJobFrame> WriteOfTwoBlocks()
 {
     const QString light = WriteBlockName(LightScenAddress(3));
-    return {Frame(AreaRequest(SubOpen, AreaOptions)),
-            Frame(WriteRequest(OptionBlockAddress, QByteArray(8, 'o')), FlowNone, WriteBlockName(OptionBlockAddress)),
-            Frame(WriteRequest(OptionBlockAddress + 8, QByteArray(8, 'o')), FlowNone,
-                  WriteBlockName(OptionBlockAddress)),
-            Frame(AreaRequest(SubClose, AreaOptions)),
-            Frame(AreaRequest(SubOpen, AreaLight)),
-            Frame(WriteRequest(LightScenAddress(3), QByteArray(62, 'l')), FlowNone, light),
-            Frame(WriteRequest(LightScenAddress(3) + 62, QByteArray(62, 'l')), FlowNone, light),
-            Frame(AreaRequest(SubClose, AreaLight), FlowWriteEnd),
-            Frame(ApplyRequest())};
+    return {
+        Frame(AreaRequest(SubOpen, AreaOptions)),
+        Frame(WriteRequest(OptionBlockAddress, QByteArray(8, 'o')), FlowNone, WriteBlockName(OptionBlockAddress)),
+        Frame(WriteRequest(OptionBlockAddress + 8, QByteArray(8, 'o')), FlowNone, WriteBlockName(OptionBlockAddress)),
+        Frame(AreaRequest(SubClose, AreaOptions)),
+        Frame(AreaRequest(SubOpen, AreaLight)),
+        Frame(WriteRequest(LightScenAddress(3), QByteArray(62, 'l')), FlowNone, light),
+        Frame(WriteRequest(LightScenAddress(3) + 62, QByteArray(62, 'l')), FlowNone, light),
+        Frame(AreaRequest(SubClose, AreaLight), FlowWriteEnd),
+        Frame(ApplyRequest())};
 }
 
 TAnswer AnswerTo(const TJobFrame &frame)
