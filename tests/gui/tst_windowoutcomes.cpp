@@ -9,6 +9,7 @@
 #include "programlanguage.h"
 #include "protocol/readermap.h"
 #include "readeremulator.h"
+#include "testpart.h"
 #include "tlemuprocess.h"
 
 #include <QComboBox>
@@ -260,7 +261,11 @@ private Q_SLOTS:
         texts.reset();
         QCOMPARE(Str(TStr::AnsDevInfoError), u"Ошибка чтения информации об устройстве "_s);
     }
-    void init() { Begin(); }
+    void init()
+    {
+        TL_SKIP_OTHER_PART();
+        Begin();
+    }
     void cleanup()
     {
         End();
