@@ -5,6 +5,7 @@
 #include "lang/strings.h"
 #include "readeremulator.h"
 #include "scriptedprompter.h"
+#include "testpart.h"
 #include "tlemuprocess.h"
 #include "util/hexutil.h"
 #include "waitfor.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
+        TL_SKIP_OTHER_PART();
         test::ResetWriteJournal();
         ForgetEmulators();
         MakeReader(FastReaderOptions());
