@@ -4,6 +4,7 @@
 #include "link/linktimings.h"
 #include "link/serialport.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -35,8 +36,11 @@ public:
                     TLinkTimings timings = {});
     ~TReadPortThread() override;
 
-    // User-interface side.
-    void RequestOpen(const QString &portItem);
+    // User-interface side. With `followMs` > 0 a restarting reader is being followed:
+    // until something answers on this opening, each attempt is a short poll after a
+    // fresh "#BIN" (TLinkTimings::RestartPollMs), for up to `followMs` from the opening;
+    // past that the request fails as one nobody answered.
+    void RequestOpen(const QString &portItem, int followMs = 0);
     void RequestClose();
     // Tells the worker that frames were appended to the queue.
     void NotifyQueued();
@@ -97,6 +101,12 @@ private:
     // True when the retries are used up.
     // Switches the reader from its text mode to frames ("#BIN").
     void SendBinMode();
+    // A restart is followed and nothing has answered on this opening yet: each attempt
+    // is a short poll.
+    bool Polling() const;
+    // A poll got no answer: true when the follow goes on with the next one (after a
+    // fresh "#BIN"), false when its time is up.
+    bool PollAgain();
     bool CountError(int limit, const QString &what);
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
@@ -128,12 +138,17 @@ private:
     quint8 Answer[512] = {};
     int AnswerLen = 0;
     bool AnsweredSinceOpen = false; // a reader still restarting at the open missed its #BIN
+    // The restart being followed on this opening (see RequestOpen).
+    bool Following = false;
+    int FollowMs = 0;
+    QDeadlineTimer FollowDeadline;
     quint32 BlockAddr = 0;
     QByteArray BlockData;
     int BlockLen = 0;
 
     mutable QMutex NameMutex;
     QString PortNameValue;
+    int FollowMsValue = 0;
     QString OpenErrorValue;
 
     std::atomic<bool> TerminatedFlag{false};
