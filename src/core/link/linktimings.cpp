@@ -27,6 +27,7 @@ std::optional<TLinkTimings> TLinkTimings::FromText(const QString &text)
         {"block-fail"_L1, &TLinkTimings::BlockFailPauseMs},
         {"reconnect"_L1, &TLinkTimings::ReconnectIntervalMs},
         {"attempts"_L1, &TLinkTimings::ReconnectAttempts},
+        {"poll"_L1, &TLinkTimings::RestartPollMs},
         {"dot"_L1, &TLinkTimings::ErrorDotMs},
         {"stop"_L1, &TLinkTimings::StopWaitMs},
         {"header-retries"_L1, &TLinkTimings::HeaderRetries},

@@ -44,13 +44,18 @@ struct TLinkTimings
     // ReconnectAttempts times.
     int ReconnectIntervalMs = 1000;
     int ReconnectAttempts = 3;
+    // While a restart is followed, a port that opens before the reader is back (one
+    // that stays while it restarts) is polled: each attempt after a fresh "#BIN" waits
+    // this long for an answer (at most AnswerTimeoutMs), until something answers or the
+    // reconnect's time (ReconnectIntervalMs x ReconnectAttempts) has passed.
+    int RestartPollMs = 200;
     // The error dot stays this long after the last failed attempt.
     int ErrorDotMs = 900;
     // How long stopping the worker may wait for it to end.
     int StopWaitMs = 2000;
 
     // Reads "key=ms,key=ms" over the defaults (keys: answer, drain, retry, quiet, pause, bin,
-    // block-read, block-answer, block-fail, reconnect, attempts, dot, stop, and the
+    // block-read, block-answer, block-fail, reconnect, attempts, poll, dot, stop, and the
     // counts header-retries, body-retries, idle, block-stray-reads, block-stray-limit);
     // nullopt when a key or a value is not understood.
     static std::optional<TLinkTimings> FromText(const QString &text);

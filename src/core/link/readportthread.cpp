@@ -48,11 +48,12 @@ QString TReadPortThread::OpenErrorText() const
     return OpenErrorValue;
 }
 
-void TReadPortThread::RequestOpen(const QString &portItem)
+void TReadPortThread::RequestOpen(const QString &portItem, int followMs)
 {
     {
         QMutexLocker lock(&NameMutex);
         PortNameValue = portItem.trimmed();
+        FollowMsValue = followMs;
     }
     Request.store(RequestOpenPort);
     if (!isRunning() && !Terminated()) {
@@ -296,7 +297,11 @@ void TReadPortThread::Cycle()
     if (frame.Len > MaxStuffedFrameBytes || frame.Len > frame.Buf.size() || frame.Len < 0)
         throw TLinkError(u"Internal Error #3"_s);
     Owner.SetRequestContext(frame);
-    SetTimeouts(TPortTimeouts::Exchange(quint32(LinkTimings.DrainReadMs)));
+    const bool poll = Polling();
+    const int headerWaitMs =
+        poll ? qMin(LinkTimings.RestartPollMs, LinkTimings.AnswerTimeoutMs) : LinkTimings.AnswerTimeoutMs;
+    // A poll's port reads wait no longer than the poll.
+    SetTimeouts(TPortTimeouts::Exchange(quint32(poll ? headerWaitMs : LinkTimings.DrainReadMs)));
     QElapsedTimer sendClock;
     sendClock.start();
     int written = 0;
@@ -306,9 +311,11 @@ void TReadPortThread::Cycle()
         throw TLinkError(u"Write error #2: wrote %1 of %2 bytes"_s.arg(written).arg(frame.Len));
     Log(7, u"Send buffer ok, time=%1"_s.arg(sendClock.elapsed()));
 
-    AnswerLen = ReadFrameHeader(*Port, Answer, LinkTimings.AnswerTimeoutMs);
+    AnswerLen = ReadFrameHeader(*Port, Answer, headerWaitMs);
     if (AnswerLen < 4) {
-        if (CountError(LinkTimings.HeaderRetries, u"read header"_s))
+        if (poll && PollAgain())
+            return;
+        if (poll || CountError(LinkTimings.HeaderRetries, u"read header"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
         // Nothing has answered on this port yet: the reader may have been still restarting
         // when it opened (a port that stays while it restarts) and missed the switch to
@@ -404,6 +411,26 @@ bool TReadPortThread::CountError(int limit, const QString &what)
     return false;
 }
 
+bool TReadPortThread::Polling() const
+{
+    return Following && !AnsweredSinceOpen && LinkTimings.RestartPollMs > 0;
+}
+
+bool TReadPortThread::PollAgain()
+{
+    if (FollowDeadline.hasExpired()) {
+        Log(6, u"The restarted reader did not answer within %1 ms of the opening"_s.arg(FollowMs));
+        Following = false;
+        return false;
+    }
+    // Back from its restart the reader waits in its text mode: each poll goes after a
+    // fresh "#BIN", so the first one after its return is answered. Nothing is drained for
+    // long: what a reader in text mode says is read as stray bytes next time round.
+    SetTimeouts(TPortTimeouts::Idle());
+    SendBinMode();
+    return true;
+}
+
 void TReadPortThread::DropQueue()
 {
     QList<TCmdBuffer> dropped = Queue.Locked([this](QList<TCmdBuffer> &frames) {
@@ -449,6 +476,12 @@ void TReadPortThread::OpenPort()
     Port->Purge();
     DrainPending = false;
     AnsweredSinceOpen = false;
+    {
+        QMutexLocker lock(&NameMutex);
+        FollowMs = qMax(FollowMsValue, 0);
+    }
+    Following = FollowMs > 0;
+    FollowDeadline = QDeadlineTimer(FollowMs);
     SendBinMode();
     PortOpen.store(true);
     CallOwner([this] { Owner.SetConnected(); });

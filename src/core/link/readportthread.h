@@ -5,6 +5,7 @@
 #include "link/linktimings.h"
 #include "link/serialport.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -36,8 +37,11 @@ public:
                     TLinkTimings timings = {});
     ~TReadPortThread() override;
 
-    // User-interface side.
-    void RequestOpen(const QString &portItem);
+    // User-interface side. With `followMs` > 0 a restarting reader is being followed:
+    // until something answers on this opening, each attempt is a short poll after a
+    // fresh "#BIN" (TLinkTimings::RestartPollMs), for up to `followMs` from the opening;
+    // past that the request fails as one nobody answered.
+    void RequestOpen(const QString &portItem, int followMs = 0);
     void RequestClose();
     // Tells the worker that frames were appended to the queue.
     void NotifyQueued();
@@ -99,6 +103,12 @@ private:
     // True when the retries are used up.
     // Switches the reader from its text mode to frames ("#BIN").
     void SendBinMode();
+    // A restart is followed and nothing has answered on this opening yet: each attempt
+    // is a short poll.
+    bool Polling() const;
+    // A poll got no answer: true when the follow goes on with the next one (after a
+    // fresh "#BIN"), false when its time is up.
+    bool PollAgain();
     bool CountError(int limit, const QString &what);
     // After a failed attempt: sleeps `pauseMs` reading whatever still arrives, and goes
     // on until the line has been quiet for the quiet gap (at most the drain time past
@@ -135,12 +145,17 @@ private:
     int AnswerLen = 0;
     bool AnsweredSinceOpen = false; // a reader still restarting at the open missed its #BIN
     bool DrainPending = false;      // a cycle failed: drain the line before the next one
+    // The restart being followed on this opening (see RequestOpen).
+    bool Following = false;
+    int FollowMs = 0;
+    QDeadlineTimer FollowDeadline;
     quint32 BlockAddr = 0;
     QList<TBlockPiece> BlockPieces;
     TBlockJudge BlockJudge;
 
     mutable QMutex NameMutex;
     QString PortNameValue;
+    int FollowMsValue = 0;
     QString OpenErrorValue;
 
     std::atomic<bool> TerminatedFlag{false};

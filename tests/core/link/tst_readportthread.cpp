@@ -53,6 +53,24 @@ private:
     std::unique_ptr<TOwner> Owner;
     std::unique_ptr<TReadPortThread> Worker;
 
+    void MakeWorker(const TLinkTimings &timings)
+    {
+        Worker = std::make_unique<TReadPortThread>(
+            Owner->Queue, *Owner, Owner.get(),
+            [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); }, timings);
+        Owner->Worker = Worker.get();
+    }
+    // Short polls while a restart is followed.
+    void MakePollingWorker()
+    {
+        TLinkTimings timings = TLinkTimings::FromEnvironment();
+        timings.RestartPollMs = 10;
+        MakeWorker(timings);
+        Owner->QueueIdentityOnConnect = true;
+    }
+    // What each poll writes: the switch to binary mode, then the identity request.
+    static QByteArray Poll() { return "#BIN\r" + test::StuffFrame(test::MakeFrame(0x04, QByteArray(1, 0x06))); }
+
     void OpenWorker()
     {
         Worker->RequestOpen(u" fake: Test port "_s);
@@ -65,11 +83,7 @@ private Q_SLOTS:
     {
         Port = std::make_unique<TFakePort>();
         Owner = std::make_unique<TOwner>();
-        Worker = std::make_unique<TReadPortThread>(
-            Owner->Queue, *Owner, Owner.get(),
-            [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); },
-            TLinkTimings::FromEnvironment());
-        Owner->Worker = Worker.get();
+        MakeWorker(TLinkTimings::FromEnvironment());
     }
     void cleanup()
     {
@@ -224,6 +238,51 @@ private Q_SLOTS:
                  (QStringList{u"Send buffer"_s, u"Error: decode packet"_s, u"trash 55aa00"_s, u"Send buffer"_s}));
         // Reads between exchanges do not wait again.
         TL_WAIT_COMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle(), 5000);
+    }
+
+    // A restart followed on a port that stays open while the reader restarts: each
+    // attempt is a short poll after a fresh "#BIN", beyond the attempts of an ordinary
+    // request and without the error dot, until the reader answers. From then on the
+    // opening is an ordinary one.
+    void restartFollowPollsUntilTheReaderAnswers()
+    {
+        MakePollingWorker();
+        const int polls = 6; // more than an ordinary request's 4 attempts
+        for (int i = 0; i < 2 * polls - 1; ++i)
+            Port->ReplyOnWrite(QByteArray());
+        Port->ReplyOnWrite(test::AnswerOnLine(0x06, 0, "TL"));
+        Worker->RequestOpen(u"fake: Test port"_s, 60000);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 10000);
+        QCOMPARE(Port->Written(), Poll().repeated(polls));
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 0);
+        TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
+
+        // A request after the answer gets the usual attempts, without "#BIN" between them.
+        test::TRecordingLog log;
+        Port->ClearWritten();
+        const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("07"));
+        Owner->Enqueue(frame);
+        TL_WAIT_VERIFY(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
+        QCOMPARE(Port->Written(), frame.Buf.repeated(4));
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 3);
+    }
+
+    // A reader that does not come back: the polls end with the follow's time, and the
+    // request fails as an unanswered one does, once.
+    void restartFollowEndsWithItsTime()
+    {
+        MakePollingWorker();
+        test::TRecordingLog log;
+        Worker->RequestOpen(u"fake: Test port"_s, 200);
+        TL_WAIT_VERIFY(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 10000);
+        QCOMPARE(log.Starting(u"Read error timeout: read 0 of 4 bytes"_s).size(), 1);
+        QVERIFY(log.Contains(u"The restarted reader did not answer within 200 ms of the opening"_s));
+        TL_WAIT_COMPARE(Owner->Count(u"FramesDropped 1"_s), 1, 5000);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 0);
+        const qsizetype polls = Port->Written().count(Poll());
+        QVERIFY(polls >= 1);
+        QCOMPARE(Port->Written(), Poll().repeated(polls));
+        QVERIFY(Worker->PortOpen.load());
     }
 
     void strayBytesAreDrainedFirst()
