@@ -245,7 +245,7 @@ void TConnection::ExchangeEnded()
 void TConnection::SetRequestContext(const TCmdBuffer &frame)
 {
     RequestContext.SetRequestContext(frame);
-    CtxFlowId = frame.Tag;
+    CtxJobId = frame.Tag;
     CtxSeq = frame.Seq;
     CtxAnswer = TAnswer();
 }
@@ -260,7 +260,7 @@ bool TConnection::DecodeAnswer(quint8 *answer, int count, QString &resultText)
 void TConnection::AnswerReady()
 {
     TAnswerEvent event;
-    event.FlowId = CtxFlowId;
+    event.JobId = CtxJobId;
     event.Seq = CtxSeq;
     event.Answer = CtxAnswer;
     event.Text = Thread->ResultText;

@@ -23,7 +23,7 @@ class TPrompter;
 // One answer as the worker read it, handed to the user-interface thread.
 struct TAnswerEvent
 {
-    quint32 FlowId = 0; // the job its request belonged to (0 when none)
+    quint32 JobId = 0; // the job its request belonged to (0 when none)
     quint64 Seq = 0;
     TAnswer Answer;
     QString Text;      // the result text shown in the answer list
@@ -145,7 +145,7 @@ private:
     QTimer ReconnectTimer;
     QTimer InfoTimer;
     // The frame being answered: written on the worker thread before the handler runs.
-    quint32 CtxFlowId = 0;
+    quint32 CtxJobId = 0;
     quint64 CtxSeq = 0;
     TAnswer CtxAnswer; // the worker's decoding of it, read by the handler it waits for
 };

@@ -166,7 +166,7 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
 {
     // A frame queued outside any job (tests queue some by hand) still gets the answer's
     // reactions; its errors just have no job to spoil.
-    std::shared_ptr<TReaderJob> job = JobList->Find(event.FlowId);
+    std::shared_ptr<TReaderJob> job = JobList->Find(event.JobId);
     if (!job)
         job = TReaderJob::Make(0, TAction::Raw, *this);
     try {
@@ -186,11 +186,11 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
     AddLogMemo(event.Text);
     Log(5, event.Text);
     Q_EMIT AnswerProcessed(event.Text);
-    Q_EMIT AnswerReceived(event.FlowId, event.Answer);
+    Q_EMIT AnswerReceived(event.JobId, event.Answer);
     // The worker removes an accepted frame right after this returns; one that was not
     // accepted is reported as dropped with the rest of the queue.
     if (event.Answer.Accepted)
-        JobList->FrameAnswered(event.FlowId);
+        JobList->FrameAnswered(event.JobId);
 }
 
 void TReaderController::WithdrawRest(TReaderJob &job, quint64 answeredSeq)

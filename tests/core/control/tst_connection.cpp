@@ -90,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(f.OpenFailed.count(), 1);
         QCOMPARE(f.Ended.count(), 1);
         QVERIFY(!f.Conn.Connected());
-        QCOMPARE(f.Conn.StatusMode(), int(TReaderStates::ModeDisconnected));
+        QCOMPARE(f.Conn.StatusMode(), TReaderStates::TMode::Disconnected);
         QVERIFY(f.Conn.WindowEnabled());
     }
 
@@ -117,17 +117,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("ended");
         QTest::addColumn<int>("lost");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<TReaderStates::TMode>("mode");
         QTest::addColumn<QStringList>("infos");
 
         using S = TReaderStates;
-        QTest::newRow("closed") << u"closed"_s << 1 << 0 << int(S::ModeDisconnected) << QStringList{};
-        QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << int(S::ModeDisconnected) << QStringList{};
+        QTest::newRow("closed") << u"closed"_s << 1 << 0 << S::TMode::Disconnected << QStringList{};
+        QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << S::TMode::Disconnected << QStringList{};
         // A restart the connection waits for is no end of it.
-        QTest::newRow("restarting") << u"restart"_s << 0 << 0 << int(S::ModeExchange) << QStringList{};
+        QTest::newRow("restarting") << u"restart"_s << 0 << 0 << S::TMode::Exchange << QStringList{};
         QTest::newRow("restarting, unplugged")
-            << u"restart unplugged"_s << 0 << 0 << int(S::ModeExchange) << QStringList{};
-        QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << int(S::ModeDisconnected)
+            << u"restart unplugged"_s << 0 << 0 << S::TMode::Exchange << QStringList{};
+        QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << S::TMode::Disconnected
                                        << QStringList{Str(TStr::FirmwareDiskMode)};
     }
 
@@ -136,13 +136,13 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(int, ended);
         QFETCH(int, lost);
-        QFETCH(int, mode);
+        QFETCH(TReaderStates::TMode, mode);
         QFETCH(QStringList, infos);
 
         TFixture f;
         f.Conn.SetConnected();
         QVERIFY(f.Conn.Connected());
-        QCOMPARE(f.Conn.StatusMode(), int(TReaderStates::ModeConnected));
+        QCOMPARE(f.Conn.StatusMode(), TReaderStates::TMode::Connected);
         QVERIFY(f.Conn.LoadEnabled());
         QCOMPARE(f.Connected.count(), 1);
         QCOMPARE(f.Connected.first().first().toBool(), true);
@@ -171,57 +171,57 @@ private Q_SLOTS:
 
     void modes_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<TReaderStates::TMode>("mode");
         QTest::addColumn<bool>("windowEnabled");
         QTest::addColumn<bool>("loadEnabled");
 
         using S = TReaderStates;
-        QTest::newRow("disconnected") << int(S::ModeDisconnected) << true << false;
-        QTest::newRow("connected") << int(S::ModeConnected) << true << true;
-        QTest::newRow("exchange") << int(S::ModeExchange) << false << true;
-        QTest::newRow("idle") << int(S::ModeIdle) << true << true;
+        QTest::newRow("disconnected") << S::TMode::Disconnected << true << false;
+        QTest::newRow("connected") << S::TMode::Connected << true << true;
+        QTest::newRow("exchange") << S::TMode::Exchange << false << true;
+        QTest::newRow("idle") << S::TMode::Idle << true << true;
     }
 
     void modes()
     {
-        QFETCH(int, mode);
+        QFETCH(TReaderStates::TMode, mode);
         QFETCH(bool, windowEnabled);
         QFETCH(bool, loadEnabled);
 
         TFixture f;
-        f.Conn.SetMode(TReaderStates::ModeConnected);
+        f.Conn.SetMode(TReaderStates::TMode::Connected);
         f.Conn.SetMode(mode);
         QCOMPARE(f.Conn.StatusMode(), mode);
         QCOMPARE(f.Conn.WindowEnabled(), windowEnabled);
         QCOMPARE(f.Conn.LoadEnabled(), loadEnabled);
-        QCOMPARE(f.Modes.last().first().toInt(), mode);
+        QCOMPARE(f.Modes.last().first().value<TReaderStates::TMode>(), mode);
     }
 
     void exchangeEnded_data()
     {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("reconnecting");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<TReaderStates::TMode>("mode");
 
         using S = TReaderStates;
-        QTest::newRow("connected") << true << false << int(S::ModeIdle);
-        QTest::newRow("closed") << false << false << int(S::ModeDisconnected);
+        QTest::newRow("connected") << true << false << S::TMode::Idle;
+        QTest::newRow("closed") << false << false << S::TMode::Disconnected;
         // Still waiting for its reader: the window stays in the exchange.
-        QTest::newRow("reconnect waiting") << false << true << int(S::ModeExchange);
+        QTest::newRow("reconnect waiting") << false << true << S::TMode::Exchange;
     }
 
     void exchangeEnded()
     {
         QFETCH(bool, connected);
         QFETCH(bool, reconnecting);
-        QFETCH(int, mode);
+        QFETCH(TReaderStates::TMode, mode);
 
         TFixture f;
         if (connected)
             f.Conn.SetConnected();
         if (reconnecting)
             f.Conn.StartReconnect(false);
-        f.Conn.SetMode(TReaderStates::ModeExchange);
+        f.Conn.SetMode(TReaderStates::TMode::Exchange);
         f.Conn.ExchangeEnded();
         QCOMPARE(f.Conn.StatusMode(), mode);
     }
@@ -233,9 +233,9 @@ private Q_SLOTS:
         QSignalSpy answers(&f.Conn, &TConnection::AnswerArrived);
         QSignalSpy lost(&f.Conn, &TConnection::FramesLost);
         TCmdBuffer frame;
-        frame.FlowId = 5;
+        frame.Tag = 5;
         frame.Seq = 9;
-        frame.Flow = FlowWriteEnd;
+        SetFrameContext(frame, KindNone, -1, FlowWriteEnd);
         f.Conn.Send({frame, frame});
         QCOMPARE(f.Conn.Queue().Count(), 2);
         QVERIFY(f.Conn.Worker().QueueBusy.load());
@@ -252,7 +252,7 @@ private Q_SLOTS:
         f.Conn.AnswerReady();
         QCOMPARE(answers.count(), 1);
         const TAnswerEvent event = answers.first().first().value<TAnswerEvent>();
-        QCOMPARE(event.FlowId, quint32(5));
+        QCOMPARE(event.JobId, quint32(5));
         QCOMPARE(event.Seq, quint64(9));
         QCOMPARE(event.Notice, quint8(FlowWriteEnd));
         QCOMPARE(event.Answer.Kind, TAnswerKind::WriteTaken);

@@ -52,12 +52,12 @@ struct TFixture
     }
 
     // Queues a job of `action` with `count` frames; the last carries `notice`.
-    quint32 Start(int action, int count, quint8 notice = FlowNone)
+    quint32 Start(TReaderStates::TAction action, int count, quint8 notice = FlowNone)
     {
         Queue.Begin(action);
         for (int i = 0; i < count; ++i) {
             TJobFrame item;
-            item.Frame.Flow = i == count - 1 ? notice : quint8(FlowNone);
+            SetFrameContext(item.Frame, KindNone, -1, i == count - 1 ? notice : quint8(FlowNone));
             item.Request = ReadRequest(0x10 * i, 4);
             Queue.Add(item);
         }
@@ -68,13 +68,14 @@ struct TFixture
     // What the controller does with an answer to one of a job's frames.
     void Answer(const TCmdBuffer &frame, const TAnswer &answer)
     {
-        if (const std::shared_ptr<TReaderJob> job = Queue.Find(frame.FlowId)) {
+        if (const std::shared_ptr<TReaderJob> job = Queue.Find(frame.Tag)) {
             if (answer.IsError())
                 job->NoteError(answer);
-            job->Answered(answer, frame.Seq, u"answer %1"_s.arg(frame.Seq), frame.Flow);
+            job->Answered(answer, frame.Seq, u"answer %1"_s.arg(frame.Seq),
+                          TRequestContext::FromFrame(frame).NoticeKind);
         }
         if (answer.Accepted)
-            Queue.FrameAnswered(frame.FlowId);
+            Queue.FrameAnswered(frame.Tag);
     }
 };
 
@@ -90,7 +91,7 @@ class TstJobQueue : public QObject
 private Q_SLOTS:
     void jobEndsExactlyOnce_data()
     {
-        QTest::addColumn<int>("action");
+        QTest::addColumn<TReaderStates::TAction>("action");
         QTest::addColumn<TEnd>("end");
         QTest::addColumn<TOutcomeCode>("code");
         QTest::addColumn<bool>("sent");
@@ -98,38 +99,38 @@ private Q_SLOTS:
 
         using S = TReaderStates;
         using C = TOutcomeCode;
-        QTest::newRow("raw answered") << int(S::ActRaw) << TEnd::Answered << C::Ok << true << 0;
-        QTest::newRow("read answered") << int(S::ActRead) << TEnd::Answered << C::Ok << true << 0;
+        QTest::newRow("raw answered") << S::TAction::Raw << TEnd::Answered << C::Ok << true << 0;
+        QTest::newRow("read answered") << S::TAction::Read << TEnd::Answered << C::Ok << true << 0;
         // The raw panel shows the reader's answer itself; a read says it failed in a box.
-        QTest::newRow("raw refused by reader") << int(S::ActRaw) << TEnd::ErrorAnswer << C::Refused << true << 0;
-        QTest::newRow("read refused by reader") << int(S::ActRead) << TEnd::ErrorAnswer << C::Refused << true << 1;
-        QTest::newRow("read bad answer") << int(S::ActRead) << TEnd::BadAnswer << C::BadAnswer << true << 1;
-        QTest::newRow("raw dropped") << int(S::ActRaw) << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("read dropped") << int(S::ActRead) << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("write dropped") << int(S::ActSettingsWrite) << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("read stale at open") << int(S::ActRead) << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
-        QTest::newRow("raw not composed") << int(S::ActRaw) << TEnd::RefusedCompose << C::BadInput << false << 0;
+        QTest::newRow("raw refused by reader") << S::TAction::Raw << TEnd::ErrorAnswer << C::Refused << true << 0;
+        QTest::newRow("read refused by reader") << S::TAction::Read << TEnd::ErrorAnswer << C::Refused << true << 1;
+        QTest::newRow("read bad answer") << S::TAction::Read << TEnd::BadAnswer << C::BadAnswer << true << 1;
+        QTest::newRow("raw dropped") << S::TAction::Raw << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("read dropped") << S::TAction::Read << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("write dropped") << S::TAction::SettingsWrite << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("read stale at open") << S::TAction::Read << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
+        QTest::newRow("raw not composed") << S::TAction::Raw << TEnd::RefusedCompose << C::BadInput << false << 0;
         QTest::newRow("write not composed")
-            << int(S::ActScenWrite) << TEnd::RefusedCompose << C::BadInput << false << 1;
-        QTest::newRow("read not connected") << int(S::ActRead) << TEnd::NotAdmitted << C::NotConnected << false << 1;
+            << S::TAction::ScenWrite << TEnd::RefusedCompose << C::BadInput << false << 1;
+        QTest::newRow("read not connected") << S::TAction::Read << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("write not connected")
-            << int(S::ActWriteAll) << TEnd::NotAdmitted << C::NotConnected << false << 1;
+            << S::TAction::WriteAll << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("firmware not connected")
-            << int(S::ActFirmware) << TEnd::NotAdmitted << C::NotConnected << false << 1;
+            << S::TAction::Firmware << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("write journal refused")
-            << int(S::ActSettingsWrite) << TEnd::JournalRefused << C::JournalUnavailable << false << 1;
+            << S::TAction::SettingsWrite << TEnd::JournalRefused << C::JournalUnavailable << false << 1;
     }
 
     void jobEndsExactlyOnce()
     {
-        QFETCH(int, action);
+        QFETCH(TReaderStates::TAction, action);
         QFETCH(TEnd, end);
         QFETCH(TOutcomeCode, code);
         QFETCH(bool, sent);
         QFETCH(int, boxes);
 
         TFixture f;
-        f.Queue.Admit = [end](int) { return end != TEnd::NotAdmitted; };
+        f.Queue.Admit = [end](TReaderStates::TAction) { return end != TEnd::NotAdmitted; };
         f.Queue.BeforeSend = [end](TReaderJob &job) {
             if (end != TEnd::JournalRefused)
                 return true;
@@ -137,14 +138,14 @@ private Q_SLOTS:
                        true);
             return false;
         };
-        const quint8 endNotice = action == TReaderStates::ActRead       ? quint8(FlowReadEnd)
+        const quint8 endNotice = action == TReaderStates::TAction::Read ? quint8(FlowReadEnd)
                                  : TReaderStates::IsWriteAction(action) ? quint8(FlowWriteEnd)
                                                                         : quint8(FlowNone);
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
         f.Queue.Begin(action);
         for (int i = 0; i < 3; ++i) {
             TJobFrame item;
-            item.Frame.Flow = i == 2 ? endNotice : quint8(FlowNone);
+            SetFrameContext(item.Frame, KindNone, -1, i == 2 ? endNotice : quint8(FlowNone));
             item.Request = ReadRequest(0x10 * i, 4);
             f.Queue.Add(item);
         }
@@ -154,14 +155,14 @@ private Q_SLOTS:
         const quint32 id = f.Queue.LastId();
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).value<quint32>(), id);
-        QCOMPARE(started.at(0).at(1).toInt(), action);
+        QCOMPARE(started.at(0).at(1).value<TReaderStates::TAction>(), action);
 
         QCOMPARE(f.Sent.size(), sent ? 1 : 0);
         if (sent) {
             const QList<TCmdBuffer> &frames = f.Sent.first();
             QCOMPARE(frames.size(), 3);
             for (int i = 0; i < frames.size(); ++i) {
-                QCOMPARE(frames.at(i).FlowId, id);
+                QCOMPARE(frames.at(i).Tag, id);
                 QCOMPARE(frames.at(i).Seq, quint64(i + 1));
             }
             QCOMPARE(f.Queue.Outstanding(), 3);
@@ -223,9 +224,9 @@ private Q_SLOTS:
     {
         TFixture f;
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
-        QVERIFY(f.Queue.Begin(TReaderStates::ActWriteAll));
+        QVERIFY(f.Queue.Begin(TReaderStates::TAction::WriteAll));
         f.Queue.Add({});
-        QVERIFY(!f.Queue.Begin(TReaderStates::ActSettingsWrite));
+        QVERIFY(!f.Queue.Begin(TReaderStates::TAction::SettingsWrite));
         f.Queue.Add({});
         f.Queue.Commit();
         QVERIFY(f.Queue.Composing());
@@ -233,7 +234,7 @@ private Q_SLOTS:
         f.Queue.Commit();
         QVERIFY(!f.Queue.Composing());
         QCOMPARE(started.count(), 1);
-        QCOMPARE(started.at(0).at(1).toInt(), int(TReaderStates::ActWriteAll));
+        QCOMPARE(started.at(0).at(1).value<TReaderStates::TAction>(), TReaderStates::TAction::WriteAll);
         QCOMPARE(f.Sent.size(), 1);
         QCOMPARE(f.Sent.first().size(), 2);
         // A Commit without a Begin changes nothing.
@@ -246,8 +247,8 @@ private Q_SLOTS:
     void jobsEndByTheirOwnFrames()
     {
         TFixture f;
-        const quint32 first = f.Start(TReaderStates::ActRaw, 2);
-        const quint32 second = f.Start(TReaderStates::ActRaw, 1);
+        const quint32 first = f.Start(TReaderStates::TAction::Raw, 2);
+        const quint32 second = f.Start(TReaderStates::TAction::Raw, 1);
         QVERIFY(first != second);
         QCOMPARE(f.Sent.size(), 2);
         QCOMPARE(f.Sent.at(1).first().Seq, quint64(3));
@@ -270,7 +271,7 @@ private Q_SLOTS:
     void emptyJobEndsAtOnce()
     {
         TFixture f;
-        const quint32 id = f.Start(TReaderStates::ActCleanup, 0);
+        const quint32 id = f.Start(TReaderStates::TAction::Cleanup, 0);
         QCOMPARE(f.Sent.size(), 0);
         QCOMPARE(f.Ends.value(id).size(), 1);
         QCOMPARE(f.Ends.value(id).first().Code, TOutcomeCode::Ok);
@@ -281,16 +282,16 @@ private Q_SLOTS:
     {
         TFixture f;
         QVERIFY(!f.Queue.IdentityPending());
-        f.Start(TReaderStates::ActRaw, 1);
+        f.Start(TReaderStates::TAction::Raw, 1);
         QVERIFY(!f.Queue.IdentityPending());
-        const quint32 id = f.Start(TReaderStates::ActConnect, 1);
+        const quint32 id = f.Start(TReaderStates::TAction::Connect, 1);
         QVERIFY(f.Queue.IdentityPending());
         f.Answer(f.Sent.at(1).first(), MakeAnswer(TAnswerKind::Identity));
         QVERIFY(!f.Queue.IdentityPending());
         QCOMPARE(f.Ends.value(id).first().Code, TOutcomeCode::Ok);
         // An id taken for a block write is never one the queue gives a job.
         const quint32 taken = f.Queue.TakeId();
-        QVERIFY(f.Start(TReaderStates::ActRaw, 1) > taken);
+        QVERIFY(f.Start(TReaderStates::TAction::Raw, 1) > taken);
     }
 
     // A write that fails with a memory area open closes it as a job of its own, started
@@ -299,7 +300,7 @@ private Q_SLOTS:
     {
         TFixture f;
         f.Host.OnCloseAreas = [&f](const QList<quint8> &areas) {
-            f.Queue.Begin(TReaderStates::ActCleanup);
+            f.Queue.Begin(TReaderStates::TAction::Cleanup);
             for (const quint8 area : areas) {
                 TJobFrame item;
                 item.Request = AreaRequest(SubClose, area);
@@ -307,7 +308,7 @@ private Q_SLOTS:
             }
             f.Queue.Commit();
         };
-        f.Queue.Begin(TReaderStates::ActScenWrite);
+        f.Queue.Begin(TReaderStates::TAction::ScenWrite);
         for (const TRequest &request :
              {AreaRequest(SubOpen, AreaLight), WriteRequest(LightScenAddress(3), QByteArray("abc")),
               AreaRequest(SubClose, AreaLight), ApplyRequest()}) {
@@ -326,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(f.Ends.value(write).first().Code, TOutcomeCode::Refused);
         QCOMPARE(f.Host.AreasClosed, QList<QList<quint8>>{{quint8(AreaLight)}});
         QCOMPARE(f.Sent.size(), 2);
-        const quint32 cleanup = f.Sent.at(1).first().FlowId;
+        const quint32 cleanup = f.Sent.at(1).first().Tag;
         QVERIFY(cleanup > write);
         QVERIFY(f.Ends.value(cleanup).isEmpty());
         QCOMPARE(f.Queue.Outstanding(), 1);

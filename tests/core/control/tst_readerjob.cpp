@@ -26,7 +26,7 @@ TJobFrame Frame(const TRequest &request, quint8 notice = FlowNone, const QString
 {
     TJobFrame item;
     item.Request = request;
-    item.Frame.Flow = notice;
+    SetFrameContext(item.Frame, KindNone, -1, notice);
     item.Block = block;
     return item;
 }
@@ -57,7 +57,7 @@ struct TFixture
         });
     }
 
-    void Start(int action, const QList<TJobFrame> &frames)
+    void Start(TReaderStates::TAction action, const QList<TJobFrame> &frames)
     {
         Queue.Begin(action);
         for (const TJobFrame &frame : frames)
@@ -75,9 +75,9 @@ struct TFixture
             Job->RestartSeen = true;
         if (answer.Refused(SubApply))
             Job->RestartRefused = true;
-        Job->Answered(answer, frame.Seq, u"answer"_s, frame.Flow);
+        Job->Answered(answer, frame.Seq, u"answer"_s, TRequestContext::FromFrame(frame).NoticeKind);
         if (answer.Accepted)
-            Queue.FrameAnswered(frame.FlowId);
+            Queue.FrameAnswered(frame.Tag);
     }
 
     // The link gave up while frame `i` was on the wire (-1: none was).
@@ -156,7 +156,7 @@ private Q_SLOTS:
         TFixture f;
         f.JournalId = u"UID-1"_s;
         const QList<TJobFrame> frames = WriteOfTwoBlocks();
-        f.Start(TReaderStates::ActWriteAll, frames);
+        f.Start(TReaderStates::TAction::WriteAll, frames);
         QCOMPARE(f.Job->PlannedBlocks(), (QStringList{u"options"_s, u"light 3"_s}));
         QCOMPARE(f.Host.Journal.Last(f.JournalId)->Planned, f.Job->PlannedBlocks());
         QCOMPARE(f.Sent.size(), frames.size());
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
         TFixture f;
         f.Host.Reconnecting = reconnecting;
-        f.Start(TReaderStates::ActSettingsWrite,
+        f.Start(TReaderStates::TAction::SettingsWrite,
                 {Frame(WriteRequest(OptionBlockAddress, QByteArray(16, 'o')), FlowNone, u"options"_s),
                  Frame(AreaRequest(SubClose, AreaOptions), FlowWriteEnd), Frame(ApplyRequest())});
         f.Answer(0, MakeAnswer(TAnswerKind::WriteTaken));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         f.Host.Reconnecting = reconnecting;
         f.Host.Silence = silence;
         f.Host.Connected = connected;
-        f.Start(TReaderStates::ActConnect, {Frame(IdentityRequest())});
+        f.Start(TReaderStates::TAction::Connect, {Frame(IdentityRequest())});
         QVERIFY(f.Queue.IdentityPending());
         f.DropFrom(0, 0);
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TFixture f;
-        f.Start(TReaderStates::ActFirmware, {Frame(FirmwareResetRequest()), Frame(FirmwareResetRequest())});
+        f.Start(TReaderStates::TAction::Firmware, {Frame(FirmwareResetRequest()), Frame(FirmwareResetRequest())});
         for (int i = 0; i < answers.size(); ++i) {
             if (answers.at(i) == 1)
                 f.Answer(i, MakeAnswer(TAnswerKind::FirmwareReset));
@@ -344,7 +344,7 @@ private Q_SLOTS:
             read[0] = read.at(0) == u'0' ? u'1' : u'0';
             QVERIFY(model.Options.SetOptionsStr(read));
         }
-        f.Start(TReaderStates::ActRead, {Frame(ReadRequest(OptionBlockAddress, OptionBlockBytes), FlowReadEnd)});
+        f.Start(TReaderStates::TAction::Read, {Frame(ReadRequest(OptionBlockAddress, OptionBlockBytes), FlowReadEnd)});
         f.Answer(0, MakeAnswer(TAnswerKind::DataRead));
 
         QCOMPARE(f.Ends.size(), 1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TFakeJobHost host;
-        const std::shared_ptr<TReaderJob> job = TReaderJob::Make(7, TReaderStates::ActUpload, host);
+        const std::shared_ptr<TReaderJob> job = TReaderJob::Make(7, TReaderStates::TAction::Upload, host);
         QSignalSpy finished(job.get(), &TReaderJob::finished);
         const quint32 address = 0x1000;
         QVERIFY(host.Journal.Begin(u"UID-2"_s, u"test"_s, {UploadBlockName(address, 256)}));
