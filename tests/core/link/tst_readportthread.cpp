@@ -53,8 +53,7 @@ private:
     std::unique_ptr<TOwner> Owner;
     std::unique_ptr<TReadPortThread> Worker;
 
-    // A worker with timings of the test's own (before it is opened).
-    void UseTimings(const TLinkTimings &timings)
+    void MakeWorker(const TLinkTimings &timings)
     {
         Worker = std::make_unique<TReadPortThread>(
             Owner->Queue, *Owner, Owner.get(),
@@ -206,7 +205,7 @@ private Q_SLOTS:
         // times over: the retry may only wait for the line to fall quiet.
         TLinkTimings timings = TLinkTimings::FromEnvironment();
         timings.DrainReadMs = 600000;
-        UseTimings(timings);
+        MakeWorker(timings);
         test::TRecordingLog log;
         OpenWorker();
         QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
@@ -251,7 +250,7 @@ private Q_SLOTS:
         // One header retry: a silent reader gets the frame twice, then the link gives up.
         TLinkTimings timings = TLinkTimings::FromEnvironment();
         timings.HeaderRetries = 1;
-        UseTimings(timings);
+        MakeWorker(timings);
         test::TRecordingLog log;
         OpenWorker();
         const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("07"));
