@@ -107,7 +107,7 @@ int RunRaw(TContext &ctx, const QStringList &argv)
         return ExitFailed;
     }
     // The answer's text, good or an error answer; nothing when none came (the box said so).
-    if (outcome.Code != TOutcomeCode::NoAnswer && !outcome.Message.isEmpty())
+    if (outcome.Code != TOutcomeCode::NoAnswer && outcome.Code != TOutcomeCode::PortGone && !outcome.Message.isEmpty())
         ctx.Out << outcome.Message << "\n";
     return outcome.Ok() ? ExitOk : ExitFailed;
 }

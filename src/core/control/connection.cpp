@@ -271,7 +271,7 @@ void TConnection::AnswerReady()
 
 void TConnection::FramesDropped(const QList<TCmdBuffer> &frames)
 {
-    Q_EMIT FramesLost(frames, CtxSeq);
+    Q_EMIT FramesLost(frames, CtxSeq, Thread->DeviceLost.load());
 }
 
 void TConnection::BlockProgress(quint32 address, quint32 count)

@@ -114,7 +114,8 @@ Q_SIGNALS:
     // The port opened: the reader's identity is wanted.
     void IdentityWanted();
     void AnswerArrived(const tl::TAnswerEvent &event);
-    void FramesLost(const QList<tl::TCmdBuffer> &frames, quint64 exchangedSeq);
+    // `portGone`: they went unanswered because the device has gone (unplugged).
+    void FramesLost(const QList<tl::TCmdBuffer> &frames, quint64 exchangedSeq, bool portGone);
     // The connection ended for good (not for a reconnect), before ConnectedChanged.
     void Ended();
     // The reader's description no longer holds.

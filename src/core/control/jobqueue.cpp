@@ -82,11 +82,11 @@ void TJobQueue::FrameAnswered(quint32 id)
     Settle();
 }
 
-void TJobQueue::FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq)
+void TJobQueue::FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq, bool portGone)
 {
     for (const TCmdBuffer &frame : frames)
         if (const std::shared_ptr<TReaderJob> job = Find(frame.Tag))
-            job->FrameDropped(frame, exchangedSeq);
+            job->FrameDropped(frame, exchangedSeq, portGone);
     DroppedSinceIdle = true;
     Settle();
 }

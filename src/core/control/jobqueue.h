@@ -49,8 +49,9 @@ public:
 
     // The link answered and took off a frame of job `id`.
     void FrameAnswered(quint32 id);
-    // The link dropped frames unanswered; `exchangedSeq` was the one on the wire.
-    void FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq);
+    // The link dropped frames unanswered; `exchangedSeq` was the one on the wire;
+    // `portGone` when the device went away.
+    void FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq, bool portGone = false);
 
 Q_SIGNALS:
     void JobStarted(quint32 id, tl::TReaderStates::TAction action);

@@ -101,10 +101,11 @@ void TReaderJob::EndMessage(quint8 notice)
     Host.FlowEndShown(notice, ok, message);
 }
 
-void TReaderJob::FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq)
+void TReaderJob::FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq, bool portGone)
 {
     Outstanding = qMax(0, Outstanding - 1);
     Dropped = true;
+    PortLost = PortLost || portGone;
     // The apply went out (it was the frame being exchanged) and no answer came back: the
     // reader may well be restarting. The reconnect finds out.
     if (frame.Seq == ApplySeq && frame.Seq == exchangedSeq && !RestartRefused)
@@ -145,7 +146,7 @@ TOutcomeCode TReaderJob::FailureCode() const
         return TOutcomeCode::Refused;
     if (BadAnswerSeen)
         return TOutcomeCode::BadAnswer;
-    return TOutcomeCode::NoAnswer;
+    return PortLost ? TOutcomeCode::PortGone : TOutcomeCode::NoAnswer;
 }
 
 void TReaderJob::Fail(TJobOutcome &outcome, TOutcomeCode code, const QString &text, bool box)
@@ -306,7 +307,7 @@ protected:
         if (Refused)
             outcome.Message = RefusedWhy.isEmpty() ? Str(TStr::BadCommand) : RefusedWhy;
         else if (!AnswerSeen)
-            Fail(outcome, TOutcomeCode::NoAnswer, Str(TStr::NoAnswer));
+            Fail(outcome, FailureCode(), OutcomeText(FailureCode()));
     }
 };
 

@@ -77,6 +77,7 @@ public:
     bool BadAnswerSeen = false; // an answer the link could not use was handed to it
     quint8 ErrorAnswerCode = 0; // the code of its first error answer
     bool Dropped = false;       // frames went unanswered
+    bool PortLost = false;      // ... because the device went away
     bool AnswerSeen = false;    // an answer reached the handler
     bool BoxShown = false;      // its error box is already on screen
     bool RestartSeen = false;   // the reader confirmed the apply or the reset
@@ -96,8 +97,9 @@ public:
     QStringList PlannedBlocks() const;
     // An answer to one of the job's frames; `notice` is the end-of-flow mark of its frame.
     void Answered(const TAnswer &answer, quint64 seq, const QString &resultText, quint8 notice);
-    // A frame of the job went unanswered; `exchangedSeq` is the frame that was on the wire.
-    void FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq);
+    // A frame of the job went unanswered; `exchangedSeq` is the frame that was on the wire;
+    // `portGone` when the device went away.
+    void FrameDropped(const TCmdBuffer &frame, quint64 exchangedSeq, bool portGone = false);
     // What the reader holds of a write that is not made of whole blocks (an upload taken
     // piece by piece): replaces the blocks taken so far, in the outcome and the journal.
     void SetTaken(const QStringList &taken);

@@ -218,12 +218,15 @@ void TReadPortThread::ErrorTrap(const QString &message)
     ++ErrCountValue;
     Log(2, u"TReadPortThread.Execute: Error in Read/Write COM port Thread, errcount=%1 errchain=%2"_s.arg(ErrCount())
                .arg(ErrChain()));
-    DropQueue();
     // A device that has gone away (unplugged, hung up) is closed as a close request
-    // would: the user sees a disconnected reader, not a dead link.
-    if (Port && Port->DeviceGone()) {
-        Log(6, u"The COM port has gone: "_s + Port->ErrorText());
+    // would: the user sees a disconnected reader, not a dead link. The owner knows it has
+    // gone when it hears of the frames left unanswered.
+    const bool gone = Port && Port->DeviceGone();
+    if (gone)
         DeviceLost.store(true);
+    DropQueue();
+    if (gone) {
+        Log(6, u"The COM port has gone: "_s + Port->ErrorText());
         ClosePort();
     }
     // What the failed attempt left on the line is drained before anything else goes out.

@@ -85,7 +85,7 @@ public:
     // Set when the last open failed because another program holds the port.
     std::atomic<bool> OpenBusy{false};
     // The open port failed as one whose device has gone (unplugged): set before the
-    // owner hears of the close, taken by it.
+    // owner hears of the frames left unanswered and of the close, taken by it at the close.
     std::atomic<bool> DeviceLost{false};
 
 protected:

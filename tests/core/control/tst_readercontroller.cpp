@@ -302,6 +302,10 @@ private Q_SLOTS:
         QTest::newRow("raw, error answer")
             << raw << u"error:06:86"_s << L{noId} << L{} << idle << TOutcomeCode::Refused;
         QTest::newRow("raw, refused request") << raw << u"refused"_s << L{} << L{} << idle << TOutcomeCode::BadInput;
+        // The reader unplugged while its answer is awaited: the job ends as the port did.
+        QTest::newRow("read, unplugged") << read << u"unplug"_s << L{readErr} << L{} << off << TOutcomeCode::PortGone;
+        QTest::newRow("raw, unplugged") << raw << u"unplug"_s << L{Str(TStr::OutcomePortGone)} << L{} << off
+                                        << TOutcomeCode::PortGone;
     }
 
     void oneOutcomePerAction()
@@ -314,7 +318,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TEmulatorFaults faults;
-        if (fault == u"silent"_s)
+        if (fault == u"silent"_s || fault == u"unplug"_s)
             faults.Drop.Every = 1;
         else if (fault == u"corrupt"_s)
             faults.Corrupt.Every = 1;
@@ -366,6 +370,8 @@ private Q_SLOTS:
             QFAIL("no case for this action");
         }
         Ctl->Addr = u"02"_s;
+        if (fault == u"unplug"_s)
+            Reader->SetUnplugged(true);
         TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size() &&
                            Ctl->Outstanding() == 0 && !Ctl->Reconnecting() && Ctl->StatusMode() == mode,
                        20000);
@@ -408,6 +414,7 @@ private Q_SLOTS:
             return;
         // A clean flow right after ends with its success message only.
         Reader->SetFaults({});
+        Reader->SetUnplugged(false);
         Prompter->Errors.clear();
         Prompter->Infos.clear();
         if (Ctl->Connected())

@@ -211,10 +211,7 @@ private Q_SLOTS:
         // times over: the retry may only wait for the line to fall quiet.
         TLinkTimings timings = TLinkTimings::FromEnvironment();
         timings.DrainReadMs = 600000;
-        Worker = std::make_unique<TReadPortThread>(
-            Owner->Queue, *Owner, Owner.get(),
-            [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); }, timings);
-        Owner->Worker = Worker.get();
+        MakeWorker(timings);
         test::TRecordingLog log;
         OpenWorker();
         QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
@@ -283,6 +280,35 @@ private Q_SLOTS:
         QVERIFY(polls >= 1);
         QCOMPARE(Port->Written(), Poll().repeated(polls));
         QVERIFY(Worker->PortOpen.load());
+    }
+
+    void countsComeFromTheTimings()
+    {
+        const std::optional<TLinkTimings> read = TLinkTimings::FromText(
+            u"quiet=3, header-retries=1,body-retries=0,idle=10,block-stray-reads=4,block-stray-limit=2"_s);
+        QVERIFY(read);
+        QCOMPARE(read->QuietGapMs, 3);
+        QCOMPARE(read->HeaderRetries, 1);
+        QCOMPARE(read->BodyRetries, 0);
+        QCOMPARE(read->IdlePauseMs, 10);
+        QCOMPARE(read->BlockStrayReads, 4);
+        QCOMPARE(read->BlockStrayLimit, 2);
+        QCOMPARE(read->AnswerTimeoutMs, TLinkTimings().AnswerTimeoutMs);
+        // A gap or a stray limit of zero would never end a drain or pass a piece.
+        for (const QString &bad : {u"quiet=0"_s, u"block-stray-limit=0"_s, u"header-retries=-1"_s, u"retries=2"_s})
+            QVERIFY2(!TLinkTimings::FromText(bad), qPrintable(bad));
+
+        // One header retry: a silent reader gets the frame twice, then the link gives up.
+        TLinkTimings timings = TLinkTimings::FromEnvironment();
+        timings.HeaderRetries = 1;
+        MakeWorker(timings);
+        test::TRecordingLog log;
+        OpenWorker();
+        const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("07"));
+        Owner->Enqueue(frame);
+        TL_WAIT_VERIFY(log.Starting(u"TReadPortThread.Execute: Error in"_s).size() == 1, 20000);
+        QCOMPARE(Port->Written().count(frame.Buf), 2);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 1);
     }
 
     void strayBytesAreDrainedFirst()
