@@ -58,9 +58,9 @@ int main(int argc, char *argv[])
     ctl.TurnCOM();
     QElapsedTimer clock;
     clock.start();
-    while (!(ctl.Connected() && ctl.StatusMode() == TReaderController::ModeIdle) && clock.elapsed() < 30000)
+    while (!(ctl.Connected() && ctl.StatusMode() == TReaderController::TMode::Idle) && clock.elapsed() < 30000)
         Sleep(50);
-    if (ctl.StatusMode() != TReaderController::ModeIdle) {
+    if (ctl.StatusMode() != TReaderController::TMode::Idle) {
         std::fprintf(stderr, "the reader did not connect\n");
         return 1;
     }

@@ -94,7 +94,7 @@ TFigures Upload(int run)
     ForgetEmulators();
     ctl.SelectPort(u"emu:TL-5410"_s);
     ctl.TurnCOM();
-    Wait([&] { return ctl.StatusMode() == TReaderController::ModeIdle; }, 10000);
+    Wait([&] { return ctl.StatusMode() == TReaderController::TMode::Idle; }, 10000);
     QByteArray samples(65534, '\0');
     for (int i = 0; i < samples.size(); ++i)
         samples[i] = char(i * 7);

@@ -180,7 +180,7 @@ bool TOnlineSession::WaitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-std::shared_ptr<TReaderJob> TOnlineSession::JobAfter(int action, quint32 after) const
+std::shared_ptr<TReaderJob> TOnlineSession::JobAfter(TReaderStates::TAction action, quint32 after) const
 {
     std::shared_ptr<TReaderJob> found;
     for (const std::shared_ptr<TReaderJob> &job : Started)
@@ -233,7 +233,7 @@ int TOnlineSession::Connect(bool autoRead)
     Ctl->TurnCOM();
     // The open either fails at once or the identity request follows it; --timeout is about
     // the reader's silence, not the port, so a short one does not cut the open short.
-    if (!WaitFor([&] { return PortFailed || JobAfter(TReaderController::ActConnect, before); },
+    if (!WaitFor([&] { return PortFailed || JobAfter(TReaderController::TAction::Connect, before); },
                  qMax(TimeoutMs(), OpenWaitMs))) {
         Fail(TOutcomeCode::NoPort, u"the port did not open in time"_s);
         return ExitFor(TOutcomeCode::NoPort);
@@ -245,7 +245,7 @@ int TOnlineSession::Connect(bool autoRead)
              OutcomeText(code, PortNameOf(Ctx.Global.Port)));
         return ExitFor(code);
     }
-    const std::shared_ptr<TReaderJob> identity = JobAfter(TReaderController::ActConnect, before);
+    const std::shared_ptr<TReaderJob> identity = JobAfter(TReaderController::TAction::Connect, before);
     const TOutcome who = WaitForJob(identity);
     if (!who.Ended)
         return Fail(who, u"the reader did not answer in time"_s);
@@ -256,7 +256,7 @@ int TOnlineSession::Connect(bool autoRead)
     }
     if (!autoRead)
         return ExitOk;
-    const std::shared_ptr<TReaderJob> read = JobAfter(TReaderController::ActRead, identity->Id());
+    const std::shared_ptr<TReaderJob> read = JobAfter(TReaderController::TAction::Read, identity->Id());
     if (!read)
         return Fail(TOutcomeCode::PortGone, u"the reader's settings could not be requested"_s);
     const TOutcome got = WaitForJob(read);
@@ -275,7 +275,7 @@ int TOnlineSession::WaitForRestartAndRead()
     const quint32 since = Ctl->LastFlowId();
     LinkEnded = false;
     auto readEnded = [&] {
-        const std::shared_ptr<TReaderJob> read = JobAfter(TReaderController::ActRead, since);
+        const std::shared_ptr<TReaderJob> read = JobAfter(TReaderController::TAction::Read, since);
         return read && read->IsFinished();
     };
     if (!WaitFor([&] { return readEnded() || LinkEnded; }))
@@ -287,7 +287,7 @@ int TOnlineSession::WaitForRestartAndRead()
                 u"the port is busy: another program holds it, the reader could not be reached after its restart"_s);
         return Fail(TOutcomeCode::PortGone, u"the reader did not come back after the restart"_s);
     }
-    if (const TJobOutcome &read = JobAfter(TReaderController::ActRead, since)->Outcome(); !read.Ok()) {
+    if (const TJobOutcome &read = JobAfter(TReaderController::TAction::Read, since)->Outcome(); !read.Ok()) {
         // A read-back mismatch or a failed read: its box is already on stderr.
         return Fail(read.Code,
                     read.Code == TOutcomeCode::ReadBackMismatch

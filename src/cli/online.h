@@ -83,7 +83,7 @@ public:
 
 private:
     // The last job of `action` started after job `after`, null when none.
-    std::shared_ptr<TReaderJob> JobAfter(int action, quint32 after) const;
+    std::shared_ptr<TReaderJob> JobAfter(TReaderStates::TAction action, quint32 after) const;
     // Something a wait may be waiting for happened.
     void Poke();
 

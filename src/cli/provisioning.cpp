@@ -21,14 +21,15 @@ void FollowStages(TReaderController &c, const TStageReport &stageReport)
 {
     auto wrote = std::make_shared<bool>(false);
     stageReport(TReaderStage::Connecting);
-    QObject::connect(&c, &TReaderController::FlowStarted, &c, [stageReport, wrote](quint32, int action) {
-        if (action == TReaderStates::ActRead) {
-            stageReport(*wrote ? TReaderStage::Checking : TReaderStage::Reading);
-        } else if (TReaderStates::IsWriteAction(action)) {
-            *wrote = true;
-            stageReport(TReaderStage::Writing);
-        }
-    });
+    QObject::connect(&c, &TReaderController::FlowStarted, &c,
+                     [stageReport, wrote](quint32, TReaderStates::TAction action) {
+                         if (action == TReaderStates::TAction::Read) {
+                             stageReport(*wrote ? TReaderStage::Checking : TReaderStage::Reading);
+                         } else if (TReaderStates::IsWriteAction(action)) {
+                             *wrote = true;
+                             stageReport(TReaderStage::Writing);
+                         }
+                     });
     QObject::connect(&c, &TReaderController::ReconnectStarted, &c, [stageReport, wrote] {
         if (*wrote)
             stageReport(TReaderStage::Restarting);

@@ -185,8 +185,8 @@ int WriteFiles(TContext &ctx, TOnlineSession &session, const TWriteFiles &plan)
     }
     // Scenarios alone leave the option block as the reader has it.
     if (!withOptions) {
-        c.SetMode(TReaderController::ModeExchange);
-        c.SaveScens();
+        c.SetMode(TReaderController::TMode::Exchange);
+        c.WriteScens();
     } else {
         c.WriteSettingsAndScens();
     }

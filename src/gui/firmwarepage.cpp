@@ -59,7 +59,7 @@ TFirmwarePage::TFirmwarePage(TReaderController &controller, QWidget *parent) : Q
 void TFirmwarePage::ResetClick()
 {
     const bool connected = Ctl.Connected();
-    Ctl.ResetClick();
+    Ctl.ConfirmFirmwareUpdate();
     // The text is looked up when shown, so a language file loaded after start counts.
     NotConnectedNote->setText(Str(TStr::FirmwareNeedsConnection));
     NotConnectedNote->setVisible(!connected);

@@ -537,14 +537,14 @@ void TIndicationPage::SaveScen()
 
 void TIndicationPage::btnLoadScensClick()
 {
-    Ctl.SetMode(TReaderController::ModeExchange);
+    Ctl.SetMode(TReaderController::TMode::Exchange);
     // Clearing the marks shows the selected scenario afresh.
-    const bool queued = Ctl.LoadScens();
+    const bool queued = Ctl.ReadScens();
     ScenTree->setFocus();
     if (!queued) {
         // Nothing will answer a read that was not queued whole.
         Prompter.Error(Str(TStr::AnsReadError));
-        Ctl.SetMode(Ctl.Connected() ? TReaderController::ModeIdle : TReaderController::ModeDisconnected);
+        Ctl.SetMode(Ctl.Connected() ? TReaderController::TMode::Idle : TReaderController::TMode::Disconnected);
     }
 }
 
@@ -557,13 +557,13 @@ void TIndicationPage::btnSaveScensClick()
         return;
     }
     btnSaveScens->setEnabled(false);
-    Ctl.SetMode(TReaderController::ModeExchange);
-    const bool queued = Ctl.SaveScens();
+    Ctl.SetMode(TReaderController::TMode::Exchange);
+    const bool queued = Ctl.WriteScens();
     btnSaveScens->setEnabled(true);
     ScenTree->setFocus();
     if (!queued) {
         Prompter.Error(Str(TStr::AnsWriteError));
-        Ctl.SetMode(Ctl.Connected() ? TReaderController::ModeIdle : TReaderController::ModeDisconnected);
+        Ctl.SetMode(Ctl.Connected() ? TReaderController::TMode::Idle : TReaderController::TMode::Disconnected);
     }
 }
 
@@ -609,11 +609,11 @@ void TIndicationPage::BrushSetInScensClick()
     ShowSelectedScen();
 }
 
-void TIndicationPage::SetMode(int mode)
+void TIndicationPage::SetMode(TReaderStates::TMode mode)
 {
-    if (mode == TReaderController::ModeDisconnected || mode == TReaderController::ModeConnected) {
-        btnLoadScens->setEnabled(mode == TReaderController::ModeConnected);
-        btnSaveScens->setEnabled(mode == TReaderController::ModeConnected);
+    if (mode == TReaderController::TMode::Disconnected || mode == TReaderController::TMode::Connected) {
+        btnLoadScens->setEnabled(mode == TReaderController::TMode::Connected);
+        btnSaveScens->setEnabled(mode == TReaderController::TMode::Connected);
     }
 }
 

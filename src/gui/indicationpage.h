@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/readerstates.h"
 #include "indication/scenfile.h"
 #include "indication/scenstore.h"
 
@@ -127,7 +128,7 @@ private:
     // it into its steps unless `show` only (the colours came from those steps).
     void ColorsFromStore(bool showOnly);
     void ShowMarks();
-    void SetMode(int mode);
+    void SetMode(tl::TReaderStates::TMode mode);
     void ReportError(const QString &text);
 
     TReaderController &Ctl;

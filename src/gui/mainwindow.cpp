@@ -145,7 +145,7 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
     Pages->setTabVisible(PageVoice, false);
     Pages->setCurrentIndex(PageCommon);
     PagesChange(PageCommon);
-    Ctl->SetMode(TReaderController::ModeDisconnected);
+    Ctl->SetMode(TReaderController::TMode::Disconnected);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -166,12 +166,12 @@ void TMainWindow::ShowStringTexts()
 {
     setWindowTitle(Str(TStr::AppCaption) + Str(TStr::ExtendedModeSuffix));
     pColor->ShowStringTexts();
-    const int mode = Ctl->StatusMode();
+    const TReaderStates::TMode mode = Ctl->StatusMode();
     SetMode(mode);
-    if (mode == TReaderController::ModeDisconnected) {
+    if (mode == TReaderController::TMode::Disconnected) {
         // The empty list's entry is a string table text.
         turnCOM->setText(Str(TStr::Connect));
-        Ctl->btnUpdateClick();
+        Ctl->RefreshPorts();
     }
     // What the language file sets for a control is its text: the string table's texts
     // above do not replace it.
@@ -380,10 +380,10 @@ void TMainWindow::BindController()
     connect(c, &TReaderController::FormToOptions, this, &TMainWindow::UpdateFormToOptions, Qt::DirectConnection);
     connect(c, &TReaderController::ModelSetupApplied, pCommon, &TSettingsPage::ApplyModelSetup, Qt::DirectConnection);
 
-    connect(btnUpdate, &QPushButton::clicked, c, &TReaderController::btnUpdateClick);
+    connect(btnUpdate, &QPushButton::clicked, this, &TMainWindow::btnUpdateClick);
     connect(ShowAllPorts, &QCheckBox::toggled, this, [c](bool on) {
         c->ShowAllPorts = on;
-        c->btnUpdateClick();
+        c->RefreshPorts();
     });
     connect(ComPorts, &QComboBox::activated, this, [this](int index) {
         ComPorts->setToolTip(ComPorts->itemText(index));
@@ -391,8 +391,8 @@ void TMainWindow::BindController()
     });
     connect(ComPorts->lineEdit(), &QLineEdit::editingFinished, this, &TMainWindow::TakeTypedPort);
     connect(turnCOM, &QPushButton::clicked, this, &TMainWindow::turnCOMClick);
-    connect(btnLoad, &QPushButton::clicked, c, &TReaderController::btnLoadClick);
-    connect(btnSave, &QPushButton::clicked, c, &TReaderController::btnSaveClick);
+    connect(btnLoad, &QPushButton::clicked, this, &TMainWindow::btnLoadClick);
+    connect(btnSave, &QPushButton::clicked, this, &TMainWindow::btnSaveClick);
     connect(btnReset, &QPushButton::clicked, this, &TMainWindow::btnResetClick);
     connect(btnToFile, &QPushButton::clicked, this, &TMainWindow::btnToFileClick);
     connect(btnFromFile, &QPushButton::clicked, this, &TMainWindow::btnFromFileClick);
@@ -408,7 +408,7 @@ void TMainWindow::BindController()
     connect(cmd, &QLineEdit::textChanged, this, [c](const QString &text) { c->Cmd = text; });
     connect(DataVal, &QLineEdit::textChanged, this, [c](const QString &text) { c->DataVal = text; });
     connect(DataLen, &QSpinBox::valueChanged, this, [c](int value) { c->DataLen = value; });
-    connect(SendCMD1, &QPushButton::clicked, c, &TReaderController::SendCMD1Click);
+    connect(SendCMD1, &QPushButton::clicked, this, &TMainWindow::SendCMD1Click);
     // Enter in any of the three fields sends, as the button does (and only when it may).
     for (QLineEdit *edit : {addr, cmd, DataVal})
         connect(edit, &QLineEdit::returnPressed, SendCMD1, &QPushButton::click);
@@ -428,24 +428,24 @@ void TMainWindow::SetClientWidth(int width)
         move(qMax(available.left(), x() - over), y());
 }
 
-void TMainWindow::SetMode(int mode)
+void TMainWindow::SetMode(TReaderStates::TMode mode)
 {
     QString text;
     QColor colour;
     switch (mode) {
-    case TReaderController::ModeDisconnected:
+    case TReaderController::TMode::Disconnected:
         text = Str(TStr::NotConnected);
         colour = Qt::black;
         break;
-    case TReaderController::ModeConnected:
+    case TReaderController::TMode::Connected:
         text = Str(TStr::ModeConnectedText);
         colour = Qt::blue;
         break;
-    case TReaderController::ModeExchange:
+    case TReaderController::TMode::Exchange:
         text = Str(TStr::ModeExchangeText);
         colour = Qt::red;
         break;
-    case TReaderController::ModeIdle:
+    case TReaderController::TMode::Idle:
         text = Str(TStr::ModeConnectedText);
         colour = Qt::darkGreen;
         break;
@@ -454,8 +454,8 @@ void TMainWindow::SetMode(int mode)
     }
     // Connecting and disconnecting decide what may be sent; the other two modes only
     // lock and unlock the window as a whole.
-    if (mode == TReaderController::ModeDisconnected || mode == TReaderController::ModeConnected) {
-        const bool linked = mode == TReaderController::ModeConnected;
+    if (mode == TReaderController::TMode::Disconnected || mode == TReaderController::TMode::Connected) {
+        const bool linked = mode == TReaderController::TMode::Connected;
         SendCMD1->setEnabled(linked);
         btnLoad->setEnabled(linked);
         btnSave->setEnabled(linked);
@@ -464,7 +464,7 @@ void TMainWindow::SetMode(int mode)
         btnUpdate->setEnabled(!linked);
     }
     ModeText = text;
-    if (mode != TReaderController::ModeDisconnected)
+    if (mode != TReaderController::TMode::Disconnected)
         LostNote.clear();
     ShowStatus();
     QPalette palette = l_Mode->palette();
@@ -565,7 +565,7 @@ void TMainWindow::turnCOMClick()
         TakeTypedPort();
     Ctl->TurnCOM();
     // Nothing was asked of the worker when no port is chosen.
-    if (Ctl->StatusMode() == TReaderController::ModeExchange) {
+    if (Ctl->StatusMode() == TReaderController::TMode::Exchange) {
         Pages->setCurrentIndex(PageCommon);
         turnCOM->setEnabled(false);
     }
@@ -584,6 +584,26 @@ void TMainWindow::UpdateOptionsToForm()
 void TMainWindow::UpdateFormToOptions()
 {
     ControlsToOptions(*this, Ctl->Options());
+}
+
+void TMainWindow::btnUpdateClick()
+{
+    Ctl->RefreshPorts();
+}
+
+void TMainWindow::btnLoadClick()
+{
+    Ctl->ReadReader();
+}
+
+void TMainWindow::btnSaveClick()
+{
+    Ctl->WriteSettings();
+}
+
+void TMainWindow::SendCMD1Click()
+{
+    Ctl->SendPanelRequest();
 }
 
 void TMainWindow::btnResetClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/readerstates.h"
 #include "startflags.h"
 
 #include <QMainWindow>
@@ -72,7 +73,7 @@ private:
     void BindController();
     void SetClientWidth(int width);
 
-    void SetMode(int mode);
+    void SetMode(tl::TReaderStates::TMode mode);
     // The mode's text, and the sound upload's progress while one runs.
     void ShowStatus();
     void ShowDescription();
@@ -81,6 +82,10 @@ private:
     // A port name or path typed into the port list's field is the port chosen.
     void TakeTypedPort();
     void turnCOMClick();
+    void btnUpdateClick();
+    void btnLoadClick();
+    void btnSaveClick();
+    void SendCMD1Click();
     void PagesChange(int index);
     void btnResetClick();
     void btnToFileClick();

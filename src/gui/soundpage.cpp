@@ -60,10 +60,11 @@ TSoundPage::TSoundPage(TReaderController &controller, TGuiPrompter &prompter, QW
     connect(B_selectLogfile, &QToolButton::clicked, this, &TSoundPage::B_selectLogfileClick);
     connect(&Ctl, &TReaderController::BlockProgressed, this, &TSoundPage::ShowProgress);
     // The upload is a job: its one outcome ends the bar.
-    connect(&Ctl, &TReaderController::ActionEnded, this, [this](quint32 id, int, bool ok, const QString &message) {
-        if (UploadJob && id == UploadJob->Id())
-            UploadFinished(ok, message);
-    });
+    connect(&Ctl, &TReaderController::ActionEnded, this,
+            [this](quint32 id, TReaderStates::TAction, bool ok, const QString &message) {
+                if (UploadJob && id == UploadJob->Id())
+                    UploadFinished(ok, message);
+            });
 
     // The wave follows the fields: redrawn once typing pauses, not at every key.
     WaveTimer = new QTimer(this);

@@ -48,10 +48,11 @@ private Q_SLOTS:
             return ports;
         };
         int readsOk = 0, readsFailed = 0;
-        connect(&c, &TReaderController::ActionEnded, this, [&](quint32, int action, bool ok, const QString &) {
-            if (action == TReaderController::ActRead)
-                ++(ok ? readsOk : readsFailed);
-        });
+        connect(&c, &TReaderController::ActionEnded, this,
+                [&](quint32, TReaderController::TAction action, bool ok, const QString &) {
+                    if (action == TReaderController::TAction::Read)
+                        ++(ok ? readsOk : readsFailed);
+                });
         bool gaveUp = false;
         connect(&c, &TReaderController::ReconnectEnded, this, [&](bool connected) { gaveUp = !connected; });
 

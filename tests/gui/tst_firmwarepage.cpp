@@ -57,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(Prompter->Questions, QStringList{});
         QCOMPARE(LogInfo().size(), before);
         QVERIFY(!Note()->isHidden());
-        QCOMPARE(Window->Controller().StatusMode(), int(TReaderController::ModeDisconnected));
+        QCOMPARE(Window->Controller().StatusMode(), TReaderController::TMode::Disconnected);
         Find<QTabWidget>(*Window, u"Pages"_s)->setCurrentWidget(&Page());
         Shot(*Window, u"firmware"_s);
     }

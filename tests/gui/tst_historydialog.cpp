@@ -89,7 +89,7 @@ private Q_SLOTS:
         WaitForReadBack();
         Ctl().Scens().SetColorScen(3, 0xFF0000, 1);
         Ctl().MarkLight(3);
-        Ctl().SaveScens();
+        Ctl().WriteScens();
         WaitForReadBack();
         QVERIFY(Ctl().ReadImage() != before);
         // Read back, the page holds what the reader holds: no mark is left.

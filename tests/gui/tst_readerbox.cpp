@@ -305,7 +305,7 @@ private Q_SLOTS:
         Prompter->Answer = false;
         Prompter->WhileQuestion = [&](const QString &) {
             QTest::qWait(100);
-            TL_WAIT_VERIFY(!Ctl().FlowOutstanding() && Ctl().StatusMode() == TReaderController::ModeIdle, 15000);
+            TL_WAIT_VERIFY(!Ctl().FlowOutstanding() && Ctl().StatusMode() == TReaderController::TMode::Idle, 15000);
         };
         Prompter->Order.clear();
         Button(u"btnSave"_s)->click();

@@ -56,7 +56,9 @@ public:
         QStringList wrong;
         for (const QList<QVariant> &s : Started)
             if (const int n = ends.take(s.at(0).toUInt()); n != 1)
-                wrong << u"job %1 (action %2) ended %3 times"_s.arg(s.at(0).toUInt()).arg(s.at(1).toInt()).arg(n);
+                wrong << u"job %1 (action %2) ended %3 times"_s.arg(s.at(0).toUInt())
+                             .arg(int(s.at(1).value<TReaderStates::TAction>()))
+                             .arg(n);
         for (auto it = ends.cbegin(); it != ends.cend(); ++it)
             wrong << u"job %1 ended without starting"_s.arg(it.key());
         return wrong.join(u"; "_s);

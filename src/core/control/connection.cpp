@@ -39,21 +39,21 @@ void TConnection::Shutdown()
     CommandQueue.Clear();
 }
 
-void TConnection::SetMode(int mode)
+void TConnection::SetMode(TMode mode)
 {
     Mode = mode;
     switch (mode) {
-    case ModeDisconnected:
+    case TMode::Disconnected:
         BtnLoadEnabled = false;
         IsWindowEnabled = true;
         break;
-    case ModeConnected:
+    case TMode::Connected:
         BtnLoadEnabled = true;
         break;
-    case ModeExchange:
+    case TMode::Exchange:
         IsWindowEnabled = false;
         break;
-    case ModeIdle:
+    case TMode::Idle:
         IsWindowEnabled = true;
         break;
     }
@@ -79,7 +79,7 @@ void TConnection::TurnCOM()
             return;
         Thread->RequestOpen(Ports.Selected());
     }
-    SetMode(ModeExchange);
+    SetMode(TMode::Exchange);
 }
 
 void TConnection::Send(const QList<TCmdBuffer> &frames)
@@ -97,7 +97,7 @@ void TConnection::SetConnected()
     // reader sits in its disk. Only its identity tells (IdentityAnswered).
     if (!IsReconnecting)
         Ports.RememberOpenedPort();
-    SetMode(ModeConnected);
+    SetMode(TMode::Connected);
     Q_EMIT ConnectedChanged(true);
 }
 
@@ -118,7 +118,7 @@ void TConnection::SetDisconnected()
         } else if (lost) {
             Q_EMIT ReaderLost(PortNameOf(Thread->PortName()));
         }
-        SetMode(ModeDisconnected);
+        SetMode(TMode::Disconnected);
         Q_EMIT Ended();
     }
     Q_EMIT ConnectedChanged(false);
@@ -219,16 +219,16 @@ void TConnection::ReconnectTimerTimer()
         Q_EMIT ReconnectEnded(IsConnected);
         // The reader came back early and its exchange already ended while the
         // reconnect was still counting: nothing else will enable the window.
-        if (IsConnected && Mode == ModeExchange && (!Outstanding || Outstanding() == 0))
-            SetMode(ModeIdle);
+        if (IsConnected && Mode == TMode::Exchange && (!Outstanding || Outstanding() == 0))
+            SetMode(TMode::Idle);
     }
 }
 
 void TConnection::ExchangeEnded()
 {
-    if (Mode == ModeExchange && Thread->Request.load() == TReadPortThread::RequestNone &&
+    if (Mode == TMode::Exchange && Thread->Request.load() == TReadPortThread::RequestNone &&
         (!IsReconnecting || IsConnected))
-        SetMode(IsConnected ? ModeIdle : ModeDisconnected);
+        SetMode(IsConnected ? TMode::Idle : TMode::Disconnected);
 }
 
 void TConnection::SetRequestContext(const TCmdBuffer &frame)

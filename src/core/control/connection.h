@@ -48,7 +48,7 @@ public:
     TReadPortThread &Worker() { return *Thread; }
 
     bool Connected() const { return IsConnected; }
-    int StatusMode() const { return Mode; }
+    TMode StatusMode() const { return Mode; }
     bool Reconnecting() const { return IsReconnecting; }
     bool ReconnectFoundPortBusy() const { return ReconnectBusy; }
     // Why the last open failed: PortBusy, NoAccess, or NoPort for any other reason.
@@ -56,7 +56,7 @@ public:
     bool WindowEnabled() const { return IsWindowEnabled; }
     bool LoadEnabled() const { return BtnLoadEnabled; }
     void SetLoadEnabled(bool on) { BtnLoadEnabled = on; }
-    void SetMode(int mode);
+    void SetMode(TMode mode);
     // A port is held or being opened or closed.
     bool Busy() const;
     // A port is being opened, or a block write waits for the link.
@@ -102,7 +102,7 @@ public:
     bool DecodeAnswer(quint8 *answer, int count, QString &resultText) override;
 
 Q_SIGNALS:
-    void ModeChanged(int mode);
+    void ModeChanged(tl::TReaderStates::TMode mode);
     void ConnectedChanged(bool connected);
     void ErrorDotChanged(bool visible);
     void ReconnectStarted();
@@ -137,7 +137,7 @@ private:
     bool IsWindowEnabled = true;
     bool BtnLoadEnabled = false;
     bool FirmwareReconnect = false; // the reconnect follows a confirmed firmware reset
-    int Mode = ModeDisconnected;
+    TMode Mode = TMode::Disconnected;
     int ReconnectCount = 0;
     QTimer ReconnectTimer;
     QTimer InfoTimer;

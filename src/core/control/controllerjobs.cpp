@@ -22,7 +22,7 @@ void TReaderController::FollowRestart()
 
 void TReaderController::CloseAreas(const QList<quint8> &areas)
 {
-    JobList->Begin(ActCleanup);
+    JobList->Begin(TAction::Cleanup);
     for (const quint8 area : areas)
         SendFileCmd(area, SubClose, FlowNone);
     JobList->Commit();
@@ -35,7 +35,7 @@ void TReaderController::FlowEndShown(int flowEnd, bool ok, const QString &messag
 
 std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, const QByteArray &bytes)
 {
-    const std::shared_ptr<TReaderJob> job = TReaderJob::Make(JobList->TakeId(), ActUpload, *this);
+    const std::shared_ptr<TReaderJob> job = TReaderJob::Make(JobList->TakeId(), TAction::Upload, *this);
     // The caller holds the job; the connections below go with it. It starts and ends for
     // the window like every other flow.
     WatchJob(job);
@@ -128,7 +128,7 @@ void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
     case TAnswerKind::Applied:
     case TAnswerKind::FirmwareReset:
         job.RestartSeen = true;
-        Conn->StartReconnect(job.Action() == ActFirmware);
+        Conn->StartReconnect(job.Action() == TAction::Firmware);
         break;
     case TAnswerKind::Error:
         job.NoteError(answer);
@@ -168,7 +168,7 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
     // reactions; its errors just have no job to spoil.
     std::shared_ptr<TReaderJob> job = JobList->Find(event.FlowId);
     if (!job)
-        job = TReaderJob::Make(0, ActRaw, *this);
+        job = TReaderJob::Make(0, TAction::Raw, *this);
     try {
         // What the answer carries goes into the model here, on the model's own thread.
         StoreAnswer(event.Answer, ModelPart.Options, ModelPart.Scens, ModelPart.DevInfo);

@@ -6,7 +6,7 @@ TJobQueue::TJobQueue(TJobHost &host, QObject *parent) : QObject(parent), Host(ho
 {
 }
 
-bool TJobQueue::Begin(int action)
+bool TJobQueue::Begin(TReaderStates::TAction action)
 {
     if (Depth++ > 0)
         return false;
@@ -70,7 +70,7 @@ int TJobQueue::Outstanding() const
 bool TJobQueue::IdentityPending() const
 {
     for (const auto &[id, job] : Jobs)
-        if (job->Action() == TReaderStates::ActConnect && job->Outstanding > 0)
+        if (job->Action() == TReaderStates::TAction::Connect && job->Outstanding > 0)
             return true;
     return false;
 }

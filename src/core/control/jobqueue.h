@@ -27,11 +27,11 @@ public:
     std::function<bool(TReaderJob &)> BeforeSend;
     // Whether a job of `action` may start now; one that may not is refused as not
     // connected before anything is queued. Unset: every job may.
-    std::function<bool(int action)> Admit;
+    std::function<bool(tl::TReaderStates::TAction action)> Admit;
 
     // Every Begin is paired with one Commit; true for the outermost, which creates the
     // job of `action` (an inner one joins it).
-    bool Begin(int action);
+    bool Begin(tl::TReaderStates::TAction action);
     // The job being composed (null outside Begin/Commit).
     TReaderJob *Composing() const { return Building.get(); }
     void Add(TJobFrame item);
@@ -53,7 +53,7 @@ public:
     void FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq);
 
 Q_SIGNALS:
-    void JobStarted(quint32 id, int action);
+    void JobStarted(quint32 id, tl::TReaderStates::TAction action);
     // Nothing is queued or being exchanged any more; gaveUp when frames were dropped
     // since the last time.
     void Idled(bool gaveUp);

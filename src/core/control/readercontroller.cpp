@@ -37,7 +37,7 @@ TReaderController::TReaderController(TPrompter &prompter, TReadPortThread::TPort
     Wire();
     ModelPart.Scens.Clear();
     ResetToDefaults();
-    SetMode(ModeDisconnected);
+    SetMode(TMode::Disconnected);
 }
 
 TReaderController::~TReaderController()
@@ -57,7 +57,7 @@ void TReaderController::Wire()
     jobs->BeforeSend = [this](TReaderJob &job) { return JournalWrite(job); };
     // Frames of a flow started while no reader is identified would wait in the queue and
     // go to whichever reader opens next, before its identity: such a flow is refused.
-    jobs->Admit = [this](int action) { return action == ActConnect || ReaderIdentified(); };
+    jobs->Admit = [this](TAction action) { return action == TAction::Connect || ReaderIdentified(); };
 
     connect(c, &TConnection::ModeChanged, this, &TReaderController::ModeChanged);
     connect(c, &TConnection::ConnectedChanged, this, &TReaderController::ConnectedChanged);
@@ -130,7 +130,7 @@ bool TReaderController::FlowOutstanding() const
 void TReaderController::WatchJob(const std::shared_ptr<TReaderJob> &job)
 {
     const quint32 id = job->Id();
-    const int action = job->Action();
+    const TAction action = job->Action();
     connect(job.get(), &TReaderJob::blockTaken, this, [this, id](const QString &block) {
         LastTaken << block;
         Q_EMIT BlockTaken(id, block);
@@ -200,9 +200,9 @@ bool TReaderController::SendRequest(const TRequest &request, quint8 kind, int in
 
 bool TReaderController::QueueComposed(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request)
 {
-    SetMode(ModeExchange);
+    SetMode(TMode::Exchange);
     // A lone request is a job of its own; inside a flow procedure it joins that job.
-    JobList->Begin(ActRaw);
+    JobList->Begin(TAction::Raw);
     const bool ok = ComposeIntoJob(kind, index, flow, request);
     JobList->Commit();
     return ok;
@@ -242,8 +242,8 @@ bool TReaderController::SendApplyCmd()
 
 void TReaderController::StartIdentity()
 {
-    SetMode(ModeExchange);
-    JobList->Begin(ActConnect);
+    SetMode(TMode::Exchange);
+    JobList->Begin(TAction::Connect);
     SendRequest(IdentityRequest(), KindNone, -1, FlowPlain);
     JobList->Commit();
 }
@@ -276,33 +276,33 @@ bool TReaderController::SendModelWrite(int address, int length, const QString &h
     // the block (which the model should never give) is refused rather than written short.
     if (hex.size() == 2 * length && IsHexText(hex))
         return SendWriteCmd(address, HexToBytes(hex));
-    SetMode(ModeExchange);
-    JobList->Begin(ActRaw);
+    SetMode(TMode::Exchange);
+    JobList->Begin(TAction::Raw);
     AddLogInfo(Str(TStr::BadCommand) + hex);
     JobList->Composing()->Refuse(TOutcomeCode::BadInput, Str(TStr::BadCommand) + hex, false);
     JobList->Commit();
     return false;
 }
 
-void TReaderController::SendCMD1Click()
+void TReaderController::SendPanelRequest()
 {
     SendCommand(KindNone, -1, FlowPlain);
 }
 
 // ---------------------------------------------------------------- flows
 
-void TReaderController::btnLoadClick()
+void TReaderController::ReadReader()
 {
-    SetMode(ModeExchange);
+    SetMode(TMode::Exchange);
     ReadSettings();
 }
 
 void TReaderController::ReadSettings()
 {
     Conn->SetLoadEnabled(false);
-    JobList->Begin(ActRead);
+    JobList->Begin(TAction::Read);
     SendReadCmd(OptionBlockAddress, ModelPart.Options.OptionBlockSize(), KindOptions, -1, FlowNone);
-    LoadScens();
+    ReadScens();
     JobList->Commit();
     Conn->SetLoadEnabled(true);
 }
@@ -316,18 +316,18 @@ void TReaderController::ComposeOptionsWrite()
     SendFileCmd(AreaOptions, SubClose, FlowPlain);
 }
 
-void TReaderController::btnSaveClick()
+void TReaderController::WriteSettings()
 {
-    SetMode(ModeExchange);
-    JobList->Begin(ActSettingsWrite);
+    SetMode(TMode::Exchange);
+    JobList->Begin(TAction::SettingsWrite);
     ComposeOptionsWrite();
     SendApplyCmd();
     JobList->Commit();
 }
 
-bool TReaderController::LoadScens()
+bool TReaderController::ReadScens()
 {
-    JobList->Begin(ActRead);
+    JobList->Begin(TAction::Read);
     bool ok = true;
     for (int n = 1; n <= ScenCount && ok; ++n)
         ok = SendReadCmd(SoundScenAddress(n), SoundScenBytes, KindSound, n, n == 1 ? FlowNone : FlowPlain);
@@ -352,9 +352,9 @@ bool TReaderController::RefuseUnfitScens()
     return false;
 }
 
-bool TReaderController::SaveScens()
+bool TReaderController::WriteScens()
 {
-    JobList->Begin(ActScenWrite);
+    JobList->Begin(TAction::ScenWrite);
     if (RefuseUnfitScens()) {
         JobList->Commit();
         return false;
@@ -378,18 +378,18 @@ bool TReaderController::SaveScens()
 
 void TReaderController::WriteSettingsAndScens()
 {
-    SetMode(ModeExchange);
-    JobList->Begin(ActWriteAll);
+    SetMode(TMode::Exchange);
+    JobList->Begin(TAction::WriteAll);
     if (!RefuseUnfitScens()) {
         ComposeOptionsWrite();
-        SaveScens();
+        WriteScens();
     }
     JobList->Commit();
 }
 
 void TReaderController::StartFirmwareUpdate()
 {
-    JobList->Begin(ActFirmware);
+    JobList->Begin(TAction::Firmware);
     if (!SnapshotBeforeWrite(*JobList->Composing(), QStringList{QString(FirmwareResetBlockName)})) {
         JobList->Composing()->Refused = true;
         JobList->Commit();
@@ -404,7 +404,7 @@ void TReaderController::StartFirmwareUpdate()
     JobList->Commit();
 }
 
-void TReaderController::ResetClick()
+void TReaderController::ConfirmFirmwareUpdate()
 {
     // Without a reader there is nothing to ask about: the page says one is needed.
     if (Conn->Connected() && Prompter.Confirm(Str(TStr::FirmwareConfirm)))

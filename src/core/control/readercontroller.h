@@ -56,13 +56,13 @@ public:
 
     // Connection state.
     bool Connected() const { return Conn->Connected(); }
-    int StatusMode() const { return Conn->StatusMode(); }
+    TMode StatusMode() const { return Conn->StatusMode(); }
     bool Reconnecting() const { return Conn->Reconnecting(); }
     // The last reconnect found the port held by another program (and kept trying).
     bool ReconnectFoundPortBusy() const { return Conn->ReconnectFoundPortBusy(); }
     bool WindowEnabled() const { return Conn->WindowEnabled(); }
     bool LoadEnabled() const { return Conn->LoadEnabled(); }
-    void SetMode(int mode) { Conn->SetMode(mode); }
+    void SetMode(TMode mode) { Conn->SetMode(mode); }
     // The job the last request or flow procedure started (0 when none), and a job by id
     // while it runs (null once it ended: hold the pointer to keep it).
     quint32 LastFlowId() const { return JobList->LastId(); }
@@ -78,7 +78,7 @@ public:
     bool &DemoMode;     // emulated readers (emu:<model>) are listed too
     const QStringList &PortItems() const { return Chooser.Items(); }
     // Lists the ports afresh, keeping the selected one when it is still there.
-    void btnUpdateClick() { Chooser.Refresh(); }
+    void RefreshPorts() { Chooser.Refresh(); }
     void RefreshPortList(QStringList entries) { Chooser.RefreshPortList(std::move(entries)); }
     QString SelectedPort() const { return Chooser.Selected(); }
     // ComPortsChange: a change of port while connected disconnects. An entry that is not
@@ -88,7 +88,7 @@ public:
     // Ports came or went: the list is refreshed now when no connection holds a port,
     // else when the connection ends (the connected port's entry must stay as it is).
     void PortsChanged();
-    // turnCOMClick: connects to the selected port, or disconnects.
+    // Connects to the selected port, or disconnects.
     void TurnCOM() { Conn->TurnCOM(); }
     // Lists the serial ports with what identifies each adapter (tests put their own here).
     // A reader that comes back from a restart under another port name while its old one
@@ -125,19 +125,19 @@ public:
     bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
     // One frame per DataLen bytes at most.
     bool SendWriteCmd(int address, const QByteArray &bytes);
-    void SendCMD1Click();
+    void SendPanelRequest();
 
     // Flows.
-    void btnLoadClick();
+    void ReadReader();
     void ReadSettings();
-    void btnSaveClick();
-    bool LoadScens();
-    bool SaveScens();
+    void WriteSettings();
+    bool ReadScens();
+    bool WriteScens();
     // The options and the marked scenarios in one write, with a single restart.
     void WriteSettingsAndScens();
     void StartFirmwareUpdate();
-    // ResetClick: asks first; sends only while connected.
-    void ResetClick();
+    // Asks first; sends only while connected.
+    void ConfirmFirmwareUpdate();
     // The same as a job: it waits for the request queue to drain, then hands the bytes to
     // the link, and ends with the block write (UploadDone), or at once, refused, when the
     // link cannot take it (not connected, a block write or an exchange under way).
@@ -204,7 +204,7 @@ public:
     void FramesDropped(const QList<TCmdBuffer> &frames);
 
 Q_SIGNALS:
-    void ModeChanged(int mode);
+    void ModeChanged(tl::TReaderStates::TMode mode);
     void ConnectedChanged(bool connected);
     void DescriptionChanged();
     void LogInfoAdded(const QString &line);
@@ -235,8 +235,9 @@ Q_SIGNALS:
     // A flow was queued (id, TAction), and a flow reached its one outcome: ok, or the
     // error that was shown, with the code that says how it ended (what front ends decide
     // by). Every flow that starts ends exactly once.
-    void FlowStarted(quint32 id, int action);
-    void ActionEnded(quint32 id, int action, bool ok, const QString &message, tl::TOutcomeCode code);
+    void FlowStarted(quint32 id, tl::TReaderStates::TAction action);
+    void ActionEnded(quint32 id, tl::TReaderStates::TAction action, bool ok, const QString &message,
+                     tl::TOutcomeCode code);
     // Nothing is queued or being exchanged any more; gaveUp when frames were dropped
     // since the last time.
     void LinkIdled(bool gaveUp);

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tl {
 
-TReaderJob::TReaderJob(quint32 id, int action, TJobHost &host) : Host(host), JobId(id), Kind(action)
+TReaderJob::TReaderJob(quint32 id, TAction action, TJobHost &host) : Host(host), JobId(id), Kind(action)
 {
 }
 
@@ -182,7 +182,7 @@ void TReaderJob::Finish()
         Result.Message = EndText;
     if (!Result.Ok() && Result.Message.isEmpty())
         Result.Message = OutcomeText(Result.Code, QString::number(Result.AnswerCode, 16).toUpper());
-    if ((IsWriteAction(Kind) || Kind == ActUpload) && Result.Ok() && !JournalId.isEmpty())
+    if ((IsWriteAction(Kind) || Kind == TAction::Upload) && Result.Ok() && !JournalId.isEmpty())
         Host.JobJournal().Finish(JournalId);
     Q_EMIT finished(Result);
 }
@@ -257,7 +257,7 @@ protected:
         } else if (failed && !EndShown) {
             Host.JobModel().WrittenOptions.clear();
             Fail(outcome, FailureCode(), Str(TStr::AnsWriteError));
-            if (Action() != ActSettingsWrite)
+            if (Action() != TAction::SettingsWrite)
                 Host.FlowEndShown(FlowWriteEnd, false, outcome.Message);
         } else if (failed && outcome.Ok()) {
             outcome.Code = FailureCode();
@@ -342,22 +342,22 @@ protected:
 
 } // namespace
 
-std::shared_ptr<TReaderJob> TReaderJob::Make(quint32 id, int action, TJobHost &host)
+std::shared_ptr<TReaderJob> TReaderJob::Make(quint32 id, TAction action, TJobHost &host)
 {
     switch (action) {
-    case ActConnect:
+    case TAction::Connect:
         return std::make_shared<TConnectJob>(id, action, host);
-    case ActRead:
+    case TAction::Read:
         return std::make_shared<TReadJob>(id, action, host);
-    case ActSettingsWrite:
-    case ActScenWrite:
-    case ActWriteAll:
+    case TAction::SettingsWrite:
+    case TAction::ScenWrite:
+    case TAction::WriteAll:
         return std::make_shared<TWriteJob>(id, action, host);
-    case ActFirmware:
+    case TAction::Firmware:
         return std::make_shared<TFirmwareJob>(id, action, host);
-    case ActCleanup:
+    case TAction::Cleanup:
         return std::make_shared<TCleanupJob>(id, action, host);
-    case ActUpload:
+    case TAction::Upload:
         return std::make_shared<TUploadJob>(id, action, host);
     default:
         return std::make_shared<TRawJob>(id, action, host);

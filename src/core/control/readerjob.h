@@ -61,12 +61,12 @@ class TReaderJob : public QObject, public TReaderStates
 {
     Q_OBJECT
 public:
-    TReaderJob(quint32 id, int action, TJobHost &host);
+    TReaderJob(quint32 id, TAction action, TJobHost &host);
     // The job for a flow of `action`.
-    static std::shared_ptr<TReaderJob> Make(quint32 id, int action, TJobHost &host);
+    static std::shared_ptr<TReaderJob> Make(quint32 id, TAction action, TJobHost &host);
 
     quint32 Id() const { return JobId; }
-    int Action() const { return Kind; }
+    TAction Action() const { return Kind; }
     bool IsFinished() const { return Done; }
     const TJobOutcome &Outcome() const { return Result; }
 
@@ -135,7 +135,7 @@ protected:
 
 private:
     quint32 JobId;
-    int Kind;
+    TAction Kind;
     bool Done = false;
     TJobOutcome Result;
     quint64 ApplySeq = 0;

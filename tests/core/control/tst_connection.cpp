@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 using namespace tl::test;
+using M = TReaderStates::TMode;
 
 namespace {
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(f.OpenFailed.count(), 1);
         QCOMPARE(f.Ended.count(), 1);
         QVERIFY(!f.Conn.Connected());
-        QCOMPARE(f.Conn.StatusMode(), int(TReaderStates::ModeDisconnected));
+        QCOMPARE(f.Conn.StatusMode(), M::Disconnected);
         QVERIFY(f.Conn.WindowEnabled());
     }
 
@@ -117,17 +118,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("ended");
         QTest::addColumn<int>("lost");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<M>("mode");
         QTest::addColumn<QStringList>("infos");
 
-        using S = TReaderStates;
-        QTest::newRow("closed") << u"closed"_s << 1 << 0 << int(S::ModeDisconnected) << QStringList{};
-        QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << int(S::ModeDisconnected) << QStringList{};
+        QTest::newRow("closed") << u"closed"_s << 1 << 0 << M::Disconnected << QStringList{};
+        QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << M::Disconnected << QStringList{};
         // A restart the connection waits for is no end of it.
-        QTest::newRow("restarting") << u"restart"_s << 0 << 0 << int(S::ModeExchange) << QStringList{};
-        QTest::newRow("restarting, unplugged")
-            << u"restart unplugged"_s << 0 << 0 << int(S::ModeExchange) << QStringList{};
-        QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << int(S::ModeDisconnected)
+        QTest::newRow("restarting") << u"restart"_s << 0 << 0 << M::Exchange << QStringList{};
+        QTest::newRow("restarting, unplugged") << u"restart unplugged"_s << 0 << 0 << M::Exchange << QStringList{};
+        QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << M::Disconnected
                                        << QStringList{Str(TStr::FirmwareDiskMode)};
     }
 
@@ -136,13 +135,13 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(int, ended);
         QFETCH(int, lost);
-        QFETCH(int, mode);
+        QFETCH(M, mode);
         QFETCH(QStringList, infos);
 
         TFixture f;
         f.Conn.SetConnected();
         QVERIFY(f.Conn.Connected());
-        QCOMPARE(f.Conn.StatusMode(), int(TReaderStates::ModeConnected));
+        QCOMPARE(f.Conn.StatusMode(), M::Connected);
         QVERIFY(f.Conn.LoadEnabled());
         QCOMPARE(f.Connected.count(), 1);
         QCOMPARE(f.Connected.first().first().toBool(), true);
@@ -171,57 +170,55 @@ private Q_SLOTS:
 
     void modes_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<M>("mode");
         QTest::addColumn<bool>("windowEnabled");
         QTest::addColumn<bool>("loadEnabled");
 
-        using S = TReaderStates;
-        QTest::newRow("disconnected") << int(S::ModeDisconnected) << true << false;
-        QTest::newRow("connected") << int(S::ModeConnected) << true << true;
-        QTest::newRow("exchange") << int(S::ModeExchange) << false << true;
-        QTest::newRow("idle") << int(S::ModeIdle) << true << true;
+        QTest::newRow("disconnected") << M::Disconnected << true << false;
+        QTest::newRow("connected") << M::Connected << true << true;
+        QTest::newRow("exchange") << M::Exchange << false << true;
+        QTest::newRow("idle") << M::Idle << true << true;
     }
 
     void modes()
     {
-        QFETCH(int, mode);
+        QFETCH(M, mode);
         QFETCH(bool, windowEnabled);
         QFETCH(bool, loadEnabled);
 
         TFixture f;
-        f.Conn.SetMode(TReaderStates::ModeConnected);
+        f.Conn.SetMode(M::Connected);
         f.Conn.SetMode(mode);
         QCOMPARE(f.Conn.StatusMode(), mode);
         QCOMPARE(f.Conn.WindowEnabled(), windowEnabled);
         QCOMPARE(f.Conn.LoadEnabled(), loadEnabled);
-        QCOMPARE(f.Modes.last().first().toInt(), mode);
+        QCOMPARE(f.Modes.last().first().value<M>(), mode);
     }
 
     void exchangeEnded_data()
     {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("reconnecting");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<M>("mode");
 
-        using S = TReaderStates;
-        QTest::newRow("connected") << true << false << int(S::ModeIdle);
-        QTest::newRow("closed") << false << false << int(S::ModeDisconnected);
+        QTest::newRow("connected") << true << false << M::Idle;
+        QTest::newRow("closed") << false << false << M::Disconnected;
         // Still waiting for its reader: the window stays in the exchange.
-        QTest::newRow("reconnect waiting") << false << true << int(S::ModeExchange);
+        QTest::newRow("reconnect waiting") << false << true << M::Exchange;
     }
 
     void exchangeEnded()
     {
         QFETCH(bool, connected);
         QFETCH(bool, reconnecting);
-        QFETCH(int, mode);
+        QFETCH(M, mode);
 
         TFixture f;
         if (connected)
             f.Conn.SetConnected();
         if (reconnecting)
             f.Conn.StartReconnect(false);
-        f.Conn.SetMode(TReaderStates::ModeExchange);
+        f.Conn.SetMode(M::Exchange);
         f.Conn.ExchangeEnded();
         QCOMPARE(f.Conn.StatusMode(), mode);
     }

@@ -8,6 +8,7 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 using namespace tl::test;
+using A = TReaderStates::TAction;
 
 namespace {
 
@@ -52,7 +53,7 @@ struct TFixture
     }
 
     // Queues a job of `action` with `count` frames; the last carries `notice`.
-    quint32 Start(int action, int count, quint8 notice = FlowNone)
+    quint32 Start(A action, int count, quint8 notice = FlowNone)
     {
         Queue.Begin(action);
         for (int i = 0; i < count; ++i) {
@@ -90,46 +91,42 @@ class TstJobQueue : public QObject
 private Q_SLOTS:
     void jobEndsExactlyOnce_data()
     {
-        QTest::addColumn<int>("action");
+        QTest::addColumn<A>("action");
         QTest::addColumn<TEnd>("end");
         QTest::addColumn<TOutcomeCode>("code");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<int>("boxes");
 
-        using S = TReaderStates;
         using C = TOutcomeCode;
-        QTest::newRow("raw answered") << int(S::ActRaw) << TEnd::Answered << C::Ok << true << 0;
-        QTest::newRow("read answered") << int(S::ActRead) << TEnd::Answered << C::Ok << true << 0;
+        QTest::newRow("raw answered") << A::Raw << TEnd::Answered << C::Ok << true << 0;
+        QTest::newRow("read answered") << A::Read << TEnd::Answered << C::Ok << true << 0;
         // The raw panel shows the reader's answer itself; a read says it failed in a box.
-        QTest::newRow("raw refused by reader") << int(S::ActRaw) << TEnd::ErrorAnswer << C::Refused << true << 0;
-        QTest::newRow("read refused by reader") << int(S::ActRead) << TEnd::ErrorAnswer << C::Refused << true << 1;
-        QTest::newRow("read bad answer") << int(S::ActRead) << TEnd::BadAnswer << C::BadAnswer << true << 1;
-        QTest::newRow("raw dropped") << int(S::ActRaw) << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("read dropped") << int(S::ActRead) << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("write dropped") << int(S::ActSettingsWrite) << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("read stale at open") << int(S::ActRead) << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
-        QTest::newRow("raw not composed") << int(S::ActRaw) << TEnd::RefusedCompose << C::BadInput << false << 0;
-        QTest::newRow("write not composed")
-            << int(S::ActScenWrite) << TEnd::RefusedCompose << C::BadInput << false << 1;
-        QTest::newRow("read not connected") << int(S::ActRead) << TEnd::NotAdmitted << C::NotConnected << false << 1;
-        QTest::newRow("write not connected")
-            << int(S::ActWriteAll) << TEnd::NotAdmitted << C::NotConnected << false << 1;
-        QTest::newRow("firmware not connected")
-            << int(S::ActFirmware) << TEnd::NotAdmitted << C::NotConnected << false << 1;
+        QTest::newRow("raw refused by reader") << A::Raw << TEnd::ErrorAnswer << C::Refused << true << 0;
+        QTest::newRow("read refused by reader") << A::Read << TEnd::ErrorAnswer << C::Refused << true << 1;
+        QTest::newRow("read bad answer") << A::Read << TEnd::BadAnswer << C::BadAnswer << true << 1;
+        QTest::newRow("raw dropped") << A::Raw << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("read dropped") << A::Read << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("write dropped") << A::SettingsWrite << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("read stale at open") << A::Read << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
+        QTest::newRow("raw not composed") << A::Raw << TEnd::RefusedCompose << C::BadInput << false << 0;
+        QTest::newRow("write not composed") << A::ScenWrite << TEnd::RefusedCompose << C::BadInput << false << 1;
+        QTest::newRow("read not connected") << A::Read << TEnd::NotAdmitted << C::NotConnected << false << 1;
+        QTest::newRow("write not connected") << A::WriteAll << TEnd::NotAdmitted << C::NotConnected << false << 1;
+        QTest::newRow("firmware not connected") << A::Firmware << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("write journal refused")
-            << int(S::ActSettingsWrite) << TEnd::JournalRefused << C::JournalUnavailable << false << 1;
+            << A::SettingsWrite << TEnd::JournalRefused << C::JournalUnavailable << false << 1;
     }
 
     void jobEndsExactlyOnce()
     {
-        QFETCH(int, action);
+        QFETCH(A, action);
         QFETCH(TEnd, end);
         QFETCH(TOutcomeCode, code);
         QFETCH(bool, sent);
         QFETCH(int, boxes);
 
         TFixture f;
-        f.Queue.Admit = [end](int) { return end != TEnd::NotAdmitted; };
+        f.Queue.Admit = [end](A) { return end != TEnd::NotAdmitted; };
         f.Queue.BeforeSend = [end](TReaderJob &job) {
             if (end != TEnd::JournalRefused)
                 return true;
@@ -137,7 +134,7 @@ private Q_SLOTS:
                        true);
             return false;
         };
-        const quint8 endNotice = action == TReaderStates::ActRead       ? quint8(FlowReadEnd)
+        const quint8 endNotice = action == A::Read                      ? quint8(FlowReadEnd)
                                  : TReaderStates::IsWriteAction(action) ? quint8(FlowWriteEnd)
                                                                         : quint8(FlowNone);
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
@@ -154,7 +151,7 @@ private Q_SLOTS:
         const quint32 id = f.Queue.LastId();
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).value<quint32>(), id);
-        QCOMPARE(started.at(0).at(1).toInt(), action);
+        QCOMPARE(started.at(0).at(1).value<A>(), action);
 
         QCOMPARE(f.Sent.size(), sent ? 1 : 0);
         if (sent) {
@@ -223,9 +220,9 @@ private Q_SLOTS:
     {
         TFixture f;
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
-        QVERIFY(f.Queue.Begin(TReaderStates::ActWriteAll));
+        QVERIFY(f.Queue.Begin(A::WriteAll));
         f.Queue.Add({});
-        QVERIFY(!f.Queue.Begin(TReaderStates::ActSettingsWrite));
+        QVERIFY(!f.Queue.Begin(A::SettingsWrite));
         f.Queue.Add({});
         f.Queue.Commit();
         QVERIFY(f.Queue.Composing());
@@ -233,7 +230,7 @@ private Q_SLOTS:
         f.Queue.Commit();
         QVERIFY(!f.Queue.Composing());
         QCOMPARE(started.count(), 1);
-        QCOMPARE(started.at(0).at(1).toInt(), int(TReaderStates::ActWriteAll));
+        QCOMPARE(started.at(0).at(1).value<A>(), A::WriteAll);
         QCOMPARE(f.Sent.size(), 1);
         QCOMPARE(f.Sent.first().size(), 2);
         // A Commit without a Begin changes nothing.
@@ -246,8 +243,8 @@ private Q_SLOTS:
     void jobsEndByTheirOwnFrames()
     {
         TFixture f;
-        const quint32 first = f.Start(TReaderStates::ActRaw, 2);
-        const quint32 second = f.Start(TReaderStates::ActRaw, 1);
+        const quint32 first = f.Start(A::Raw, 2);
+        const quint32 second = f.Start(A::Raw, 1);
         QVERIFY(first != second);
         QCOMPARE(f.Sent.size(), 2);
         QCOMPARE(f.Sent.at(1).first().Seq, quint64(3));
@@ -270,7 +267,7 @@ private Q_SLOTS:
     void emptyJobEndsAtOnce()
     {
         TFixture f;
-        const quint32 id = f.Start(TReaderStates::ActCleanup, 0);
+        const quint32 id = f.Start(A::Cleanup, 0);
         QCOMPARE(f.Sent.size(), 0);
         QCOMPARE(f.Ends.value(id).size(), 1);
         QCOMPARE(f.Ends.value(id).first().Code, TOutcomeCode::Ok);
@@ -281,16 +278,16 @@ private Q_SLOTS:
     {
         TFixture f;
         QVERIFY(!f.Queue.IdentityPending());
-        f.Start(TReaderStates::ActRaw, 1);
+        f.Start(A::Raw, 1);
         QVERIFY(!f.Queue.IdentityPending());
-        const quint32 id = f.Start(TReaderStates::ActConnect, 1);
+        const quint32 id = f.Start(A::Connect, 1);
         QVERIFY(f.Queue.IdentityPending());
         f.Answer(f.Sent.at(1).first(), MakeAnswer(TAnswerKind::Identity));
         QVERIFY(!f.Queue.IdentityPending());
         QCOMPARE(f.Ends.value(id).first().Code, TOutcomeCode::Ok);
         // An id taken for a block write is never one the queue gives a job.
         const quint32 taken = f.Queue.TakeId();
-        QVERIFY(f.Start(TReaderStates::ActRaw, 1) > taken);
+        QVERIFY(f.Start(A::Raw, 1) > taken);
     }
 
     // A write that fails with a memory area open closes it as a job of its own, started
@@ -299,7 +296,7 @@ private Q_SLOTS:
     {
         TFixture f;
         f.Host.OnCloseAreas = [&f](const QList<quint8> &areas) {
-            f.Queue.Begin(TReaderStates::ActCleanup);
+            f.Queue.Begin(A::Cleanup);
             for (const quint8 area : areas) {
                 TJobFrame item;
                 item.Request = AreaRequest(SubClose, area);
@@ -307,7 +304,7 @@ private Q_SLOTS:
             }
             f.Queue.Commit();
         };
-        f.Queue.Begin(TReaderStates::ActScenWrite);
+        f.Queue.Begin(A::ScenWrite);
         for (const TRequest &request :
              {AreaRequest(SubOpen, AreaLight), WriteRequest(LightScenAddress(3), QByteArray("abc")),
               AreaRequest(SubClose, AreaLight), ApplyRequest()}) {

@@ -85,7 +85,7 @@ private Q_SLOTS:
         ConnectAndRead();
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QVERIFY(Prompter->Errors.isEmpty());
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle);
         QVERIFY(Ctl->WindowEnabled());
         QCOMPARE(Ctl->DevName(), u"TL-5410"_s); // MIFARE shown as its model
         QVERIFY(!Ctl->DevUid().isEmpty());
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(Ctl->Options().GetDefaultsStr(), u"0001180001000201016464000001B80B"_s);
         // 1 identity + 1 options + 40 scenario reads.
         QCOMPARE(Ctl->LogMemo().size(), 42);
-        QCOMPARE(modes.first().first().toInt(), int(TReaderController::ModeExchange));
+        QCOMPARE(modes.first().first().value<TReaderController::TMode>(), TReaderController::TMode::Exchange);
     }
 
     void writeRestartsAndReadsBack()
@@ -107,14 +107,14 @@ private Q_SLOTS:
         Ctl->Options().At(9).Value = u"32"_s;
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(reconnect.size(), 1);
         QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
         QVERIFY(Ctl->LastMismatches().isEmpty());
         QCOMPARE(Reader->Memory(27 + 9, 1), QByteArray(1, char(0x32)));
         QVERIFY(Ctl->Connected());
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle);
     }
 
     // What was read is kept as a snapshot before a write, and what is read back after it
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(read.Light[7], BytesToHex(Reader->Memory(124 * 8 + 887, 124)));
         Ctl->Options().At(9).Value = u"32"_s;
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         TL_WAIT_COMPARE(flows.size(), 1, 15000);
         const QList<TReaderSnapshot> list = Ctl->Snapshots().List(Ctl->JournalKey());
         QCOMPARE(list.size(), 1);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         Prompter->Questions.clear();
         Ctl->Options().At(9).Value = u"32"_s;
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         TL_WAIT_COMPARE(ended.size(), 1, 15000);
         QCOMPARE(Prompter->Questions, QStringList{Str(TStr::SnapshotQuestion).arg(Str(TStr::SnapshotNothingRead))});
         QCOMPARE(ended.first().at(2).toBool(), goOn);
@@ -184,7 +184,7 @@ private Q_SLOTS:
         Ctl->Options().At(10).Value = u"32"_s; // brightness 50 %
         QSignalSpy reconnect(Ctl.get(), &TReaderController::ReconnectStarted);
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         TL_WAIT_COMPARE(reconnect.size(), 1, 10000);
         // The reader "forgets" the value while it restarts.
         Reader->SetMemory(27 + 10, QByteArray(1, char(0x64)));
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(Prompter->Errors.last().startsWith(u"Считыватель не принял"_s));
 
         // The next read has nothing to compare and just reports the data.
-        Ctl->btnLoadClick();
+        Ctl->ReadReader();
         TL_WAIT_COMPARE(flows.size(), 2, 10000);
         QCOMPARE(flows.last().at(1).toBool(), true);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(flows.first().at(1).toBool(), false);
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка чтения данных "_s});
         QVERIFY(Prompter->Infos.isEmpty());
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle);
         QVERIFY(Ctl->WindowEnabled());
     }
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
         TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 10000);
         QCOMPARE(Prompter->Errors.first(), u"Не удалось считать информацию об устройстве\r\n"_s);
         // A reader that does not tell who it is is of no use: the port is closed again.
-        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected), 5000);
+        TL_WAIT_COMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected, 5000);
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         QVERIFY(Ctl->DevName().isEmpty());
@@ -247,21 +247,22 @@ private Q_SLOTS:
     // and the next flow after it is clean.
     void oneOutcomePerAction_data()
     {
-        QTest::addColumn<int>("action");
+        QTest::addColumn<TReaderController::TAction>("action");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<QStringList>("infos");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<TReaderController::TMode>("mode");
         QTest::addColumn<TOutcomeCode>("code"); // how the action's own job ended
 
         const QString readErr = Str(TStr::AnsReadError), writeErr = Str(TStr::AnsWriteError);
         const QString resetErr = Str(TStr::AnsFirmwareResetError), noId = Str(TStr::DevInfoReadFailed);
         const QString readOk = Str(TStr::DataReadDone);
-        const int idle = TReaderController::ModeIdle, off = TReaderController::ModeDisconnected;
+        using TMode = TReaderController::TMode;
+        using TAction = TReaderController::TAction;
+        const TMode idle = TMode::Idle, off = TReaderController::TMode::Disconnected;
         using L = QStringList;
-        const int connect = TReaderController::ActConnect, read = TReaderController::ActRead,
-                  write = TReaderController::ActSettingsWrite, reset = TReaderController::ActFirmware,
-                  raw = TReaderController::ActRaw;
+        const TAction connect = TAction::Connect, read = TAction::Read, write = TAction::SettingsWrite,
+                      reset = TAction::Firmware, raw = TAction::Raw;
 
         QTest::newRow("connect, silent reader")
             << connect << u"silent"_s << L{noId} << L{} << off << TOutcomeCode::NoAnswer;
@@ -305,11 +306,11 @@ private Q_SLOTS:
 
     void oneOutcomePerAction()
     {
-        QFETCH(int, action);
+        QFETCH(TReaderController::TAction, action);
         QFETCH(QString, fault);
         QFETCH(QStringList, errors);
         QFETCH(QStringList, infos);
-        QFETCH(int, mode);
+        QFETCH(TReaderController::TMode, mode);
         QFETCH(TOutcomeCode, code);
 
         TEmulatorFaults faults;
@@ -320,7 +321,7 @@ private Q_SLOTS:
         else if (fault.startsWith(u"error:"_s))
             faults.ErrorCodes.insert(fault.section(u':', 1, 1).toInt(nullptr, 16),
                                      fault.section(u':', 2, 2).toInt(nullptr, 16));
-        if (action == TReaderController::ActConnect) {
+        if (action == TReaderController::TAction::Connect) {
             Reader->SetFaults(faults);
         } else {
             ConnectAndRead();
@@ -335,12 +336,12 @@ private Q_SLOTS:
         QSignalSpy started(Ctl.get(), &TReaderController::FlowStarted);
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
         switch (action) {
-        case TReaderController::ActConnect:
+        case TReaderController::TAction::Connect:
             Ctl->SelectPort(QString::fromLatin1(Port));
             Ctl->TurnCOM();
             break;
-        case TReaderController::ActRead:
-            Ctl->btnLoadClick();
+        case TReaderController::TAction::Read:
+            Ctl->ReadReader();
             if (fault == u"late"_s) {
                 // A report about a flow that ended long ago must not touch this one.
                 TCmdBuffer stale;
@@ -349,18 +350,20 @@ private Q_SLOTS:
                 Ctl->FramesDropped({stale});
             }
             break;
-        case TReaderController::ActSettingsWrite:
+        case TReaderController::TAction::SettingsWrite:
             Ctl->Options().At(9).Value = u"32"_s;
-            Ctl->btnSaveClick();
+            Ctl->WriteSettings();
             break;
-        case TReaderController::ActFirmware:
-            Ctl->ResetClick();
+        case TReaderController::TAction::Firmware:
+            Ctl->ConfirmFirmwareUpdate();
             break;
-        case TReaderController::ActRaw:
+        case TReaderController::TAction::Raw:
             Ctl->Cmd = u"04"_s;
             Ctl->DataVal = u"06"_s;
-            Ctl->SendCMD1Click();
+            Ctl->SendPanelRequest();
             break;
+        default:
+            QFAIL("no case for this action");
         }
         Ctl->Addr = u"02"_s;
         TL_WAIT_VERIFY(Prompter->Errors.size() + Prompter->Infos.size() >= errors.size() + infos.size() &&
@@ -380,19 +383,20 @@ private Q_SLOTS:
         for (const QList<QVariant> &s : started)
             QCOMPARE(endings.value(s.at(0).toUInt()), 1);
         QCOMPARE(endings.size(), started.size());
-        const auto own = std::find_if(ended.cbegin(), ended.cend(),
-                                      [&](const QList<QVariant> &e) { return e.at(1).toInt() == action; });
+        const auto own = std::find_if(ended.cbegin(), ended.cend(), [&](const QList<QVariant> &e) {
+            return e.at(1).value<TReaderController::TAction>() == action;
+        });
         QVERIFY(own != ended.cend());
         QCOMPARE(own->at(4).value<TOutcomeCode>(), code);
         QCOMPARE(own->at(2).toBool(), code == TOutcomeCode::Ok);
         QVERIFY(code == TOutcomeCode::Ok || !own->at(3).toString().isEmpty());
-        QCOMPARE(Ctl->DevName().isEmpty(), mode == TReaderController::ModeDisconnected);
+        QCOMPARE(Ctl->DevName().isEmpty(), mode == TReaderController::TMode::Disconnected);
         if (fault == u"refused"_s) // nothing reached the queue
             QCOMPARE(CountSent(Ctl->LogInfo()), CountSent(sentBefore));
         if (fault == u"drop-apply"_s) { // the write itself went well; the reconnect settled the rest
             bool writeOk = false;
             for (const QList<QVariant> &e : ended)
-                if (e.at(1).toInt() == TReaderController::ActSettingsWrite)
+                if (e.at(1).value<TReaderController::TAction>() == TReaderController::TAction::SettingsWrite)
                     writeOk = e.at(2).toBool();
             QVERIFY(writeOk);
         }
@@ -400,19 +404,19 @@ private Q_SLOTS:
             QVERIFY(Ctl->LogInfo().last().contains(u"0201"_s));
 
         // A reset whose answer was lost still took the reader into its disk.
-        if (action == TReaderController::ActFirmware && fault == u"silent"_s)
+        if (action == TReaderController::TAction::Firmware && fault == u"silent"_s)
             return;
         // A clean flow right after ends with its success message only.
         Reader->SetFaults({});
         Prompter->Errors.clear();
         Prompter->Infos.clear();
         if (Ctl->Connected())
-            Ctl->btnLoadClick();
+            Ctl->ReadReader();
         else
             Ctl->TurnCOM();
         TL_WAIT_COMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
         QCOMPARE(Prompter->Errors, QStringList{});
-        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle), 5000);
+        TL_WAIT_COMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle, 5000);
     }
 
     // A flow started while no reader is identified is refused at once: nothing waits in
@@ -421,14 +425,14 @@ private Q_SLOTS:
     {
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
         Ctl->Options().At(9).Value = u"32"_s;
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         const std::shared_ptr<TReaderJob> upload = Ctl->StartUpload(4096, QByteArray(16, '\x11'));
         QCOMPARE(ended.size(), 2);
         for (const QList<QVariant> &e : ended) {
             QCOMPARE(e.at(4).value<TOutcomeCode>(), TOutcomeCode::NotConnected);
             QVERIFY(!e.at(2).toBool());
         }
-        QCOMPARE(ended.at(1).at(1).toInt(), int(TReaderController::ActUpload));
+        QCOMPARE(ended.at(1).at(1).value<TReaderController::TAction>(), TReaderController::TAction::Upload);
         QVERIFY(upload->IsFinished());
         QCOMPARE(Ctl->Outstanding(), 0);
         QVERIFY(Ctl->Queue().IsEmpty());
@@ -442,7 +446,7 @@ private Q_SLOTS:
         QVERIFY(Ctl->Journal().Unfinished(Ctl->JournalKey()) == std::nullopt);
         // Identified now: the same write goes through.
         Ctl->Options().At(9).Value = u"32"_s;
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         TL_WAIT_COMPARE(Reader->Memory(27 + 9, 1), QByteArray(1, char(0x32)), 10000);
     }
 
@@ -462,7 +466,7 @@ private Q_SLOTS:
         Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s});
         QCOMPARE(Ctl->SelectedPort(), u"COM1: VERTO TL-5420 "_s);
         Ctl->DemoMode = true;
-        Ctl->btnUpdateClick();
+        Ctl->RefreshPorts();
         QVERIFY(Ctl->PortItems().contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
     }
 
@@ -488,7 +492,7 @@ private Q_SLOTS:
         TL_WAIT_COMPARE(failed.size(), 1, 5000);
         QCOMPARE(Prompter->Errors, QStringList{Str(TStr::PortAccessDenied).arg(u"ttyACM0"_s, named)});
         QVERIFY(Prompter->Errors.first().contains(u"usermod -aG "_s + named));
-        QCOMPARE(ctl.StatusMode(), int(TReaderController::ModeDisconnected));
+        QCOMPARE(ctl.StatusMode(), TReaderController::TMode::Disconnected);
         QVERIFY(ctl.WindowEnabled());
     }
 
@@ -499,12 +503,12 @@ private Q_SLOTS:
         MakeReader(o);
         ConnectAndRead();
         QSignalSpy ended(Ctl.get(), &TReaderController::ReconnectEnded);
-        Ctl->btnSaveClick();
+        Ctl->WriteSettings();
         TL_WAIT_COMPARE(ended.size(), 1, 10000);
         // Two silent attempts, then the box of the third.
         TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 5000);
         QCOMPARE(Prompter->Errors.first(), Str(TStr::PortOpenError));
-        TL_WAIT_COMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected), 5000);
+        TL_WAIT_COMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected, 5000);
         QVERIFY(!Ctl->Connected());
         QVERIFY(Ctl->WindowEnabled());
         // No reader, no description.
@@ -518,8 +522,8 @@ private Q_SLOTS:
         MakeReader(o);
         ConnectAndRead();
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
-        Ctl->SetMode(TReaderController::ModeExchange);
-        Ctl->SaveScens();
+        Ctl->SetMode(TReaderController::TMode::Exchange);
+        Ctl->WriteScens();
         TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
@@ -529,7 +533,7 @@ private Q_SLOTS:
         QVERIFY(!Ctl->Reconnecting());
         QVERIFY(Ctl->Connected());
         // The next flow starts with a clear flag.
-        Ctl->btnLoadClick();
+        Ctl->ReadReader();
         TL_WAIT_COMPARE(flows.size(), 2, 15000);
         QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
     }
@@ -554,10 +558,10 @@ private Q_SLOTS:
         Ctl->Cmd = u"04"_s;
         Ctl->DataVal = u"06"_s;
         QSignalSpy idle(Ctl.get(), &TReaderController::LinkIdled);
-        Ctl->SendCMD1Click();
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeExchange));
+        Ctl->SendPanelRequest();
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Exchange);
         TL_WAIT_VERIFY(idle.size() >= 1, 5000);
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeIdle));
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle);
     }
 
     void writeCountsByMarks()
@@ -565,7 +569,7 @@ private Q_SLOTS:
         // Not connected: the frames stay queued where they can be counted (every flow is
         // let through, as if a reader were there).
         Ctl->Jobs().Admit = {};
-        Ctl->SaveScens();
+        Ctl->WriteScens();
         QCOMPARE(CountSent(Ctl->LogInfo()), 5);
         const auto frames = Ctl->Queue().Snapshot();
         QStringList data;
@@ -578,14 +582,14 @@ private Q_SLOTS:
 
         // The simple colours live in 16 scenarios, some of them two in one: each goes once.
         Ctl->LightScensChanged = true;
-        Ctl->SaveScens();
+        Ctl->WriteScens();
         QCOMPARE(CountSent(Ctl->LogInfo()), 5 + 5 + 16);
         Ctl->Queue().Clear();
 
         Ctl->MarkLight(3);
         Ctl->MarkSound(2);
         Ctl->DataLen = 16;
-        Ctl->SaveScens();
+        Ctl->WriteScens();
         // Light 124 bytes in 8 pieces, sound 48 in 3.
         QCOMPARE(CountSent(Ctl->LogInfo()), 26 + 5 + 8 + 3);
         QVERIFY(!Ctl->LightMarked(3));
@@ -600,7 +604,7 @@ private Q_SLOTS:
         Ctl->MarkLight(3);
         Ctl->MarkSound(1);
         Ctl->MarkSound(5);
-        Ctl->SaveScens();
+        Ctl->WriteScens();
         QCOMPARE(CountSent(Ctl->LogInfo()), 42 + 5 + 16 + 1 + 2);
         const auto marked = Ctl->Queue().Snapshot();
         QStringList addresses;
@@ -628,7 +632,7 @@ private Q_SLOTS:
         const QString why = LightScenRangeError(3, Ctl->Scens().Light(3));
         QVERIFY(why.contains(u"400,101,100"_s));
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
-        QVERIFY(!Ctl->SaveScens());
+        QVERIFY(!Ctl->WriteScens());
         Ctl->WriteSettingsAndScens();
         QVERIFY(Ctl->Queue().IsEmpty());
         QCOMPARE(CountSent(Ctl->LogInfo()), 0);
@@ -644,7 +648,7 @@ private Q_SLOTS:
     void readQueuesFortyScenarios()
     {
         Ctl->Jobs().Admit = {}; // composing only: no reader, every flow let through
-        QVERIFY(Ctl->LoadScens());
+        QVERIFY(Ctl->ReadScens());
         const auto frames = Ctl->Queue().Snapshot();
         QCOMPARE(frames.size(), 40);
         QCOMPARE(int(frames.first().Flow), int(FlowNone));
@@ -665,7 +669,7 @@ private Q_SLOTS:
         QVERIFY(!Ctl->SendCommand(KindNone, -1, FlowPlain));
         QVERIFY(Ctl->LogInfo().last().startsWith(u"Некорректная команда: "_s));
         // Nothing went out, so nothing will answer: the window is usable again.
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected);
 
         Ctl->DataLen = 48;
         Ctl->SendWriteCmd(1011, QByteArray(124, char(0xAA)));
@@ -693,7 +697,7 @@ private Q_SLOTS:
         Ctl->Jobs().Admit = {}; // composing only: no reader, every flow let through
         Ctl->Addr = u"07"_s;
         Prompter->Answer = true;
-        Ctl->ResetClick(); // not connected: nothing asked, nothing sent
+        Ctl->ConfirmFirmwareUpdate(); // not connected: nothing asked, nothing sent
         QCOMPARE(Ctl->Queue().Count(), 0);
         QCOMPARE(Prompter->Questions.size(), 0);
         Ctl->StartFirmwareUpdate();
@@ -712,7 +716,7 @@ private Q_SLOTS:
     {
         Ctl->SelectPort(u"не выбран"_s);
         Ctl->TurnCOM();
-        QCOMPARE(Ctl->StatusMode(), int(TReaderController::ModeDisconnected));
+        QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected);
     }
 
     void unknownModelShowsTheBox()

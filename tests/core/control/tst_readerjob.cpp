@@ -9,6 +9,7 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 using namespace tl::test;
+using A = TReaderStates::TAction;
 
 namespace {
 
@@ -57,7 +58,7 @@ struct TFixture
         });
     }
 
-    void Start(int action, const QList<TJobFrame> &frames)
+    void Start(A action, const QList<TJobFrame> &frames)
     {
         Queue.Begin(action);
         for (const TJobFrame &frame : frames)
@@ -156,7 +157,7 @@ private Q_SLOTS:
         TFixture f;
         f.JournalId = u"UID-1"_s;
         const QList<TJobFrame> frames = WriteOfTwoBlocks();
-        f.Start(TReaderStates::ActWriteAll, frames);
+        f.Start(A::WriteAll, frames);
         QCOMPARE(f.Job->PlannedBlocks(), (QStringList{u"options"_s, u"light 3"_s}));
         QCOMPARE(f.Host.Journal.Last(f.JournalId)->Planned, f.Job->PlannedBlocks());
         QCOMPARE(f.Sent.size(), frames.size());
@@ -215,9 +216,8 @@ private Q_SLOTS:
 
         TFixture f;
         f.Host.Reconnecting = reconnecting;
-        f.Start(TReaderStates::ActSettingsWrite,
-                {Frame(WriteRequest(OptionBlockAddress, QByteArray(16, 'o')), FlowNone, u"options"_s),
-                 Frame(AreaRequest(SubClose, AreaOptions), FlowWriteEnd), Frame(ApplyRequest())});
+        f.Start(A::SettingsWrite, {Frame(WriteRequest(OptionBlockAddress, QByteArray(16, 'o')), FlowNone, u"options"_s),
+                                   Frame(AreaRequest(SubClose, AreaOptions), FlowWriteEnd), Frame(ApplyRequest())});
         f.Answer(0, MakeAnswer(TAnswerKind::WriteTaken));
         f.Answer(1, MakeAnswer(TAnswerKind::AreaClosed));
         if (how == u"exchanged"_s)
@@ -268,7 +268,7 @@ private Q_SLOTS:
         f.Host.Reconnecting = reconnecting;
         f.Host.Silence = silence;
         f.Host.Connected = connected;
-        f.Start(TReaderStates::ActConnect, {Frame(IdentityRequest())});
+        f.Start(A::Connect, {Frame(IdentityRequest())});
         QVERIFY(f.Queue.IdentityPending());
         f.DropFrom(0, 0);
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TFixture f;
-        f.Start(TReaderStates::ActFirmware, {Frame(FirmwareResetRequest()), Frame(FirmwareResetRequest())});
+        f.Start(A::Firmware, {Frame(FirmwareResetRequest()), Frame(FirmwareResetRequest())});
         for (int i = 0; i < answers.size(); ++i) {
             if (answers.at(i) == 1)
                 f.Answer(i, MakeAnswer(TAnswerKind::FirmwareReset));
@@ -344,7 +344,7 @@ private Q_SLOTS:
             read[0] = read.at(0) == u'0' ? u'1' : u'0';
             QVERIFY(model.Options.SetOptionsStr(read));
         }
-        f.Start(TReaderStates::ActRead, {Frame(ReadRequest(OptionBlockAddress, OptionBlockBytes), FlowReadEnd)});
+        f.Start(A::Read, {Frame(ReadRequest(OptionBlockAddress, OptionBlockBytes), FlowReadEnd)});
         f.Answer(0, MakeAnswer(TAnswerKind::DataRead));
 
         QCOMPARE(f.Ends.size(), 1);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TFakeJobHost host;
-        const std::shared_ptr<TReaderJob> job = TReaderJob::Make(7, TReaderStates::ActUpload, host);
+        const std::shared_ptr<TReaderJob> job = TReaderJob::Make(7, A::Upload, host);
         QSignalSpy finished(job.get(), &TReaderJob::finished);
         const quint32 address = 0x1000;
         QVERIFY(host.Journal.Begin(u"UID-2"_s, u"test"_s, {UploadBlockName(address, 256)}));
