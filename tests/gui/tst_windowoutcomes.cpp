@@ -522,8 +522,9 @@ private Q_SLOTS:
     }
 
     // A reader slow to restart after a settings write, on a port that stays while it
-    // restarts (opened before the reader is back): it is followed as soon as it answers,
-    // on that same opening, and the write ends with its read-back as usual.
+    // restarts (opened before the reader is back): it is polled until it answers, on that
+    // same opening, without an attempt that counts as failed (no error dot), and the
+    // write ends with its read-back as usual.
     void slowRestartFollowedOnThePortThatStays()
     {
         // Three answer times: 3 s with the program's own timings, longer than the wait
@@ -536,11 +537,13 @@ private Q_SLOTS:
         Connect();
         Prompter->Infos.clear();
         ReaderLog.Clear();
+        QSignalSpy dot(&Ctl().Link(), &TConnection::ErrorDotChanged);
         Button(u"btnSave"_s)->click();
         Settle(Str(TStr::ModeConnectedText), 1);
         QCOMPARE(Prompter->Errors, QStringList{});
         QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QCOMPARE(ReaderLog.Opens(), 1);
+        QCOMPARE(dot.count(), 0);
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
     }
 

@@ -6,6 +6,7 @@
 #include "link/serialport.h"
 #include "protocol/answerdecoder.h"
 
+#include <limits>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -72,12 +73,17 @@ bool TConnection::OpenOrBlockPending() const
 
 void TConnection::TurnCOM()
 {
+    TurnCOM(0);
+}
+
+void TConnection::TurnCOM(int followMs)
+{
     if (IsConnected) {
         Thread->RequestClose();
     } else {
         if (!Ports.HasPort())
             return;
-        Thread->RequestOpen(Ports.Selected());
+        Thread->RequestOpen(Ports.Selected(), followMs);
     }
     SetMode(TMode::Exchange);
 }
@@ -213,7 +219,12 @@ void TConnection::ReconnectTimerTimer()
     ++ReconnectCount;
     if (!IsConnected) {
         Ports.FollowReader();
-        TurnCOM();
+        // A port that opens while the reader still restarts (one that stays) is polled
+        // until the reader answers, for as long as the reconnect waits for a port that
+        // goes: the reader is followed as soon as it is back.
+        const TLinkTimings &t = Thread->Timings();
+        TurnCOM(
+            int(qMin<qint64>(qint64(t.ReconnectIntervalMs) * t.ReconnectAttempts, std::numeric_limits<int>::max())));
     }
     if (!IsReconnecting) {
         Q_EMIT ReconnectEnded(IsConnected);
@@ -234,7 +245,7 @@ void TConnection::ExchangeEnded()
 void TConnection::SetRequestContext(const TCmdBuffer &frame)
 {
     RequestContext.SetRequestContext(frame);
-    CtxFlowId = frame.FlowId;
+    CtxFlowId = frame.Tag;
     CtxSeq = frame.Seq;
     CtxAnswer = TAnswer();
 }

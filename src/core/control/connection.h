@@ -124,6 +124,9 @@ Q_SIGNALS:
 
 private:
     void ReconnectTimerTimer();
+    // The same, a reopen following a restart for up to `followMs` (see
+    // TReadPortThread::RequestOpen).
+    void TurnCOM(int followMs);
 
     TPrompter &Prompter;
     TPortChooser &Ports;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "link/blockpiece.h"
 #include "link/commandqueue.h"
 #include "link/linktimings.h"
 #include "link/serialport.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -35,8 +37,11 @@ public:
                     TLinkTimings timings = {});
     ~TReadPortThread() override;
 
-    // User-interface side.
-    void RequestOpen(const QString &portItem);
+    // User-interface side. With `followMs` > 0 a restarting reader is being followed:
+    // until something answers on this opening, each attempt is a short poll after a
+    // fresh "#BIN" (TLinkTimings::RestartPollMs), for up to `followMs` from the opening;
+    // past that the request fails as one nobody answered.
+    void RequestOpen(const QString &portItem, int followMs = 0);
     void RequestClose();
     // Tells the worker that frames were appended to the queue.
     void NotifyQueued();
@@ -45,9 +50,10 @@ public:
     // when `processMessages` is set. True when it ended.
     bool StopWorker(bool processMessages);
     const TLinkTimings &Timings() const { return LinkTimings; }
-    // Hands a long block to the worker; refused while the port is closed, frames are
-    // queued or another block is pending. The bytes are copied.
-    bool DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs);
+    // Hands a block write to the worker: its pieces in order (made by the owner) and how
+    // to judge each piece's answer; `address` is where the block starts. Refused while
+    // the port is closed, frames are queued or another block is pending.
+    bool DirectWriteBuf(quint32 address, QList<TBlockPiece> pieces, TBlockJudge judge);
 
     QString PortName() const;
     // Why the last open failed (the port layer's words); empty after a good open.
@@ -97,12 +103,22 @@ private:
     // True when the retries are used up.
     // Switches the reader from its text mode to frames ("#BIN").
     void SendBinMode();
+    // A restart is followed and nothing has answered on this opening yet: each attempt
+    // is a short poll.
+    bool Polling() const;
+    // A poll got no answer: true when the follow goes on with the next one (after a
+    // fresh "#BIN"), false when its time is up.
+    bool PollAgain();
     bool CountError(int limit, const QString &what);
+    // After a failed attempt: sleeps `pauseMs` reading whatever still arrives, and goes
+    // on until the line has been quiet for the quiet gap (at most the drain time past
+    // the pause); reads do not wait afterwards.
+    void DrainLine(int pauseMs);
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
-    bool WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length);
-    bool WriteBuf2Addr(quint16 address, const quint8 *bytes, int length);
-    bool WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length);
+    bool WriteLongBuf2Addr();
+    bool WriteBuf2Addr(const TBlockPiece &piece);
+    bool WriteBuf2AddrOnce(const TBlockPiece &piece);
     void SetTimeouts(const TPortTimeouts &timeouts);
     // Sleeps up to `ms`; a wake-up (new request, queued frames, stop) ends an idle
     // sleep early, while `idle` is false only a stop does.
@@ -128,12 +144,18 @@ private:
     quint8 Answer[512] = {};
     int AnswerLen = 0;
     bool AnsweredSinceOpen = false; // a reader still restarting at the open missed its #BIN
+    bool DrainPending = false;      // a cycle failed: drain the line before the next one
+    // The restart being followed on this opening (see RequestOpen).
+    bool Following = false;
+    int FollowMs = 0;
+    QDeadlineTimer FollowDeadline;
     quint32 BlockAddr = 0;
-    QByteArray BlockData;
-    int BlockLen = 0;
+    QList<TBlockPiece> BlockPieces;
+    TBlockJudge BlockJudge;
 
     mutable QMutex NameMutex;
     QString PortNameValue;
+    int FollowMsValue = 0;
     QString OpenErrorValue;
 
     std::atomic<bool> TerminatedFlag{false};

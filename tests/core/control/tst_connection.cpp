@@ -3,6 +3,7 @@
 #include "frames.h"
 #include "lang/strings.h"
 #include "protocol/answerdecoder.h"
+#include "protocol/requestcontext.h"
 #include "scriptedprompter.h"
 
 #include <QSignalSpy>
@@ -230,9 +231,9 @@ private Q_SLOTS:
         QSignalSpy answers(&f.Conn, &TConnection::AnswerArrived);
         QSignalSpy lost(&f.Conn, &TConnection::FramesLost);
         TCmdBuffer frame;
-        frame.FlowId = 5;
+        frame.Tag = 5;
         frame.Seq = 9;
-        frame.Flow = FlowWriteEnd;
+        SetFrameContext(frame, KindNone, -1, FlowWriteEnd);
         f.Conn.Send({frame, frame});
         QCOMPARE(f.Conn.Queue().Count(), 2);
         QVERIFY(f.Conn.Worker().QueueBusy.load());

@@ -1,6 +1,7 @@
 #include "control/jobqueue.h"
 #include "fakejobhost.h"
 #include "lang/strings.h"
+#include "protocol/requestcontext.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -58,7 +59,7 @@ struct TFixture
         Queue.Begin(action);
         for (int i = 0; i < count; ++i) {
             TJobFrame item;
-            item.Frame.Flow = i == count - 1 ? notice : quint8(FlowNone);
+            SetFrameContext(item.Frame, KindNone, -1, i == count - 1 ? notice : quint8(FlowNone));
             item.Request = ReadRequest(0x10 * i, 4);
             Queue.Add(item);
         }
@@ -69,13 +70,14 @@ struct TFixture
     // What the controller does with an answer to one of a job's frames.
     void Answer(const TCmdBuffer &frame, const TAnswer &answer)
     {
-        if (const std::shared_ptr<TReaderJob> job = Queue.Find(frame.FlowId)) {
+        if (const std::shared_ptr<TReaderJob> job = Queue.Find(frame.Tag)) {
             if (answer.IsError())
                 job->NoteError(answer);
-            job->Answered(answer, frame.Seq, u"answer %1"_s.arg(frame.Seq), frame.Flow);
+            job->Answered(answer, frame.Seq, u"answer %1"_s.arg(frame.Seq),
+                          TRequestContext::FromFrame(frame).NoticeKind);
         }
         if (answer.Accepted)
-            Queue.FrameAnswered(frame.FlowId);
+            Queue.FrameAnswered(frame.Tag);
     }
 };
 
@@ -141,7 +143,7 @@ private Q_SLOTS:
         f.Queue.Begin(action);
         for (int i = 0; i < 3; ++i) {
             TJobFrame item;
-            item.Frame.Flow = i == 2 ? endNotice : quint8(FlowNone);
+            SetFrameContext(item.Frame, KindNone, -1, i == 2 ? endNotice : quint8(FlowNone));
             item.Request = ReadRequest(0x10 * i, 4);
             f.Queue.Add(item);
         }
@@ -158,7 +160,7 @@ private Q_SLOTS:
             const QList<TCmdBuffer> &frames = f.Sent.first();
             QCOMPARE(frames.size(), 3);
             for (int i = 0; i < frames.size(); ++i) {
-                QCOMPARE(frames.at(i).FlowId, id);
+                QCOMPARE(frames.at(i).Tag, id);
                 QCOMPARE(frames.at(i).Seq, quint64(i + 1));
             }
             QCOMPARE(f.Queue.Outstanding(), 3);
@@ -323,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(f.Ends.value(write).first().Code, TOutcomeCode::Refused);
         QCOMPARE(f.Host.AreasClosed, QList<QList<quint8>>{{quint8(AreaLight)}});
         QCOMPARE(f.Sent.size(), 2);
-        const quint32 cleanup = f.Sent.at(1).first().FlowId;
+        const quint32 cleanup = f.Sent.at(1).first().Tag;
         QVERIFY(cleanup > write);
         QVERIFY(f.Ends.value(cleanup).isEmpty());
         QCOMPARE(f.Queue.Outstanding(), 1);

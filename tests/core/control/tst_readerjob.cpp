@@ -2,6 +2,7 @@
 #include "control/writeplan.h"
 #include "fakejobhost.h"
 #include "lang/strings.h"
+#include "protocol/requestcontext.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +28,7 @@ TJobFrame Frame(const TRequest &request, quint8 notice = FlowNone, const QString
 {
     TJobFrame item;
     item.Request = request;
-    item.Frame.Flow = notice;
+    SetFrameContext(item.Frame, KindNone, -1, notice);
     item.Block = block;
     return item;
 }
@@ -76,9 +77,9 @@ struct TFixture
             Job->RestartSeen = true;
         if (answer.Refused(SubApply))
             Job->RestartRefused = true;
-        Job->Answered(answer, frame.Seq, u"answer"_s, frame.Flow);
+        Job->Answered(answer, frame.Seq, u"answer"_s, TRequestContext::FromFrame(frame).NoticeKind);
         if (answer.Accepted)
-            Queue.FrameAnswered(frame.FlowId);
+            Queue.FrameAnswered(frame.Tag);
     }
 
     // The link gave up while frame `i` was on the wire (-1: none was).
