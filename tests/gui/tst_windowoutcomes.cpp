@@ -380,7 +380,7 @@ private Q_SLOTS:
             // A request the composer refuses leaves nothing half sent.
             QVERIFY2(frames.isEmpty(), qPrintable(frames.join(u'\n')));
             if (action == u"raw"_s)
-                QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
+                QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(Str(TStr::BadCommand)));
             if (fault == u"nothex"_s)
                 QVERIFY2(logInfo->toPlainText().section(u'\n', -1).contains(u"Символ «Z» в позиции 2"_s),
                          qPrintable(logInfo->toPlainText()));
