@@ -91,9 +91,9 @@ private Q_SLOTS:
         const QStringList lines = LogInfo().mid(before);
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith(u"Команда успешно отправлена: C002050105"_s));
-        QCOMPARE(lines[1], u"Начало обновления прошивки"_s);
+        QCOMPARE(lines[1], Str(TStr::FirmwareUpdateStart));
         QCOMPARE(lines[2], lines[0]);
-        QCOMPARE(lines[3], u"Конец обновления прошивки"_s);
+        QCOMPARE(lines[3], Str(TStr::FirmwareUpdateEnd));
         QCOMPARE(Find<QLineEdit>(*Window, u"addr"_s)->text(), u"02"_s);
         QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogInfo"_s)->toPlainText().split(u'\n').mid(before), lines);
 
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(Prompter->Infos.last().contains(u"режим диска для прошивки"_s));
         QCOMPARE(Prompter->Infos.count(Str(TStr::FirmwareDiskMode)), 1);
         QVERIFY(Prompter->Errors.isEmpty());
-        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::NotConnected), 5000);
         QVERIFY(Window->centralWidget()->isEnabled());
     }
 };

@@ -56,7 +56,9 @@ public:
         QStringList wrong;
         for (const QList<QVariant> &s : Started)
             if (const int n = ends.take(s.at(0).toUInt()); n != 1)
-                wrong << u"job %1 (action %2) ended %3 times"_s.arg(s.at(0).toUInt()).arg(s.at(1).toInt()).arg(n);
+                wrong << u"job %1 (action %2) ended %3 times"_s.arg(s.at(0).toUInt())
+                             .arg(int(s.at(1).value<TReaderStates::TAction>()))
+                             .arg(n);
         for (auto it = ends.cbegin(); it != ends.cend(); ++it)
             wrong << u"job %1 ended without starting"_s.arg(it.key());
         return wrong.join(u"; "_s);
@@ -378,7 +380,7 @@ private Q_SLOTS:
             // A request the composer refuses leaves nothing half sent.
             QVERIFY2(frames.isEmpty(), qPrintable(frames.join(u'\n')));
             if (action == u"raw"_s)
-                QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Некорректная команда: "_s));
+                QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(Str(TStr::BadCommand)));
             if (fault == u"nothex"_s)
                 QVERIFY2(logInfo->toPlainText().section(u'\n', -1).contains(u"Символ «Z» в позиции 2"_s),
                          qPrintable(logInfo->toPlainText()));

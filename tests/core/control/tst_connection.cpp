@@ -3,6 +3,7 @@
 #include "frames.h"
 #include "lang/strings.h"
 #include "protocol/answerdecoder.h"
+#include "protocol/requestcontext.h"
 #include "scriptedprompter.h"
 
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 using namespace tl::test;
+using M = TReaderStates::TMode;
 
 namespace {
 
@@ -90,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(f.OpenFailed.count(), 1);
         QCOMPARE(f.Ended.count(), 1);
         QVERIFY(!f.Conn.Connected());
-        QCOMPARE(f.Conn.StatusMode(), TReaderStates::TMode::Disconnected);
+        QCOMPARE(f.Conn.StatusMode(), M::Disconnected);
         QVERIFY(f.Conn.WindowEnabled());
     }
 
@@ -117,17 +119,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("ended");
         QTest::addColumn<int>("lost");
-        QTest::addColumn<TReaderStates::TMode>("mode");
+        QTest::addColumn<M>("mode");
         QTest::addColumn<QStringList>("infos");
 
-        using S = TReaderStates;
-        QTest::newRow("closed") << u"closed"_s << 1 << 0 << S::TMode::Disconnected << QStringList{};
-        QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << S::TMode::Disconnected << QStringList{};
+        QTest::newRow("closed") << u"closed"_s << 1 << 0 << M::Disconnected << QStringList{};
+        QTest::newRow("unplugged") << u"unplugged"_s << 1 << 1 << M::Disconnected << QStringList{};
         // A restart the connection waits for is no end of it.
-        QTest::newRow("restarting") << u"restart"_s << 0 << 0 << S::TMode::Exchange << QStringList{};
-        QTest::newRow("restarting, unplugged")
-            << u"restart unplugged"_s << 0 << 0 << S::TMode::Exchange << QStringList{};
-        QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << S::TMode::Disconnected
+        QTest::newRow("restarting") << u"restart"_s << 0 << 0 << M::Exchange << QStringList{};
+        QTest::newRow("restarting, unplugged") << u"restart unplugged"_s << 0 << 0 << M::Exchange << QStringList{};
+        QTest::newRow("firmware disk") << u"firmware"_s << 1 << 0 << M::Disconnected
                                        << QStringList{Str(TStr::FirmwareDiskMode)};
     }
 
@@ -136,13 +136,13 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(int, ended);
         QFETCH(int, lost);
-        QFETCH(TReaderStates::TMode, mode);
+        QFETCH(M, mode);
         QFETCH(QStringList, infos);
 
         TFixture f;
         f.Conn.SetConnected();
         QVERIFY(f.Conn.Connected());
-        QCOMPARE(f.Conn.StatusMode(), TReaderStates::TMode::Connected);
+        QCOMPARE(f.Conn.StatusMode(), M::Connected);
         QVERIFY(f.Conn.LoadEnabled());
         QCOMPARE(f.Connected.count(), 1);
         QCOMPARE(f.Connected.first().first().toBool(), true);
@@ -171,57 +171,55 @@ private Q_SLOTS:
 
     void modes_data()
     {
-        QTest::addColumn<TReaderStates::TMode>("mode");
+        QTest::addColumn<M>("mode");
         QTest::addColumn<bool>("windowEnabled");
         QTest::addColumn<bool>("loadEnabled");
 
-        using S = TReaderStates;
-        QTest::newRow("disconnected") << S::TMode::Disconnected << true << false;
-        QTest::newRow("connected") << S::TMode::Connected << true << true;
-        QTest::newRow("exchange") << S::TMode::Exchange << false << true;
-        QTest::newRow("idle") << S::TMode::Idle << true << true;
+        QTest::newRow("disconnected") << M::Disconnected << true << false;
+        QTest::newRow("connected") << M::Connected << true << true;
+        QTest::newRow("exchange") << M::Exchange << false << true;
+        QTest::newRow("idle") << M::Idle << true << true;
     }
 
     void modes()
     {
-        QFETCH(TReaderStates::TMode, mode);
+        QFETCH(M, mode);
         QFETCH(bool, windowEnabled);
         QFETCH(bool, loadEnabled);
 
         TFixture f;
-        f.Conn.SetMode(TReaderStates::TMode::Connected);
+        f.Conn.SetMode(M::Connected);
         f.Conn.SetMode(mode);
         QCOMPARE(f.Conn.StatusMode(), mode);
         QCOMPARE(f.Conn.WindowEnabled(), windowEnabled);
         QCOMPARE(f.Conn.LoadEnabled(), loadEnabled);
-        QCOMPARE(f.Modes.last().first().value<TReaderStates::TMode>(), mode);
+        QCOMPARE(f.Modes.last().first().value<M>(), mode);
     }
 
     void exchangeEnded_data()
     {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("reconnecting");
-        QTest::addColumn<TReaderStates::TMode>("mode");
+        QTest::addColumn<M>("mode");
 
-        using S = TReaderStates;
-        QTest::newRow("connected") << true << false << S::TMode::Idle;
-        QTest::newRow("closed") << false << false << S::TMode::Disconnected;
+        QTest::newRow("connected") << true << false << M::Idle;
+        QTest::newRow("closed") << false << false << M::Disconnected;
         // Still waiting for its reader: the window stays in the exchange.
-        QTest::newRow("reconnect waiting") << false << true << S::TMode::Exchange;
+        QTest::newRow("reconnect waiting") << false << true << M::Exchange;
     }
 
     void exchangeEnded()
     {
         QFETCH(bool, connected);
         QFETCH(bool, reconnecting);
-        QFETCH(TReaderStates::TMode, mode);
+        QFETCH(M, mode);
 
         TFixture f;
         if (connected)
             f.Conn.SetConnected();
         if (reconnecting)
             f.Conn.StartReconnect(false);
-        f.Conn.SetMode(TReaderStates::TMode::Exchange);
+        f.Conn.SetMode(M::Exchange);
         f.Conn.ExchangeEnded();
         QCOMPARE(f.Conn.StatusMode(), mode);
     }

@@ -1,6 +1,7 @@
 #include "control/jobqueue.h"
 #include "fakejobhost.h"
 #include "lang/strings.h"
+#include "protocol/requestcontext.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +9,7 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 using namespace tl::test;
+using A = TReaderStates::TAction;
 
 namespace {
 
@@ -52,7 +54,7 @@ struct TFixture
     }
 
     // Queues a job of `action` with `count` frames; the last carries `notice`.
-    quint32 Start(TReaderStates::TAction action, int count, quint8 notice = FlowNone)
+    quint32 Start(A action, int count, quint8 notice = FlowNone)
     {
         Queue.Begin(action);
         for (int i = 0; i < count; ++i) {
@@ -91,46 +93,42 @@ class TstJobQueue : public QObject
 private Q_SLOTS:
     void jobEndsExactlyOnce_data()
     {
-        QTest::addColumn<TReaderStates::TAction>("action");
+        QTest::addColumn<A>("action");
         QTest::addColumn<TEnd>("end");
         QTest::addColumn<TOutcomeCode>("code");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<int>("boxes");
 
-        using S = TReaderStates;
         using C = TOutcomeCode;
-        QTest::newRow("raw answered") << S::TAction::Raw << TEnd::Answered << C::Ok << true << 0;
-        QTest::newRow("read answered") << S::TAction::Read << TEnd::Answered << C::Ok << true << 0;
+        QTest::newRow("raw answered") << A::Raw << TEnd::Answered << C::Ok << true << 0;
+        QTest::newRow("read answered") << A::Read << TEnd::Answered << C::Ok << true << 0;
         // The raw panel shows the reader's answer itself; a read says it failed in a box.
-        QTest::newRow("raw refused by reader") << S::TAction::Raw << TEnd::ErrorAnswer << C::Refused << true << 0;
-        QTest::newRow("read refused by reader") << S::TAction::Read << TEnd::ErrorAnswer << C::Refused << true << 1;
-        QTest::newRow("read bad answer") << S::TAction::Read << TEnd::BadAnswer << C::BadAnswer << true << 1;
-        QTest::newRow("raw dropped") << S::TAction::Raw << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("read dropped") << S::TAction::Read << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("write dropped") << S::TAction::SettingsWrite << TEnd::Dropped << C::NoAnswer << true << 1;
-        QTest::newRow("read stale at open") << S::TAction::Read << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
-        QTest::newRow("raw not composed") << S::TAction::Raw << TEnd::RefusedCompose << C::BadInput << false << 0;
-        QTest::newRow("write not composed")
-            << S::TAction::ScenWrite << TEnd::RefusedCompose << C::BadInput << false << 1;
-        QTest::newRow("read not connected") << S::TAction::Read << TEnd::NotAdmitted << C::NotConnected << false << 1;
-        QTest::newRow("write not connected")
-            << S::TAction::WriteAll << TEnd::NotAdmitted << C::NotConnected << false << 1;
-        QTest::newRow("firmware not connected")
-            << S::TAction::Firmware << TEnd::NotAdmitted << C::NotConnected << false << 1;
+        QTest::newRow("raw refused by reader") << A::Raw << TEnd::ErrorAnswer << C::Refused << true << 0;
+        QTest::newRow("read refused by reader") << A::Read << TEnd::ErrorAnswer << C::Refused << true << 1;
+        QTest::newRow("read bad answer") << A::Read << TEnd::BadAnswer << C::BadAnswer << true << 1;
+        QTest::newRow("raw dropped") << A::Raw << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("read dropped") << A::Read << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("write dropped") << A::SettingsWrite << TEnd::Dropped << C::NoAnswer << true << 1;
+        QTest::newRow("read stale at open") << A::Read << TEnd::StaleAtOpen << C::NoAnswer << true << 1;
+        QTest::newRow("raw not composed") << A::Raw << TEnd::RefusedCompose << C::BadInput << false << 0;
+        QTest::newRow("write not composed") << A::ScenWrite << TEnd::RefusedCompose << C::BadInput << false << 1;
+        QTest::newRow("read not connected") << A::Read << TEnd::NotAdmitted << C::NotConnected << false << 1;
+        QTest::newRow("write not connected") << A::WriteAll << TEnd::NotAdmitted << C::NotConnected << false << 1;
+        QTest::newRow("firmware not connected") << A::Firmware << TEnd::NotAdmitted << C::NotConnected << false << 1;
         QTest::newRow("write journal refused")
-            << S::TAction::SettingsWrite << TEnd::JournalRefused << C::JournalUnavailable << false << 1;
+            << A::SettingsWrite << TEnd::JournalRefused << C::JournalUnavailable << false << 1;
     }
 
     void jobEndsExactlyOnce()
     {
-        QFETCH(TReaderStates::TAction, action);
+        QFETCH(A, action);
         QFETCH(TEnd, end);
         QFETCH(TOutcomeCode, code);
         QFETCH(bool, sent);
         QFETCH(int, boxes);
 
         TFixture f;
-        f.Queue.Admit = [end](TReaderStates::TAction) { return end != TEnd::NotAdmitted; };
+        f.Queue.Admit = [end](A) { return end != TEnd::NotAdmitted; };
         f.Queue.BeforeSend = [end](TReaderJob &job) {
             if (end != TEnd::JournalRefused)
                 return true;
@@ -138,7 +136,7 @@ private Q_SLOTS:
                        true);
             return false;
         };
-        const quint8 endNotice = action == TReaderStates::TAction::Read ? quint8(FlowReadEnd)
+        const quint8 endNotice = action == A::Read                      ? quint8(FlowReadEnd)
                                  : TReaderStates::IsWriteAction(action) ? quint8(FlowWriteEnd)
                                                                         : quint8(FlowNone);
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
@@ -155,7 +153,7 @@ private Q_SLOTS:
         const quint32 id = f.Queue.LastId();
         QCOMPARE(started.count(), 1);
         QCOMPARE(started.at(0).at(0).value<quint32>(), id);
-        QCOMPARE(started.at(0).at(1).value<TReaderStates::TAction>(), action);
+        QCOMPARE(started.at(0).at(1).value<A>(), action);
 
         QCOMPARE(f.Sent.size(), sent ? 1 : 0);
         if (sent) {
@@ -224,9 +222,9 @@ private Q_SLOTS:
     {
         TFixture f;
         QSignalSpy started(&f.Queue, &TJobQueue::JobStarted);
-        QVERIFY(f.Queue.Begin(TReaderStates::TAction::WriteAll));
+        QVERIFY(f.Queue.Begin(A::WriteAll));
         f.Queue.Add({});
-        QVERIFY(!f.Queue.Begin(TReaderStates::TAction::SettingsWrite));
+        QVERIFY(!f.Queue.Begin(A::SettingsWrite));
         f.Queue.Add({});
         f.Queue.Commit();
         QVERIFY(f.Queue.Composing());
@@ -234,7 +232,7 @@ private Q_SLOTS:
         f.Queue.Commit();
         QVERIFY(!f.Queue.Composing());
         QCOMPARE(started.count(), 1);
-        QCOMPARE(started.at(0).at(1).value<TReaderStates::TAction>(), TReaderStates::TAction::WriteAll);
+        QCOMPARE(started.at(0).at(1).value<A>(), A::WriteAll);
         QCOMPARE(f.Sent.size(), 1);
         QCOMPARE(f.Sent.first().size(), 2);
         // A Commit without a Begin changes nothing.
@@ -247,8 +245,8 @@ private Q_SLOTS:
     void jobsEndByTheirOwnFrames()
     {
         TFixture f;
-        const quint32 first = f.Start(TReaderStates::TAction::Raw, 2);
-        const quint32 second = f.Start(TReaderStates::TAction::Raw, 1);
+        const quint32 first = f.Start(A::Raw, 2);
+        const quint32 second = f.Start(A::Raw, 1);
         QVERIFY(first != second);
         QCOMPARE(f.Sent.size(), 2);
         QCOMPARE(f.Sent.at(1).first().Seq, quint64(3));
@@ -271,7 +269,7 @@ private Q_SLOTS:
     void emptyJobEndsAtOnce()
     {
         TFixture f;
-        const quint32 id = f.Start(TReaderStates::TAction::Cleanup, 0);
+        const quint32 id = f.Start(A::Cleanup, 0);
         QCOMPARE(f.Sent.size(), 0);
         QCOMPARE(f.Ends.value(id).size(), 1);
         QCOMPARE(f.Ends.value(id).first().Code, TOutcomeCode::Ok);
@@ -282,16 +280,16 @@ private Q_SLOTS:
     {
         TFixture f;
         QVERIFY(!f.Queue.IdentityPending());
-        f.Start(TReaderStates::TAction::Raw, 1);
+        f.Start(A::Raw, 1);
         QVERIFY(!f.Queue.IdentityPending());
-        const quint32 id = f.Start(TReaderStates::TAction::Connect, 1);
+        const quint32 id = f.Start(A::Connect, 1);
         QVERIFY(f.Queue.IdentityPending());
         f.Answer(f.Sent.at(1).first(), MakeAnswer(TAnswerKind::Identity));
         QVERIFY(!f.Queue.IdentityPending());
         QCOMPARE(f.Ends.value(id).first().Code, TOutcomeCode::Ok);
         // An id taken for a block write is never one the queue gives a job.
         const quint32 taken = f.Queue.TakeId();
-        QVERIFY(f.Start(TReaderStates::TAction::Raw, 1) > taken);
+        QVERIFY(f.Start(A::Raw, 1) > taken);
     }
 
     // A write that fails with a memory area open closes it as a job of its own, started
@@ -300,7 +298,7 @@ private Q_SLOTS:
     {
         TFixture f;
         f.Host.OnCloseAreas = [&f](const QList<quint8> &areas) {
-            f.Queue.Begin(TReaderStates::TAction::Cleanup);
+            f.Queue.Begin(A::Cleanup);
             for (const quint8 area : areas) {
                 TJobFrame item;
                 item.Request = AreaRequest(SubClose, area);
@@ -308,7 +306,7 @@ private Q_SLOTS:
             }
             f.Queue.Commit();
         };
-        f.Queue.Begin(TReaderStates::TAction::ScenWrite);
+        f.Queue.Begin(A::ScenWrite);
         for (const TRequest &request :
              {AreaRequest(SubOpen, AreaLight), WriteRequest(LightScenAddress(3), QByteArray("abc")),
               AreaRequest(SubClose, AreaLight), ApplyRequest()}) {

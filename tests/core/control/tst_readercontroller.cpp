@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QSignalSpy modes(Ctl.get(), &TReaderController::ModeChanged);
         ConnectAndRead();
-        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
         QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle);
         QVERIFY(Ctl->WindowEnabled());
@@ -110,7 +110,7 @@ private Q_SLOTS:
         Ctl->WriteSettings();
         TL_WAIT_COMPARE(flows.size(), 1, 15000);
         QCOMPARE(reconnect.size(), 1);
-        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Ctl->LastMismatches().isEmpty());
         QCOMPARE(Reader->Memory(27 + 9, 1), QByteArray(1, char(0x32)));
         QVERIFY(Ctl->Connected());
@@ -192,13 +192,13 @@ private Q_SLOTS:
         QCOMPARE(flows.first().at(1).toBool(), false);
         QCOMPARE(Ctl->LastMismatches().size(), 1);
         QVERIFY(Ctl->LastMismatches().first().contains(u"50 -> 100"_s));
-        QVERIFY(Prompter->Errors.last().startsWith(u"Считыватель не принял"_s));
+        QVERIFY(Prompter->Errors.last().startsWith(Str(TStr::ReadBackMismatch).section(u'%', 0, 0)));
 
         // The next read has nothing to compare and just reports the data.
         Ctl->ReadReader();
         TL_WAIT_COMPARE(flows.size(), 2, 10000);
         QCOMPARE(flows.last().at(1).toBool(), true);
-        QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
+        QCOMPARE(Prompter->Infos.last(), Str(TStr::DataReadDone));
     }
 
     void readerFallsSilentMidRead()
@@ -212,7 +212,7 @@ private Q_SLOTS:
         // The link gives up and drops the rest of the read: the flow ends as failed.
         TL_WAIT_COMPARE(flows.size(), 1, 20000);
         QCOMPARE(flows.first().at(1).toBool(), false);
-        QCOMPARE(Prompter->Errors, QStringList{u"Ошибка чтения данных "_s});
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::AnsReadError)});
         QVERIFY(Prompter->Infos.isEmpty());
         QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle);
         QVERIFY(Ctl->WindowEnabled());
@@ -226,7 +226,7 @@ private Q_SLOTS:
         Ctl->SelectPort(QString::fromLatin1(Port));
         Ctl->TurnCOM();
         TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 10000);
-        QCOMPARE(Prompter->Errors.first(), u"Не удалось считать информацию об устройстве\r\n"_s);
+        QCOMPARE(Prompter->Errors.first(), Str(TStr::DevInfoReadFailed));
         // A reader that does not tell who it is is of no use: the port is closed again.
         TL_WAIT_COMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected, 5000);
         QVERIFY(!Ctl->Connected());
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QSignalSpy flows(Ctl.get(), &TReaderController::FlowEnded);
         Ctl->TurnCOM();
         TL_WAIT_COMPARE(flows.size(), 1, 10000);
-        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QCOMPARE(Prompter->Errors.size(), 1);
     }
 
@@ -421,7 +421,7 @@ private Q_SLOTS:
             Ctl->ReadReader();
         else
             Ctl->TurnCOM();
-        TL_WAIT_COMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s}, 15000);
+        TL_WAIT_COMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
         QCOMPARE(Prompter->Errors, QStringList{});
         TL_WAIT_COMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle, 5000);
     }
@@ -461,8 +461,8 @@ private Q_SLOTS:
     {
         QSignalSpy changed(Ctl.get(), &TReaderController::PortListChanged);
         Ctl->RefreshPortList({});
-        QCOMPARE(Ctl->PortItems(), QStringList{u"не выбран"_s});
-        QCOMPARE(Ctl->SelectedPort(), u"не выбран"_s);
+        QCOMPARE(Ctl->PortItems(), QStringList{Str(TStr::PortNotSelected)});
+        QCOMPARE(Ctl->SelectedPort(), Str(TStr::PortNotSelected));
         Ctl->RefreshPortList({u"COM3: VERTO TL-5410 "_s, u"COM7: VERTO TL-5310 "_s});
         QCOMPARE(Ctl->SelectedPort(), u"COM3: VERTO TL-5410 "_s);
         Ctl->SelectPort(u"COM7: VERTO TL-5310 "_s);
@@ -533,7 +533,7 @@ private Q_SLOTS:
         Ctl->WriteScens();
         TL_WAIT_COMPARE(flows.size(), 1, 10000);
         QCOMPARE(flows.first().at(0).toInt(), int(FlowWriteEnd));
-        QCOMPARE(Prompter->Errors, QStringList{u"Ошибка записи данных "_s});
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::AnsWriteError)});
         // The write stopped at the refused area: no block, no apply, so no restart.
         NothingMoreComes();
         QCOMPARE(flows.size(), 1);
@@ -542,7 +542,7 @@ private Q_SLOTS:
         // The next flow starts with a clear flag.
         Ctl->ReadReader();
         TL_WAIT_COMPARE(flows.size(), 2, 15000);
-        QCOMPARE(Prompter->Infos.last(), u"Данные считаны"_s);
+        QCOMPARE(Prompter->Infos.last(), Str(TStr::DataReadDone));
     }
 
     void readErrorRetriedThenFine()
@@ -555,7 +555,7 @@ private Q_SLOTS:
         // The bad answer was seen and retried, not skipped.
         QVERIFY(!dot.isEmpty());
         QCOMPARE(dot.first().first().toBool(), true);
-        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
@@ -674,7 +674,7 @@ private Q_SLOTS:
         Ctl->Cmd = u"05"_s;
         Ctl->DataVal = u"071"_s;
         QVERIFY(!Ctl->SendCommand(KindNone, -1, FlowPlain));
-        QVERIFY(Ctl->LogInfo().last().startsWith(u"Некорректная команда: "_s));
+        QVERIFY(Ctl->LogInfo().last().startsWith(Str(TStr::BadCommand)));
         // Nothing went out, so nothing will answer: the window is usable again.
         QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected);
 
@@ -692,7 +692,7 @@ private Q_SLOTS:
         Ctl->DataLen = 256;
         Ctl->SendWriteCmd(0, QByteArray(300, char(0x11)));
         QCOMPARE(Ctl->Queue().Count(), 1);
-        QVERIFY(Ctl->LogInfo().filter(u"Некорректная команда: "_s).size() >= 1);
+        QVERIFY(Ctl->LogInfo().filter(Str(TStr::BadCommand)).size() >= 1);
         Ctl->Queue().Clear();
 
         Ctl->SendFileCmd(AreaSound, SubOpen, FlowNone);
@@ -712,8 +712,8 @@ private Q_SLOTS:
         const QStringList lines = Ctl->LogInfo();
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith(Str(TStr::CommandSent)));
-        QCOMPARE(lines[1], u"Начало обновления прошивки"_s);
-        QCOMPARE(lines[3], u"Конец обновления прошивки"_s);
+        QCOMPARE(lines[1], Str(TStr::FirmwareUpdateStart));
+        QCOMPARE(lines[3], Str(TStr::FirmwareUpdateEnd));
         const auto frames = Ctl->Queue().Snapshot();
         QCOMPARE(frames.size(), 2);
         QCOMPARE(frames[0].Buf, frames[1].Buf);
@@ -721,7 +721,7 @@ private Q_SLOTS:
 
     void emptyPortListEntryDoesNothing()
     {
-        Ctl->SelectPort(u"не выбран"_s);
+        Ctl->SelectPort(Str(TStr::PortNotSelected));
         Ctl->TurnCOM();
         QCOMPARE(Ctl->StatusMode(), TReaderController::TMode::Disconnected);
     }
@@ -729,7 +729,7 @@ private Q_SLOTS:
     void unknownModelShowsTheBox()
     {
         Ctl->ApplyModelSetup(u"TL-9999"_s);
-        QCOMPARE(Prompter->Errors, QStringList{u"Настройка подключенного устройства не поддерживается программой"_s});
+        QCOMPARE(Prompter->Errors, QStringList{Str(TStr::UnsupportedDevice)});
     }
 };
 

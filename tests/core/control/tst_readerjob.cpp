@@ -2,6 +2,7 @@
 #include "control/writeplan.h"
 #include "fakejobhost.h"
 #include "lang/strings.h"
+#include "protocol/requestcontext.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,6 +10,7 @@
 using namespace Qt::StringLiterals;
 using namespace tl;
 using namespace tl::test;
+using A = TReaderStates::TAction;
 
 namespace {
 
@@ -57,7 +59,7 @@ struct TFixture
         });
     }
 
-    void Start(TReaderStates::TAction action, const QList<TJobFrame> &frames)
+    void Start(A action, const QList<TJobFrame> &frames)
     {
         Queue.Begin(action);
         for (const TJobFrame &frame : frames)
@@ -156,7 +158,7 @@ private Q_SLOTS:
         TFixture f;
         f.JournalId = u"UID-1"_s;
         const QList<TJobFrame> frames = WriteOfTwoBlocks();
-        f.Start(TReaderStates::TAction::WriteAll, frames);
+        f.Start(A::WriteAll, frames);
         QCOMPARE(f.Job->PlannedBlocks(), (QStringList{u"options"_s, u"light 3"_s}));
         QCOMPARE(f.Host.Journal.Last(f.JournalId)->Planned, f.Job->PlannedBlocks());
         QCOMPARE(f.Sent.size(), frames.size());
@@ -215,9 +217,8 @@ private Q_SLOTS:
 
         TFixture f;
         f.Host.Reconnecting = reconnecting;
-        f.Start(TReaderStates::TAction::SettingsWrite,
-                {Frame(WriteRequest(OptionBlockAddress, QByteArray(16, 'o')), FlowNone, u"options"_s),
-                 Frame(AreaRequest(SubClose, AreaOptions), FlowWriteEnd), Frame(ApplyRequest())});
+        f.Start(A::SettingsWrite, {Frame(WriteRequest(OptionBlockAddress, QByteArray(16, 'o')), FlowNone, u"options"_s),
+                                   Frame(AreaRequest(SubClose, AreaOptions), FlowWriteEnd), Frame(ApplyRequest())});
         f.Answer(0, MakeAnswer(TAnswerKind::WriteTaken));
         f.Answer(1, MakeAnswer(TAnswerKind::AreaClosed));
         if (how == u"exchanged"_s)
@@ -268,7 +269,7 @@ private Q_SLOTS:
         f.Host.Reconnecting = reconnecting;
         f.Host.Silence = silence;
         f.Host.Connected = connected;
-        f.Start(TReaderStates::TAction::Connect, {Frame(IdentityRequest())});
+        f.Start(A::Connect, {Frame(IdentityRequest())});
         QVERIFY(f.Queue.IdentityPending());
         f.DropFrom(0, 0);
 
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TFixture f;
-        f.Start(TReaderStates::TAction::Firmware, {Frame(FirmwareResetRequest()), Frame(FirmwareResetRequest())});
+        f.Start(A::Firmware, {Frame(FirmwareResetRequest()), Frame(FirmwareResetRequest())});
         for (int i = 0; i < answers.size(); ++i) {
             if (answers.at(i) == 1)
                 f.Answer(i, MakeAnswer(TAnswerKind::FirmwareReset));
@@ -344,7 +345,7 @@ private Q_SLOTS:
             read[0] = read.at(0) == u'0' ? u'1' : u'0';
             QVERIFY(model.Options.SetOptionsStr(read));
         }
-        f.Start(TReaderStates::TAction::Read, {Frame(ReadRequest(OptionBlockAddress, OptionBlockBytes), FlowReadEnd)});
+        f.Start(A::Read, {Frame(ReadRequest(OptionBlockAddress, OptionBlockBytes), FlowReadEnd)});
         f.Answer(0, MakeAnswer(TAnswerKind::DataRead));
 
         QCOMPARE(f.Ends.size(), 1);
@@ -378,7 +379,7 @@ private Q_SLOTS:
         QFETCH(TOutcomeCode, code);
 
         TFakeJobHost host;
-        const std::shared_ptr<TReaderJob> job = TReaderJob::Make(7, TReaderStates::TAction::Upload, host);
+        const std::shared_ptr<TReaderJob> job = TReaderJob::Make(7, A::Upload, host);
         QSignalSpy finished(job.get(), &TReaderJob::finished);
         const quint32 address = 0x1000;
         QVERIFY(host.Journal.Begin(u"UID-2"_s, u"test"_s, {UploadBlockName(address, 256)}));
