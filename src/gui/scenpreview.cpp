@@ -149,10 +149,19 @@ void TScenPreview::SetStopText(const QString &text)
     UpdateButton();
 }
 
+void TScenPreview::showEvent(QShowEvent *event)
+{
+    UpdateButton();
+    QWidget::showEvent(event);
+}
+
 void TScenPreview::UpdateButton()
 {
     Button->setText(IsPlaying ? StopCaption : PlayCaption);
-    Button->setIcon(style()->standardIcon(IsPlaying ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    // The icon is looked up in the icon theme, which takes a while the first time: not
+    // before the preview is first shown, so a hidden one costs the window's start nothing.
+    if (isVisible())
+        Button->setIcon(style()->standardIcon(IsPlaying ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     Button->setAccessibleName(Button->text());
 }
 
