@@ -4,6 +4,10 @@
 // each accepted answer that is followed by another request). The three commands run
 // in turn in every round, so a busy machine weighs on all of them alike.
 //
+// Then the same settings read against a reader that spoils every second answer's CRC,
+// and against one that loses one answer, beside the fault-free read: a spoiled answer
+// should cost little more than the retry pause, a lost one its time-out and the pause.
+//
 //   bench_tlctl_floor [--runs N] [--tlctl PATH]
 #include "link/frame.h"
 #include "util/hexutil.h"
@@ -121,9 +125,34 @@ int main(int argc, char *argv[])
     }
     const double start = Median(helpTimes);
     std::printf("tlctl --help           median %7.3f s over %d runs\n", start, runs);
-    // The raw request's floor leaves out the pause between the identity and the request,
-    // as a lone request would have none.
-    Print("raw 04 06", Median(rawTimes), start, rawBytes * ByteSeconds, 0.050);
+    // The raw request follows the identity, 20 ms after its answer.
+    Print("raw 04 06", Median(rawTimes), start, rawBytes * ByteSeconds, 0.050 + 0.020);
     Print("settings read", Median(readTimes), start, readBytes * ByteSeconds, 0.050 + (readSent.size() - 1) * 0.020);
-    return 0;
+
+    // Faults: fewer rounds, the spoiled reads are long.
+    const int faultRuns = qMax(1, qMin(runs, 3));
+    const auto readFrom = [&](const QString &port) {
+        return QStringList{u"--port"_s, port, u"settings"_s, u"read"_s, u"-o"_s, out};
+    };
+    QList<double> cleanTimes, corruptTimes, lostTimes;
+    int failures = 0;
+    for (int r = 0; r < faultRuns; ++r) {
+        const TRun clean = Run(tlctl, readFrom(u"emu:TL-5410"_s));
+        const TRun corrupt = Run(tlctl, readFrom(u"emu:TL-5410?corrupt-every=2"_s));
+        const TRun lost = Run(tlctl, readFrom(u"emu:TL-5410?drop=3"_s));
+        failures += (clean.Exit != 0) + (corrupt.Exit != 0) + (lost.Exit != 0);
+        cleanTimes << clean.Seconds;
+        corruptTimes << corrupt.Seconds;
+        lostTimes << lost.Seconds;
+    }
+    const double cleanRead = Median(cleanTimes), corruptRead = Median(corruptTimes), lostRead = Median(lostTimes);
+    // Every second answer spoiled: each request but the identity is answered twice.
+    const int spoiled = int(readSent.size()) - 1;
+    std::printf("\nsettings read, medians of %d runs%s\n", faultRuns, failures ? " (SOME RUNS FAILED)" : "");
+    std::printf("  fault-free             %7.3f s\n", cleanRead);
+    std::printf("  every 2nd CRC spoiled  %7.3f s   (%d spoiled answers, %+.3f s each)\n", corruptRead, spoiled,
+                (corruptRead - cleanRead) / spoiled);
+    std::printf("  3rd answer lost        %7.3f s   (%+.3f s over the fault-free read: time-out 1.000 + %.3f)\n",
+                lostRead, lostRead - cleanRead, lostRead - cleanRead - 1.0);
+    return failures == 0 ? 0 : 1;
 }

@@ -171,7 +171,7 @@ void TMainWindow::ShowStringTexts()
     if (mode == TReaderController::TMode::Disconnected) {
         // The empty list's entry is a string table text.
         turnCOM->setText(Str(TStr::Connect));
-        Ctl->btnUpdateClick();
+        Ctl->RefreshPorts();
     }
     // What the language file sets for a control is its text: the string table's texts
     // above do not replace it.
@@ -380,10 +380,10 @@ void TMainWindow::BindController()
     connect(c, &TReaderController::FormToOptions, this, &TMainWindow::UpdateFormToOptions, Qt::DirectConnection);
     connect(c, &TReaderController::ModelSetupApplied, pCommon, &TSettingsPage::ApplyModelSetup, Qt::DirectConnection);
 
-    connect(btnUpdate, &QPushButton::clicked, c, &TReaderController::btnUpdateClick);
+    connect(btnUpdate, &QPushButton::clicked, this, &TMainWindow::btnUpdateClick);
     connect(ShowAllPorts, &QCheckBox::toggled, this, [c](bool on) {
         c->ShowAllPorts = on;
-        c->btnUpdateClick();
+        c->RefreshPorts();
     });
     connect(ComPorts, &QComboBox::activated, this, [this](int index) {
         ComPorts->setToolTip(ComPorts->itemText(index));
@@ -391,8 +391,8 @@ void TMainWindow::BindController()
     });
     connect(ComPorts->lineEdit(), &QLineEdit::editingFinished, this, &TMainWindow::TakeTypedPort);
     connect(turnCOM, &QPushButton::clicked, this, &TMainWindow::turnCOMClick);
-    connect(btnLoad, &QPushButton::clicked, c, &TReaderController::ReadReader);
-    connect(btnSave, &QPushButton::clicked, c, &TReaderController::WriteSettings);
+    connect(btnLoad, &QPushButton::clicked, this, &TMainWindow::btnLoadClick);
+    connect(btnSave, &QPushButton::clicked, this, &TMainWindow::btnSaveClick);
     connect(btnReset, &QPushButton::clicked, this, &TMainWindow::btnResetClick);
     connect(btnToFile, &QPushButton::clicked, this, &TMainWindow::btnToFileClick);
     connect(btnFromFile, &QPushButton::clicked, this, &TMainWindow::btnFromFileClick);
@@ -408,7 +408,7 @@ void TMainWindow::BindController()
     connect(cmd, &QLineEdit::textChanged, this, [c](const QString &text) { c->Cmd = text; });
     connect(DataVal, &QLineEdit::textChanged, this, [c](const QString &text) { c->DataVal = text; });
     connect(DataLen, &QSpinBox::valueChanged, this, [c](int value) { c->DataLen = value; });
-    connect(SendCMD1, &QPushButton::clicked, c, &TReaderController::SendPanelRequest);
+    connect(SendCMD1, &QPushButton::clicked, this, &TMainWindow::SendCMD1Click);
     // Enter in any of the three fields sends, as the button does (and only when it may).
     for (QLineEdit *edit : {addr, cmd, DataVal})
         connect(edit, &QLineEdit::returnPressed, SendCMD1, &QPushButton::click);
@@ -584,6 +584,26 @@ void TMainWindow::UpdateOptionsToForm()
 void TMainWindow::UpdateFormToOptions()
 {
     ControlsToOptions(*this, Ctl->Options());
+}
+
+void TMainWindow::btnUpdateClick()
+{
+    Ctl->RefreshPorts();
+}
+
+void TMainWindow::btnLoadClick()
+{
+    Ctl->ReadReader();
+}
+
+void TMainWindow::btnSaveClick()
+{
+    Ctl->WriteSettings();
+}
+
+void TMainWindow::SendCMD1Click()
+{
+    Ctl->SendPanelRequest();
 }
 
 void TMainWindow::btnResetClick()

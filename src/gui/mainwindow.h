@@ -82,6 +82,10 @@ private:
     // A port name or path typed into the port list's field is the port chosen.
     void TakeTypedPort();
     void turnCOMClick();
+    void btnUpdateClick();
+    void btnLoadClick();
+    void btnSaveClick();
+    void SendCMD1Click();
     void PagesChange(int index);
     void btnResetClick();
     void btnToFileClick();

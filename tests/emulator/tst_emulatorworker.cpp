@@ -4,6 +4,8 @@
 #include "emulatorport.h"
 #include "frames.h"
 #include "link/readportthread.h"
+#include "protocol/answerdecoder.h"
+#include "protocol/requestframe.h"
 #include "readeremulator.h"
 #include "recordingowner.h"
 #include "util/hexutil.h"
@@ -113,7 +115,7 @@ private Q_SLOTS:
         for (int i = 0; i < block.size(); ++i)
             block[i] = char(i * 13);
         TL_WAIT_VERIFY(!Worker->QueueBusy.load(), 5000);
-        QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(block.constData()), 300, 5000));
+        QVERIFY(Worker->DirectWriteBuf(4096, BlockWritePieces(4096, block.left(300)), JudgeBlockAnswer));
         TL_WAIT_VERIFY(Owner->Calls.contains(u"BlockDone"_s) || Owner->Calls.contains(u"BlockFailed"_s), 20000);
         QVERIFY(Owner->Calls.contains(u"BlockDone"_s));
         QString error;
@@ -195,7 +197,7 @@ private Q_SLOTS:
         for (int i = 0; i < data.size(); ++i)
             data[i] = char(i * 7);
         const QByteArray before = Reader->Memory(0x1000, 300);
-        QVERIFY(Worker->DirectWriteBuf(0x1000, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
+        QVERIFY(Worker->DirectWriteBuf(0x1000, BlockWritePieces(0x1000, data.left(300)), JudgeBlockAnswer));
         // Pieces land whole and in order: every look from here shows the first pieces
         // new and the rest as it was.
         const auto whole = [&](const QByteArray &now) {

@@ -8,6 +8,7 @@
 #include "mainwindow.h"
 #include "readeremulator.h"
 #include "scenpreview.h"
+#include "tlemuprocess.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,7 +30,8 @@ using namespace tl;
 
 namespace {
 
-const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
+// Back from a restart before the link first looks for it.
+const QString EmuPort = test::FastEmulatorPort();
 
 // A scenario of `count` steps, step i with hue 10 i and i * 100 ms.
 TLightScen Steps(int count, quint16 repeats = 0)

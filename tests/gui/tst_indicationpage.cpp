@@ -11,6 +11,7 @@
 #include "readeremulator.h"
 #include "scenpreview.h"
 #include "settings/settingsfile.h"
+#include "tlemuprocess.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -36,7 +37,8 @@ using namespace tl;
 
 namespace {
 
-const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
+// Back from a restart before the link first looks for it.
+const QString EmuPort = test::FastEmulatorPort();
 constexpr TColor Red = 0x0000FF, Green = 0x00FF00, DarkGreen = 0x008000, Blue = 0xFF0000;
 
 void WriteAll(const QString &path, const QByteArray &data)

@@ -10,6 +10,7 @@
 #include "radiogroup.h"
 #include "readeremulator.h"
 #include "settingspage.h"
+#include "tlemuprocess.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -39,7 +40,8 @@ using namespace tl;
 
 namespace {
 
-const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
+// Back from a restart before the link first looks for it.
+const QString EmuPort = test::FastEmulatorPort();
 
 // A key pressed and released while Alt stays down (QTest would press and release Alt too).
 void AltKey(QWidget &w, Qt::Key key, Qt::KeyboardModifiers more = {})

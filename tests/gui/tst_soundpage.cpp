@@ -4,6 +4,7 @@
 #include "readeremulator.h"
 #include "samplewaveview.h"
 #include "soundpage.h"
+#include "tlemuprocess.h"
 #include "wavmaker.h"
 
 #include <QAccessible>
@@ -22,7 +23,8 @@ using tl::test::MakePythonWav;
 
 namespace {
 
-const QString EmuPort = u"emu:TL-5410?no-pacing"_s;
+// Back from a restart before the link first looks for it.
+const QString EmuPort = test::FastEmulatorPort();
 
 // Levels as the text file holds them.
 QByteArray TextLines(const QList<int> &levels)

@@ -9,6 +9,7 @@
 #include "programlanguage.h"
 #include "protocol/readermap.h"
 #include "readeremulator.h"
+#include "testpart.h"
 #include "tlemuprocess.h"
 
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace tl;
@@ -35,6 +37,44 @@ using namespace tl;
 namespace {
 
 const QString Port = u"emu:TL-5410: VERTO TL-5410 (emulator) "_s;
+
+// Every job the controller starts from now on, and every time one ends.
+class TJobEnds
+{
+public:
+    explicit TJobEnds(TReaderController &ctl)
+        : Started(&ctl, &TReaderController::FlowStarted), Ended(&ctl, &TReaderController::ActionEnded)
+    {
+    }
+    // What is wrong with the ends so far: a job that ended twice or never, or an end of a
+    // job that never started (empty when each started job ended exactly once).
+    QString Problem() const
+    {
+        QMap<quint32, int> ends;
+        for (const QList<QVariant> &e : Ended)
+            ++ends[e.at(0).toUInt()];
+        QStringList wrong;
+        for (const QList<QVariant> &s : Started)
+            if (const int n = ends.take(s.at(0).toUInt()); n != 1)
+                wrong << u"job %1 (action %2) ended %3 times"_s.arg(s.at(0).toUInt()).arg(s.at(1).toInt()).arg(n);
+        for (auto it = ends.cbegin(); it != ends.cend(); ++it)
+            wrong << u"job %1 ended without starting"_s.arg(it.key());
+        return wrong.join(u"; "_s);
+    }
+    // The code the first job started (the action's own) ended with; -1 when none started.
+    TOutcomeCode FirstCode() const
+    {
+        const quint32 first = Started.isEmpty() ? 0 : Started.first().at(0).toUInt();
+        for (const QList<QVariant> &e : Ended)
+            if (e.at(0).toUInt() == first)
+                return e.at(4).value<TOutcomeCode>();
+        return TOutcomeCode(-1);
+    }
+
+private:
+    QSignalSpy Started;
+    QSignalSpy Ended;
+};
 
 // The frames the reader received ("C0 ADDR CMD COUNT SUB ... CRC" in hex), kept from
 // the reader's own trace.
@@ -221,7 +261,11 @@ private Q_SLOTS:
         texts.reset();
         QCOMPARE(Str(TStr::AnsDevInfoError), u"Ошибка чтения информации об устройстве "_s);
     }
-    void init() { Begin(); }
+    void init()
+    {
+        TL_SKIP_OTHER_PART();
+        Begin();
+    }
     void cleanup()
     {
         End();
@@ -234,27 +278,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<QStringList>("infos");
-        QTest::addColumn<bool>("connected"); // afterwards
+        QTest::addColumn<bool>("connected");    // afterwards
+        QTest::addColumn<TOutcomeCode>("code"); // how the action's own job ended
 
         using L = QStringList;
+        using C = TOutcomeCode;
         const QString noId = Str(TStr::DevInfoReadFailed), readErr = Str(TStr::AnsReadError),
                       writeErr = Str(TStr::AnsWriteError);
-        QTest::newRow("connect, reader never answers") << u"connect"_s << u"drop-every=1"_s << L{noId} << L{} << false;
-        QTest::newRow("connect, answers corrupt") << u"connect"_s << u"corrupt-every=1"_s << L{noId} << L{} << false;
-        QTest::newRow("connect, identity refused") << u"connect"_s << u"error=06:86"_s << L{noId} << L{} << false;
-        QTest::newRow("write, refused by the reader") << u"write"_s << u"error=03:83"_s << L{writeErr} << L{} << true;
-        QTest::newRow("write, reader falls silent") << u"write"_s << u"drop-every=1"_s << L{writeErr} << L{} << true;
+        QTest::newRow("connect, reader never answers")
+            << u"connect"_s << u"drop-every=1"_s << L{noId} << L{} << false << C::NoAnswer;
+        QTest::newRow("connect, answers corrupt")
+            << u"connect"_s << u"corrupt-every=1"_s << L{noId} << L{} << false << C::BadAnswer;
+        QTest::newRow("connect, identity refused")
+            << u"connect"_s << u"error=06:86"_s << L{noId} << L{} << false << C::Refused;
+        QTest::newRow("write, refused by the reader")
+            << u"write"_s << u"error=03:83"_s << L{writeErr} << L{} << true << C::Refused;
+        QTest::newRow("write, reader falls silent")
+            << u"write"_s << u"drop-every=1"_s << L{writeErr} << L{} << true << C::NoAnswer;
         // The reader refuses the area: the write stops there, without a block or the apply.
-        QTest::newRow("write, area not opened") << u"write"_s << u"error=01:81"_s << L{writeErr} << L{} << true;
-        QTest::newRow("read, reader falls silent") << u"read"_s << u"drop-every=1"_s << L{readErr} << L{} << true;
-        QTest::newRow("read, address cut short") << u"read"_s << u"address"_s << L{readErr} << L{} << true;
-        QTest::newRow("write, address cut short") << u"write"_s << u"address"_s << L{writeErr} << L{} << true;
+        QTest::newRow("write, area not opened")
+            << u"write"_s << u"error=01:81"_s << L{writeErr} << L{} << true << C::Refused;
+        QTest::newRow("read, reader falls silent")
+            << u"read"_s << u"drop-every=1"_s << L{readErr} << L{} << true << C::NoAnswer;
+        QTest::newRow("read, address cut short")
+            << u"read"_s << u"address"_s << L{readErr} << L{} << true << C::BadInput;
+        QTest::newRow("write, address cut short")
+            << u"write"_s << u"address"_s << L{writeErr} << L{} << true << C::BadInput;
         // The panel's own log says what was wrong with the request; nothing went out.
-        QTest::newRow("raw, data not whole bytes") << u"raw"_s << u"data"_s << L{} << L{} << true;
-        QTest::newRow("raw, address cut short") << u"raw"_s << u"address"_s << L{} << L{} << true;
-        QTest::newRow("raw, data not hex") << u"raw"_s << u"nothex"_s << L{} << L{} << true;
+        QTest::newRow("raw, data not whole bytes") << u"raw"_s << u"data"_s << L{} << L{} << true << C::BadInput;
+        QTest::newRow("raw, address cut short") << u"raw"_s << u"address"_s << L{} << L{} << true << C::BadInput;
+        QTest::newRow("raw, data not hex") << u"raw"_s << u"nothex"_s << L{} << L{} << true << C::BadInput;
         QTest::newRow("raw, reader falls silent")
-            << u"raw"_s << u"drop-every=1"_s << L{Str(TStr::NoAnswer)} << L{} << true;
+            << u"raw"_s << u"drop-every=1"_s << L{Str(TStr::NoAnswer)} << L{} << true << C::NoAnswer;
     }
     void oneOutcome()
     {
@@ -263,6 +318,7 @@ private Q_SLOTS:
         QFETCH(QStringList, errors);
         QFETCH(QStringList, infos);
         QFETCH(bool, connected);
+        QFETCH(TOutcomeCode, code);
 
         // Faults are written as the emulator's own options; the rest is typed into the panel.
         TEmulatorOptions options;
@@ -275,7 +331,9 @@ private Q_SLOTS:
         MakeReader();
         MakeWithReader({u"/d"_s});
         auto *logInfo = Find<QPlainTextEdit>(*Window, u"LogInfo"_s);
+        std::optional<TJobEnds> ends;
         if (action == u"connect"_s) {
+            ends.emplace(Ctl());
             Reader->SetFaults(faults);
             Button(u"turnCOM"_s)->click();
         } else {
@@ -283,6 +341,7 @@ private Q_SLOTS:
             Prompter->Infos.clear();
             Reader->SetFaults(faults);
             ReaderLog.Clear();
+            ends.emplace(Ctl());
             // What the user types into the raw panel stays there for the next request.
             if (fault == u"address"_s)
                 Find<QLineEdit>(*Window, u"addr"_s)->setText(u"2"_s);
@@ -309,6 +368,10 @@ private Q_SLOTS:
         QCOMPARE(Button(u"turnCOM"_s)->text(), Str(connected ? TStr::Disconnect : TStr::Connect));
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text().isEmpty(), !connected);
         QCOMPARE(Ctl().Queue().Count(), 0);
+        // Every job the action started ended exactly once; the first, the action's own,
+        // with the code that says why.
+        QVERIFY2(ends->Problem().isEmpty(), qPrintable(ends->Problem()));
+        QCOMPARE(ends->FirstCode(), code);
 
         const QStringList frames = ReaderLog.Frames();
         if (fault == u"address"_s || fault == u"data"_s || fault == u"nothex"_s) {
@@ -341,6 +404,7 @@ private Q_SLOTS:
         Prompter->Errors.clear();
         Prompter->Infos.clear();
         const QString other = Str(connected ? TStr::NotConnected : TStr::ModeConnectedText);
+        ends.emplace(Ctl());
         Button(u"turnCOM"_s)->click();
         if (connected) {
             Settle(other, 0);
@@ -352,7 +416,9 @@ private Q_SLOTS:
             QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
             QCOMPARE(Prompter->Errors, QStringList{});
             QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
+            QCOMPARE(ends->FirstCode(), TOutcomeCode::Ok);
         }
+        QVERIFY2(ends->Problem().isEmpty(), qPrintable(ends->Problem()));
     }
 
     // A write cut off half way is remembered for the reader, and the next connection to it

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,8 +135,10 @@ private Q_SLOTS:
 
         // Plugged in again under another name: left alone, in the row it had.
         const int writesA = WritesTo(a);
+        // Every run has ended: the next count change is the scan that sees the port gone.
+        QSignalSpy scanned(Window->StationRun(), &cli::TStationRun::CountsChanged);
         Unplug(u"usb-a"_s);
-        QTest::qWait(700);
+        QVERIFY(scanned.wait(10000));
         Plug(u"usb-a-again"_s, portA);
         const auto records = [&] {
             QFile csv(inventory);

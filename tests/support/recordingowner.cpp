@@ -3,6 +3,7 @@
 #include "frames.h"
 #include "link/frame.h"
 #include "link/readportthread.h"
+#include "protocol/requestcontext.h"
 #include "util/hexutil.h"
 
 #include <QThread>
@@ -16,7 +17,7 @@ TCmdBuffer QueuedFrame(quint8 cmd, const QByteArray &data)
     TCmdBuffer b;
     b.Buf = StuffFrame(MakeFrame(cmd, data));
     b.Len = int(b.Buf.size());
-    b.Flow = FlowPlain;
+    SetFrameContext(b, KindNone, -1, FlowPlain);
     return b;
 }
 

@@ -33,6 +33,11 @@ QStringList FastTlemuSwitches()
     return {u"--model"_s, u"TL-5410"_s, u"--no-pacing"_s, u"--restart-ms"_s, QString::number(FastRestartMs())};
 }
 
+QString FastEmulatorPort(const QString &model)
+{
+    return u"emu:%1?no-pacing&restart-ms=%2"_s.arg(model).arg(FastRestartMs());
+}
+
 int TracedRequests(const QString &trace, int command, int sub)
 {
     // "TIME IN    C0 ADDR CMD COUNT SUB ..." in hex; a frame it ignored (cut short, bad CRC)

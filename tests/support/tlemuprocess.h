@@ -15,6 +15,8 @@ namespace tl::test {
 TEmulatorOptions FastReaderOptions(const TEmulatorFaults &faults = {});
 // The same as tlemu's switches; switches given after them win.
 QStringList FastTlemuSwitches();
+// The same as a port name the program's own emulator opens ("emu:TL-5410?no-pacing&...").
+QString FastEmulatorPort(const QString &model = QStringLiteral("TL-5410"));
 
 // The requests with this command, and this sub-command unless it is -1, that the reader
 // got, counted in the trace it wrote (--trace): the proof of what was sent to it.

@@ -245,7 +245,7 @@ void TConnection::ExchangeEnded()
 void TConnection::SetRequestContext(const TCmdBuffer &frame)
 {
     RequestContext.SetRequestContext(frame);
-    CtxFlowId = frame.FlowId;
+    CtxFlowId = frame.Tag;
     CtxSeq = frame.Seq;
     CtxAnswer = TAnswer();
 }

@@ -201,7 +201,7 @@ void TReaderController::WithdrawRest(TReaderJob &job, quint64 answeredSeq)
     const QList<TCmdBuffer> withdrawn = Conn->Queue().Locked([&](QList<TCmdBuffer> &frames) {
         QList<TCmdBuffer> taken;
         for (auto it = frames.begin(); it != frames.end();) {
-            if (it->FlowId == id && it->Seq != answeredSeq) {
+            if (it->Tag == id && it->Seq != answeredSeq) {
                 taken << *it;
                 it = frames.erase(it);
             } else {

@@ -36,7 +36,7 @@ void TJobQueue::Commit()
     if (!job->Refused) {
         QList<TCmdBuffer> frames;
         for (TJobFrame &item : items) {
-            item.Frame.FlowId = job->Id();
+            item.Frame.Tag = job->Id();
             item.Frame.Seq = NextSeq++;
             job->Queued(item);
             frames << item.Frame;
@@ -85,7 +85,7 @@ void TJobQueue::FrameAnswered(quint32 id)
 void TJobQueue::FramesDropped(const QList<TCmdBuffer> &frames, quint64 exchangedSeq)
 {
     for (const TCmdBuffer &frame : frames)
-        if (const std::shared_ptr<TReaderJob> job = Find(frame.FlowId))
+        if (const std::shared_ptr<TReaderJob> job = Find(frame.Tag))
             job->FrameDropped(frame, exchangedSeq);
     DroppedSinceIdle = true;
     Settle();

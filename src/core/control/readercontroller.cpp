@@ -226,9 +226,7 @@ bool TReaderController::ComposeIntoJob(quint8 kind, int index, quint8 flow, cons
     TJobFrame item;
     item.Frame.Buf = frame.Bytes;
     item.Frame.Len = int(frame.Bytes.size());
-    item.Frame.Kind = kind;
-    item.Frame.Index = index;
-    item.Frame.Flow = flow;
+    SetFrameContext(item.Frame, kind, index, flow);
     item.Request = request;
     item.Block = ComposingBlock;
     JobList->Add(std::move(item));
@@ -413,8 +411,7 @@ void TReaderController::ConfirmFirmwareUpdate()
 
 bool TReaderController::DirectWriteBuf(quint32 address, const QByteArray &bytes)
 {
-    return Conn->Worker().DirectWriteBuf(address, reinterpret_cast<const quint8 *>(bytes.constData()),
-                                         int(bytes.size()), 2000);
+    return Conn->Worker().DirectWriteBuf(address, BlockWritePieces(address, bytes), JudgeBlockAnswer);
 }
 
 // ---------------------------------------------------------------- settings page, model side

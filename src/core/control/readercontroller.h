@@ -78,7 +78,7 @@ public:
     bool &DemoMode;     // emulated readers (emu:<model>) are listed too
     const QStringList &PortItems() const { return Chooser.Items(); }
     // Lists the ports afresh, keeping the selected one when it is still there.
-    void btnUpdateClick() { Chooser.Refresh(); }
+    void RefreshPorts() { Chooser.Refresh(); }
     void RefreshPortList(QStringList entries) { Chooser.RefreshPortList(std::move(entries)); }
     QString SelectedPort() const { return Chooser.Selected(); }
     // ComPortsChange: a change of port while connected disconnects. An entry that is not
@@ -88,7 +88,7 @@ public:
     // Ports came or went: the list is refreshed now when no connection holds a port,
     // else when the connection ends (the connected port's entry must stay as it is).
     void PortsChanged();
-    // turnCOMClick: connects to the selected port, or disconnects.
+    // Connects to the selected port, or disconnects.
     void TurnCOM() { Conn->TurnCOM(); }
     // Lists the serial ports with what identifies each adapter (tests put their own here).
     // A reader that comes back from a restart under another port name while its old one

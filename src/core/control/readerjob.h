@@ -2,9 +2,9 @@
 
 #include "control/joboutcome.h"
 #include "control/readerstates.h"
-#include "link/cmdbuffer.h"
 #include "protocol/answer.h"
 #include "protocol/request.h"
+#include "protocol/requestcontext.h"
 
 #include <QList>
 #include <QMap>

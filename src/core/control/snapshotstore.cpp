@@ -2,9 +2,10 @@
 
 #include "control/readermodel.h"
 #include "control/writeplan.h"
-#include "link/cmdbuffer.h"
+#include "lang/strings.h"
 #include "log/logging.h"
 #include "protocol/answer.h"
+#include "protocol/requestcontext.h"
 #include "settings/optiontable.h"
 #include "util/datafolder.h"
 #include "util/savefile.h"
@@ -362,7 +363,7 @@ bool TSnapshotStore::Save(TReaderSnapshot &snapshot, QString *error) const
     QString path;
     bool ok = QDir().mkpath(folder);
     if (!ok) {
-        why = u"cannot create the folder "_s + folder;
+        why = Str(TStr::FolderNotCreated).arg(QDir::toNativeSeparators(folder));
     } else {
         // Named after its time and a number for two in the same millisecond, so the
         // names sort as the snapshots were taken.

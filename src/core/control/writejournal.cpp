@@ -58,7 +58,7 @@ bool TWriteJournal::Save(const TWriteRecord &record, QString *error) const
     QString why;
     bool ok = QDir().mkpath(Dir);
     if (!ok) {
-        why = u"cannot create the folder "_s + Dir;
+        why = Str(TStr::FolderNotCreated).arg(QDir::toNativeSeparators(Dir));
     } else {
         const QJsonObject o{{u"deviceId"_s, record.DeviceId},    {u"started"_s, record.Started.toString(Qt::ISODate)},
                             {u"source"_s, record.Source},        {u"planned"_s, ToArray(record.Planned)},

@@ -100,6 +100,8 @@ QString BuiltIn(TStr id)
         return u"Записать в считыватель его настройки и сценарии из снимка от %1?"_s;
     case TStr::SnapshotDoesNotFit:
         return u"Снимок не подходит к памяти считывателя: %1"_s;
+    case TStr::FolderNotCreated:
+        return u"Не удалось создать папку %1"_s;
     case TStr::SnapshotNothingRead:
         return u"настройки и сценарии считывателя ещё не прочитаны целиком"_s;
     case TStr::OddHexDigits:

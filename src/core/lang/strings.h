@@ -63,6 +63,7 @@ enum class TStr : int {
     WriteSourceSnapshot = 144, // %1 the snapshot's file
     RestoreQuestion = 145,     // %1 when the snapshot was taken
     SnapshotDoesNotFit = 146,  // %1 the snapshot's file
+    FolderNotCreated = 147,    // %1 the folder
 
     // 200..299: answer decoding and response handling
     AnsBadCrcOrLength = 200,

@@ -5,23 +5,17 @@
 
 namespace tl {
 
-// What a read answer carries, so the decoder knows where to store it.
-enum TRequestKind : quint8 { KindOptions = 0, KindLight = 1, KindSound = 2, KindNone = 3 };
-// What the response handler does after the answer: nothing, end a read flow, end a write flow.
-enum TFlow : quint8 { FlowNone = 0, FlowPlain = 1, FlowReadEnd = 2, FlowWriteEnd = 3 };
-
-// One queued request frame, stuffed, exactly as it goes on the line.
+// One queued request frame, stuffed, exactly as it goes on the line, with what its
+// owner attached to it. The link hands Tag, Seq and Context back with the frame (to the
+// owner just before the frame goes out, and in the list of frames dropped unanswered)
+// and never looks at them.
 struct TCmdBuffer
 {
-    QByteArray Buf; // at most 512 bytes
-    int Len = 0;    // bytes of Buf in use
-    int Index = -1; // scenario number 1..20 for scenario reads, else -1
-    quint8 Kind = KindNone;
-    quint8 Flow = FlowNone;
-    // Which user action the frame belongs to and its place in the queue's history, so
-    // every report about it reaches that action and no other.
-    quint32 FlowId = 0;
-    quint64 Seq = 0;
+    QByteArray Buf;      // at most 512 bytes
+    int Len = 0;         // bytes of Buf in use
+    quint32 Tag = 0;     // who queued the frame, in the owner's numbering
+    quint64 Seq = 0;     // its place in the owner's history
+    quint64 Context = 0; // what the answer is for, in the owner's own coding
 };
 
 } // namespace tl

@@ -19,6 +19,7 @@ std::optional<TLinkTimings> TLinkTimings::FromText(const QString &text)
         {"answer"_L1, &TLinkTimings::AnswerTimeoutMs},
         {"drain"_L1, &TLinkTimings::DrainReadMs},
         {"retry"_L1, &TLinkTimings::RetryPauseMs},
+        {"quiet"_L1, &TLinkTimings::QuietGapMs},
         {"pause"_L1, &TLinkTimings::AnswerPauseMs},
         {"bin"_L1, &TLinkTimings::BinModePauseMs},
         {"block-read"_L1, &TLinkTimings::BlockReadMs},
@@ -29,6 +30,11 @@ std::optional<TLinkTimings> TLinkTimings::FromText(const QString &text)
         {"poll"_L1, &TLinkTimings::RestartPollMs},
         {"dot"_L1, &TLinkTimings::ErrorDotMs},
         {"stop"_L1, &TLinkTimings::StopWaitMs},
+        {"header-retries"_L1, &TLinkTimings::HeaderRetries},
+        {"body-retries"_L1, &TLinkTimings::BodyRetries},
+        {"idle"_L1, &TLinkTimings::IdlePauseMs},
+        {"block-stray-reads"_L1, &TLinkTimings::BlockStrayReads},
+        {"block-stray-limit"_L1, &TLinkTimings::BlockStrayLimit},
     };
     for (const QString &item : text.split(u',', Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(u'=');
@@ -47,7 +53,11 @@ std::optional<TLinkTimings> TLinkTimings::FromText(const QString &text)
                 known = true;
             }
         }
-        if (!known || (key == "attempts"_L1 && value < 1))
+        // These must be at least one: zero attempts would never connect, a quiet gap of
+        // zero would never end a drain on its own, a stray limit of zero would fail every
+        // block piece.
+        const bool positive = key == "attempts"_L1 || key == "quiet"_L1 || key == "block-stray-limit"_L1;
+        if (!known || (positive && value < 1))
             return std::nullopt;
     }
     return t;

@@ -39,7 +39,7 @@ public:
     virtual void QueueEmptied() {}
 
     // Worker thread.
-    // Records kind, index and flow of the frame about to be written.
+    // The frame about to be written, with what the owner attached to it.
     virtual void SetRequestContext(const TCmdBuffer &frame) = 0;
     // Checks and stores one answer (count = 4 + N + 2 bytes); true when accepted.
     virtual bool DecodeAnswer(quint8 *answer, int count, QString &resultText) = 0;

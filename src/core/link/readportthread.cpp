@@ -18,7 +18,6 @@ namespace tl {
 
 namespace {
 constexpr int StrayReadSize = 257;
-constexpr int BlockPieceSize = 128;
 } // namespace
 
 TReadPortThread::TReadPortThread(TCommandQueue &queue, TReadPortOwner &owner, QObject *ownerContext,
@@ -117,20 +116,23 @@ bool TReadPortThread::WaitEnded(int ms, bool processMessages)
     return Finished.load() ? wait() : wait(QDeadlineTimer(0));
 }
 
-bool TReadPortThread::DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs)
+bool TReadPortThread::DirectWriteBuf(quint32 address, QList<TBlockPiece> pieces, TBlockJudge judge)
 {
-    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Timeout=%3"_s.arg(IntToHex(address, 4).toLower())
+    quint32 length = 0;
+    for (const TBlockPiece &piece : pieces)
+        length += piece.Length;
+    Log(7, u"DirectWriteBuf::Start Addr=%1, Len=%2, Pieces=%3"_s.arg(IntToHex(address, 4).toLower())
                .arg(length)
-               .arg(timeoutMs));
+               .arg(pieces.size()));
     // The progress figures belong to the transfer under way: a refused request must
     // not overwrite them.
-    if (!PortOpen.load() || QueueBusy.load() || BlockPending.load())
+    if (!PortOpen.load() || QueueBusy.load() || BlockPending.load() || (!pieces.isEmpty() && !judge))
         return false;
     ProgressAddr.store(address);
     ProgressCount.store(0);
     BlockAddr = address;
-    BlockData = QByteArray(reinterpret_cast<const char *>(bytes), qMax(length, 0));
-    BlockLen = qMax(length, 0);
+    BlockPieces = std::move(pieces);
+    BlockJudge = std::move(judge);
     BlockPending.store(true);
     Wake();
     return true;
@@ -224,6 +226,8 @@ void TReadPortThread::ErrorTrap(const QString &message)
         DeviceLost.store(true);
         ClosePort();
     }
+    // What the failed attempt left on the line is drained before anything else goes out.
+    DrainPending = Port != nullptr;
     // A port whose reads fail at once would otherwise spin here.
     Pause(LinkTimings.RetryPauseMs, false);
 }
@@ -243,10 +247,12 @@ void TReadPortThread::Cycle()
         return;
     }
     if (!PortOpen.load() || !Port) {
-        Pause(50, true);
+        Pause(LinkTimings.IdlePauseMs, true);
         return;
     }
 
+    if (DrainPending)
+        DrainLine(0);
     // Stray bytes: whatever arrived outside an exchange.
     quint8 stray[StrayReadSize];
     int got = 0;
@@ -261,11 +267,12 @@ void TReadPortThread::Cycle()
     AnswerLen = 0;
 
     if (BlockPending.load()) {
-        const bool ok = WriteLongBuf2Addr(BlockAddr, BlockData, BlockLen);
+        const bool ok = WriteLongBuf2Addr();
         // A finished piece leaves the block time-outs in place; the stray-byte reads
         // between exchanges must not wait two seconds each (nor hold up a stop).
         SetTimeouts(TPortTimeouts::Idle());
-        BlockData.clear();
+        BlockPieces.clear();
+        BlockJudge = {};
         BlockPending.store(false);
         // The link is free before the owner hears of the end: nothing is pending once it
         // says done, and a block handed over from its handler is kept.
@@ -278,7 +285,7 @@ void TReadPortThread::Cycle()
         return;
     }
     if (!QueueBusy.load()) {
-        Pause(50, true);
+        Pause(LinkTimings.IdlePauseMs, true);
         return;
     }
 
@@ -308,28 +315,28 @@ void TReadPortThread::Cycle()
     if (AnswerLen < 4) {
         if (poll && PollAgain())
             return;
-        if (poll || CountError(3, u"read header"_s))
+        if (poll || CountError(LinkTimings.HeaderRetries, u"read header"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(4));
         // Nothing has answered on this port yet: the reader may have been still restarting
         // when it opened (a port that stays while it restarts) and missed the switch to
         // binary mode. It is sent again, so the retry reaches the reader as soon as it is back.
         if (!AnsweredSinceOpen && AnswerLen == 0)
             SendBinMode();
-        Pause(LinkTimings.RetryPauseMs, false);
+        DrainLine(LinkTimings.RetryPauseMs);
         return;
     }
     if (Answer[0] != FEND) {
-        if (CountError(3, u"read header"_s))
+        if (CountError(LinkTimings.HeaderRetries, u"read header"_s))
             throw TLinkError(u"Read error: no header"_s);
-        Pause(LinkTimings.RetryPauseMs, false);
+        DrainLine(LinkTimings.RetryPauseMs);
         return;
     }
     const int count = Answer[3] + 2;
     AnswerLen = ReadStaff(*Port, Answer + 4, count, LinkTimings.AnswerTimeoutMs);
     if (AnswerLen < count) {
-        if (CountError(2, u"read body"_s))
+        if (CountError(LinkTimings.BodyRetries, u"read body"_s))
             throw TLinkError(u"Read error timeout: read %1 of %2 bytes"_s.arg(AnswerLen).arg(count));
-        Pause(LinkTimings.RetryPauseMs, false);
+        DrainLine(LinkTimings.RetryPauseMs);
         return;
     }
 
@@ -354,11 +361,43 @@ void TReadPortThread::Cycle()
         Pause(LinkTimings.AnswerPauseMs, false);
         return;
     }
-    if (CountError(2, u"decode packet, reason="_s + result)) {
+    if (CountError(LinkTimings.BodyRetries, u"decode packet, reason="_s + result)) {
         CallOwner([this] { Owner.AnswerReady(); });
         throw TLinkError(u"Read error #5: buffer %1 bytes ok not accepted, reason= %2"_s.arg(total).arg(result));
     }
-    Pause(LinkTimings.RetryPauseMs, false);
+    DrainLine(LinkTimings.RetryPauseMs);
+}
+
+void TReadPortThread::DrainLine(int pauseMs)
+{
+    DrainPending = false;
+    // Each read waits one quiet gap at most: a read that brings nothing ends the drain
+    // once the pause is over.
+    SetTimeouts(TPortTimeouts::Exchange(quint32(qMax(1, LinkTimings.QuietGapMs))));
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (!Terminated()) {
+        quint8 stray[StrayReadSize];
+        int got = 0;
+        if (!Port->Read(stray, StrayReadSize, got))
+            throw TLinkError(u"Read error #0: "_s + Port->ErrorText());
+        if (got > 0) {
+            LogDump(6, u"Read some trash"_s, stray, got);
+            ++ErrCountValue;
+            quiet.restart();
+        }
+        const qint64 elapsed = clock.elapsed();
+        if (elapsed >= pauseMs && quiet.elapsed() >= LinkTimings.QuietGapMs)
+            break;
+        // A line that never falls quiet is left to the next attempt.
+        if (elapsed >= qint64(pauseMs) + LinkTimings.DrainReadMs) {
+            Log(6, u"The line did not fall quiet within %1 ms"_s.arg(elapsed));
+            break;
+        }
+    }
+    SetTimeouts(TPortTimeouts::Idle());
 }
 
 bool TReadPortThread::CountError(int limit, const QString &what)
@@ -435,6 +474,7 @@ void TReadPortThread::OpenPort()
     Log(8, u"The COM port "_s + item + u"is opened"_s);
     SetTimeouts(TPortTimeouts::Idle());
     Port->Purge();
+    DrainPending = false;
     AnsweredSinceOpen = false;
     {
         QMutexLocker lock(&NameMutex);
@@ -472,64 +512,61 @@ void TReadPortThread::ClosePort()
     CallOwner([this] { Owner.SetDisconnected(); });
 }
 
-bool TReadPortThread::WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length)
+bool TReadPortThread::WriteLongBuf2Addr()
 {
-    Log(7, u"WriteLongBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
-    LogDump(9, u"WriteLongBuf2Addr::Buff"_s, bytes.constData(), length);
-    const quint8 *data = reinterpret_cast<const quint8 *>(bytes.constData());
+    quint32 done = 0;
+    for (const TBlockPiece &piece : BlockPieces)
+        done += piece.Length;
+    Log(7, u"WriteLongBuf2Addr::Start addr=%1 len=%2"_s.arg(BlockAddr).arg(done));
     BlockRefusal.store(0);
-    int done = 0;
-    while (done < length) {
+    done = 0;
+    for (const TBlockPiece &piece : BlockPieces) {
         if (Terminated()) {
             // Shutting down: the rest of a long upload would hold the window open.
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
             return false;
         }
-        const int piece = qMin(length - done, BlockPieceSize);
-        const quint32 pieceAddress = address + quint32(done);
-        ProgressAddr.store(pieceAddress);
-        ProgressCount.store(quint32(done));
+        ProgressAddr.store(piece.Address);
+        ProgressCount.store(piece.Done);
         // Each piece's answer takes a round trip on the line already: the progress report
         // does not add one between the threads.
-        PostOwner([this, pieceAddress, done] { Owner.BlockProgress(pieceAddress, quint32(done)); });
-        if (!WriteBuf2Addr(quint16(address + quint32(done)), data + done, piece)) {
+        PostOwner([this, address = piece.Address, count = piece.Done] { Owner.BlockProgress(address, count); });
+        if (!WriteBuf2Addr(piece)) {
             Log(7, u"WriteLongBuf2Addr::not OK"_s);
             return false;
         }
-        done += piece;
+        done = piece.Done + piece.Length;
         Pause(LinkTimings.AnswerPauseMs, false);
     }
     Log(7, u"WriteLongBuf2Addr::OK"_s);
-    ProgressAddr.store(address + quint32(done));
-    ProgressCount.store(quint32(done));
+    ProgressAddr.store(BlockAddr + done);
+    ProgressCount.store(done);
     return true;
 }
 
-bool TReadPortThread::WriteBuf2Addr(quint16 address, const quint8 *bytes, int length)
+bool TReadPortThread::WriteBuf2Addr(const TBlockPiece &piece)
 {
     // A port failure fails the piece (and so the transfer) instead of escaping to the
     // main loop, which would leave the block request pending and unreported.
     try {
-        return WriteBuf2AddrOnce(address, bytes, length);
+        return WriteBuf2AddrOnce(piece);
     } catch (const TLinkError &e) {
         Log(2, u"WriteBuf2Addr: "_s + e.Message());
         return false;
     }
 }
 
-bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length)
+bool TReadPortThread::WriteBuf2AddrOnce(const TBlockPiece &piece)
 {
-    Log(6, u"WriteBuf2Addr::Start addr=%1 len=%2"_s.arg(address).arg(length));
-    LogDump(8, u"WriteBuf2Addr::Buff"_s, bytes, qMax(length, 0));
-    if (length <= 0 || length > BlockPieceSize)
+    Log(6, u"WriteBuf2Addr::Start addr=%1 len=%2"_s.arg(piece.Address).arg(piece.Length));
+    LogDump(8, u"WriteBuf2Addr::Frame"_s, piece.Frame.constData(), int(piece.Frame.size()));
+    if (piece.Frame.isEmpty() || piece.Frame.size() > MaxStuffedFrameBytes)
         return false;
     const TPortTimeouts saved = ActiveTimeouts;
-    const quint8 header[8] = {
-        FEND, 0x02, 0x05, quint8(length + 4), 0x03, quint8(address >> 8), quint8(address & 0xFF), quint8(length)};
 
     SetTimeouts(TPortTimeouts::Idle());
     int strayReads = 0;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < LinkTimings.BlockStrayReads; ++i) {
         quint8 stray[StrayReadSize];
         int got = 0;
         if (!Port->Read(stray, StrayReadSize, got))
@@ -540,36 +577,32 @@ bool TReadPortThread::WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, in
         ++ErrCountValue;
         ++strayReads;
     }
-    if (strayReads >= 10) {
+    if (strayReads >= LinkTimings.BlockStrayLimit) {
         Log(6, u"WriteBuf2Addr::Too many trash data"_s);
         return false;
     }
 
     SetTimeouts(TPortTimeouts::Block(quint32(LinkTimings.BlockReadMs)));
-    // Header, data and CRC go out in one write: the reader sees one unbroken frame and
-    // the piece costs one system call instead of three.
-    QByteArray piece(reinterpret_cast<const char *>(header), 8);
-    piece.append(reinterpret_cast<const char *>(bytes), length);
-    const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()));
-    piece.append(char(crc >> 8)).append(char(crc & 0xFF));
-    if (!WriteStaff(*Port, reinterpret_cast<const quint8 *>(piece.constData()), int(piece.size()), true,
-                    LinkTimings.BlockAnswerTimeoutMs))
+    // The whole frame goes out in one write: the reader sees one unbroken frame.
+    int written = 0;
+    if (!Port->Write(reinterpret_cast<const quint8 *>(piece.Frame.constData()), int(piece.Frame.size()), written) ||
+        written != piece.Frame.size()) {
+        Log(7, u"WriteBuf2Addr: wrote %1 of %2 bytes"_s.arg(written).arg(piece.Frame.size()));
         return false;
+    }
 
     QThread::yieldCurrentThread();
     quint8 answer[MaxFrameBytes];
     int n = 0;
     if (ReadPkt(*Port, answer, StrayReadSize, LinkTimings.BlockAnswerTimeoutMs, n)) {
         LogDump(8, u"WriteBuf2Addr::ReadPkt"_s, answer, n);
-        // An answer code with its high bit set is the reader's refusal, whatever status
-        // byte follows it: a refused piece is not in memory.
-        const bool refused = (answer[4] & 0x80) != 0;
-        if (!refused && ((answer[3] == 2 && answer[4] == 0x03) || answer[5] == 0)) {
+        const TBlockVerdict verdict = BlockJudge(answer, n);
+        if (verdict.Taken) {
             Log(7, u"WriteBuf2Addr::OK"_s);
             return true;
         }
-        if (refused)
-            BlockRefusal.store(answer[4]);
+        if (verdict.Refusal != 0)
+            BlockRefusal.store(verdict.Refusal);
     }
     Pause(LinkTimings.BlockFailPauseMs, false);
     SetTimeouts(saved);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/blockpiece.h"
 #include "link/commandqueue.h"
 #include "link/linktimings.h"
 #include "link/serialport.h"
@@ -49,9 +50,10 @@ public:
     // when `processMessages` is set. True when it ended.
     bool StopWorker(bool processMessages);
     const TLinkTimings &Timings() const { return LinkTimings; }
-    // Hands a long block to the worker; refused while the port is closed, frames are
-    // queued or another block is pending. The bytes are copied.
-    bool DirectWriteBuf(quint32 address, const quint8 *bytes, int length, int timeoutMs);
+    // Hands a block write to the worker: its pieces in order (made by the owner) and how
+    // to judge each piece's answer; `address` is where the block starts. Refused while
+    // the port is closed, frames are queued or another block is pending.
+    bool DirectWriteBuf(quint32 address, QList<TBlockPiece> pieces, TBlockJudge judge);
 
     QString PortName() const;
     // Why the last open failed (the port layer's words); empty after a good open.
@@ -108,11 +110,15 @@ private:
     // fresh "#BIN"), false when its time is up.
     bool PollAgain();
     bool CountError(int limit, const QString &what);
+    // After a failed attempt: sleeps `pauseMs` reading whatever still arrives, and goes
+    // on until the line has been quiet for the quiet gap (at most the drain time past
+    // the pause); reads do not wait afterwards.
+    void DrainLine(int pauseMs);
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
-    bool WriteLongBuf2Addr(quint32 address, const QByteArray &bytes, int length);
-    bool WriteBuf2Addr(quint16 address, const quint8 *bytes, int length);
-    bool WriteBuf2AddrOnce(quint16 address, const quint8 *bytes, int length);
+    bool WriteLongBuf2Addr();
+    bool WriteBuf2Addr(const TBlockPiece &piece);
+    bool WriteBuf2AddrOnce(const TBlockPiece &piece);
     void SetTimeouts(const TPortTimeouts &timeouts);
     // Sleeps up to `ms`; a wake-up (new request, queued frames, stop) ends an idle
     // sleep early, while `idle` is false only a stop does.
@@ -138,13 +144,14 @@ private:
     quint8 Answer[512] = {};
     int AnswerLen = 0;
     bool AnsweredSinceOpen = false; // a reader still restarting at the open missed its #BIN
+    bool DrainPending = false;      // a cycle failed: drain the line before the next one
     // The restart being followed on this opening (see RequestOpen).
     bool Following = false;
     int FollowMs = 0;
     QDeadlineTimer FollowDeadline;
     quint32 BlockAddr = 0;
-    QByteArray BlockData;
-    int BlockLen = 0;
+    QList<TBlockPiece> BlockPieces;
+    TBlockJudge BlockJudge;
 
     mutable QMutex NameMutex;
     QString PortNameValue;

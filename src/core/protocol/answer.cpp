@@ -1,7 +1,7 @@
 #include "protocol/answer.h"
 
 #include "lang/strings.h"
-#include "link/cmdbuffer.h"
+#include "protocol/requestcontext.h"
 
 using namespace Qt::StringLiterals;
 

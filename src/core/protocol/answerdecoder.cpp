@@ -1,7 +1,6 @@
 #include "protocol/answerdecoder.h"
 
 #include "indication/scenstore.h"
-#include "link/cmdbuffer.h"
 #include "link/frame.h"
 #include "log/logging.h"
 #include "protocol/requestcontext.h"
@@ -159,6 +158,18 @@ bool StoreAnswer(const TAnswer &answer, TOptionTable &options, TScenStore &store
     default:
         return false;
     }
+}
+
+TBlockVerdict JudgeBlockAnswer(const quint8 *answer, int count)
+{
+    TBlockVerdict verdict;
+    if (count < 6)
+        return verdict;
+    const bool refused = (answer[4] & 0x80) != 0;
+    verdict.Taken = !refused && ((answer[3] == 2 && answer[4] == SubWrite) || answer[5] == 0);
+    if (refused)
+        verdict.Refusal = answer[4];
+    return verdict;
 }
 
 } // namespace tl

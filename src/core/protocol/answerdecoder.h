@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/blockpiece.h"
 #include "protocol/answer.h"
 #include "protocol/readermap.h"
 
@@ -46,5 +47,11 @@ private:
 // read answer's payload by its request kind into the option table or the scenario
 // store. True when the model changed.
 bool StoreAnswer(const TAnswer &answer, TOptionTable &options, TScenStore &store, TDeviceInfo &deviceInfo);
+
+// Judges the answer to one piece of a block write (`count` bytes, a whole frame whose CRC
+// the link has checked): taken when its code says written or its status byte is 0; an
+// answer code with its high bit set is the reader's refusal, whatever status byte
+// follows it, and a refused piece is not in memory.
+TBlockVerdict JudgeBlockAnswer(const quint8 *answer, int count);
 
 } // namespace tl

@@ -53,4 +53,19 @@ TRequestFrame ComposeRequestFrame(const QString &addr, const TRequest &request)
     return ComposeRequestFrame(addr, request.CmdText(), request.DataText());
 }
 
+QList<TBlockPiece> BlockWritePieces(quint32 address, const QByteArray &bytes)
+{
+    QList<TBlockPiece> pieces;
+    for (qsizetype done = 0; done < bytes.size(); done += BlockPieceBytes) {
+        const QByteArray data = bytes.mid(done, BlockPieceBytes);
+        TBlockPiece piece;
+        piece.Address = address + quint32(done);
+        piece.Done = quint32(done);
+        piece.Length = quint32(data.size());
+        piece.Frame = ComposeRequestFrame(u"02"_s, WriteRequest(int(quint16(piece.Address)), data)).Bytes;
+        pieces << piece;
+    }
+    return pieces;
+}
+
 } // namespace tl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/blockpiece.h"
 #include "protocol/request.h"
 
 #include <QByteArray>
@@ -23,5 +24,12 @@ struct TRequestFrame
 TRequestFrame ComposeRequestFrame(const QString &addr, const QString &cmd, const QString &data);
 // The frame of a typed request, sent to the reader at `addr` (the raw panel's address text).
 TRequestFrame ComposeRequestFrame(const QString &addr, const TRequest &request);
+
+// The reader's memory takes a long block in write requests of at most this many bytes.
+constexpr int BlockPieceBytes = 128;
+// A long block written into reader memory at `address`, as the link's block pump sends
+// it: write requests of BlockPieceBytes to the reader at 02, each piece's address taken
+// to the 16 bits the request holds, with the progress figures of each piece.
+QList<TBlockPiece> BlockWritePieces(quint32 address, const QByteArray &bytes);
 
 } // namespace tl

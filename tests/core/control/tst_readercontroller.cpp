@@ -5,6 +5,7 @@
 #include "lang/strings.h"
 #include "readeremulator.h"
 #include "scriptedprompter.h"
+#include "testpart.h"
 #include "tlemuprocess.h"
 #include "util/hexutil.h"
 #include "waitfor.h"
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
     void init()
     {
+        TL_SKIP_OTHER_PART();
         test::ResetWriteJournal();
         ForgetEmulators();
         MakeReader(FastReaderOptions());
@@ -343,7 +345,7 @@ private Q_SLOTS:
             if (fault == u"late"_s) {
                 // A report about a flow that ended long ago must not touch this one.
                 TCmdBuffer stale;
-                stale.FlowId = 1;
+                stale.Tag = 1;
                 stale.Seq = 1;
                 Ctl->FramesDropped({stale});
             }
@@ -464,7 +466,7 @@ private Q_SLOTS:
         Ctl->RefreshPortList({u"COM1: VERTO TL-5420 "_s});
         QCOMPARE(Ctl->SelectedPort(), u"COM1: VERTO TL-5420 "_s);
         Ctl->DemoMode = true;
-        Ctl->btnUpdateClick();
+        Ctl->RefreshPorts();
         QVERIFY(Ctl->PortItems().contains(u"emu:TL-5410: VERTO TL-5410 (emulator) "_s));
     }
 
@@ -575,7 +577,7 @@ private Q_SLOTS:
             data << BytesToHex(f.Buf).mid(8, 4);
         data.last().truncate(2);
         QCOMPARE(data, (QStringList{u"0102"_s, u"0202"_s, u"0103"_s, u"0203"_s, u"07"_s}));
-        QCOMPARE(int(frames[3].Flow), int(FlowWriteEnd));
+        QCOMPARE(int(TRequestContext::FromFrame(frames[3]).NoticeKind), int(FlowWriteEnd));
         Ctl->Queue().Clear();
 
         // The simple colours live in 16 scenarios, some of them two in one: each goes once.
@@ -649,14 +651,14 @@ private Q_SLOTS:
         QVERIFY(Ctl->ReadScens());
         const auto frames = Ctl->Queue().Snapshot();
         QCOMPARE(frames.size(), 40);
-        QCOMPARE(int(frames.first().Flow), int(FlowNone));
+        QCOMPARE(int(TRequestContext::FromFrame(frames.first()).NoticeKind), int(FlowNone));
         for (int i = 1; i < 39; ++i)
-            QCOMPARE(int(frames[i].Flow), int(FlowPlain));
-        QCOMPARE(int(frames.last().Flow), int(FlowReadEnd));
+            QCOMPARE(int(TRequestContext::FromFrame(frames[i]).NoticeKind), int(FlowPlain));
+        QCOMPARE(int(TRequestContext::FromFrame(frames.last()).NoticeKind), int(FlowReadEnd));
         QCOMPARE(BytesToHex(frames.first().Buf).mid(8, 8), u"04002F30"_s); // sound 1: 47, 48 bytes
         QCOMPARE(BytesToHex(frames[20].Buf).mid(8, 8), u"0403F37C"_s);     // light 1: 1011, 124 bytes
-        QCOMPARE(frames[20].Kind, quint8(KindLight));
-        QCOMPARE(frames[20].Index, 1);
+        QCOMPARE(TRequestContext::FromFrame(frames[20]).RequestKind, quint8(KindLight));
+        QCOMPARE(TRequestContext::FromFrame(frames[20]).RequestIndex, 1);
     }
 
     void composerRules()

@@ -2,8 +2,8 @@
 // not whole snapshots.
 #include "control/snapshotstore.h"
 
-#include "link/cmdbuffer.h"
 #include "protocol/answer.h"
+#include "protocol/requestcontext.h"
 #include "settings/optiontable.h"
 
 #include <QDir>

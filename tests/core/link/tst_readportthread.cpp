@@ -3,6 +3,8 @@
 #include "link/frame.h"
 #include "link/readportowner.h"
 #include "link/readportthread.h"
+#include "protocol/answerdecoder.h"
+#include "protocol/requestframe.h"
 #include "recordinglog.h"
 #include "recordingowner.h"
 #include "util/hexutil.h"
@@ -203,6 +205,41 @@ private Q_SLOTS:
         QCOMPARE(Owner->Count(u"ShowErrorDot"_s), attempts - 1);
     }
 
+    void corruptedAnswerIsRetriedOnceTheLineIsQuiet()
+    {
+        // A drain that waited out its whole time would outlast the test's wait many
+        // times over: the retry may only wait for the line to fall quiet.
+        TLinkTimings timings = TLinkTimings::FromEnvironment();
+        timings.DrainReadMs = 600000;
+        Worker = std::make_unique<TReadPortThread>(
+            Owner->Queue, *Owner, Owner.get(),
+            [this](const QString &) { return std::make_unique<TBorrowedPort>(*Port); }, timings);
+        Owner->Worker = Worker.get();
+        test::TRecordingLog log;
+        OpenWorker();
+        QByteArray bad = test::MakeFrame(0x04, QByteArray::fromHex("0300"));
+        bad[bad.size() - 1] = char(bad[bad.size() - 1] ^ 1);
+        // Noise right behind the refused answer is read off before the frame goes again.
+        Port->ReplyOnWrite(test::StuffFrame(bad) + QByteArray::fromHex("55AA00"));
+        Port->ReplyOnWrite(test::AnswerOnLine(0x03));
+        const TCmdBuffer frame = QueuedFrame(0x05, QByteArray::fromHex("03001B0100"));
+        Owner->Enqueue(frame);
+        TL_WAIT_COMPARE(Owner->Count(u"AnswerReady"_s), 1, 5000);
+        QCOMPARE(Port->Written().count(frame.Buf), 2);
+        QCOMPARE(Owner->Count(u"ShowErrorDot"_s), 1);
+        QStringList order;
+        for (const auto &r : log.Records()) {
+            if (r.Text == u"Read some trash"_s)
+                order << u"trash "_s + QString::fromLatin1(r.Dump.toHex());
+            else if (r.Text == u"Send buffer"_s || r.Text.startsWith(u"Error: "_s))
+                order << r.Text.section(u',', 0, 0);
+        }
+        QCOMPARE(order,
+                 (QStringList{u"Send buffer"_s, u"Error: decode packet"_s, u"trash 55aa00"_s, u"Send buffer"_s}));
+        // Reads between exchanges do not wait again.
+        TL_WAIT_COMPARE(Port->CurrentTimeouts(), TPortTimeouts::Idle(), 5000);
+    }
+
     // A restart followed on a port that stays open while the reader restarts: each
     // attempt is a short poll after a fresh "#BIN", beyond the attempts of an ordinary
     // request and without the error dot, until the reader answers. From then on the
@@ -370,9 +407,9 @@ private Q_SLOTS:
             if (call == u"BlockDone"_s)
                 pendingAtDone = Worker->BlockPending.load();
         };
-        QVERIFY(Worker->DirectWriteBuf(4096, reinterpret_cast<const quint8 *>(data.constData()), 300, 5000));
+        QVERIFY(Worker->DirectWriteBuf(4096, BlockWritePieces(4096, data.left(300)), JudgeBlockAnswer));
         data.fill('\xEE'); // the worker has its own copy
-        QVERIFY(!Worker->DirectWriteBuf(0, reinterpret_cast<const quint8 *>(data.constData()), 1, 5000));
+        QVERIFY(!Worker->DirectWriteBuf(0, BlockWritePieces(0, data.left(1)), JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2),
                  (QStringList{u"Progress 4096 0"_s, u"Progress 4224 128"_s, u"Progress 4352 256"_s, u"BlockDone"_s}));
@@ -397,17 +434,19 @@ private Q_SLOTS:
             QVERIFY2(written.contains(test::StuffFrame(test::MakeFrame(0x05, request))),
                      qPrintable(QString::number(k)));
         }
-        QVERIFY(log.Contains(u"DirectWriteBuf::Start Addr=1000, Len=300, Timeout=5000"_s));
+        QVERIFY(log.Contains(u"DirectWriteBuf::Start Addr=1000, Len=300, Pieces=3"_s));
     }
 
     void blockWriteRefusals()
     {
         const quint8 byte = 1;
-        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100)); // port closed
+        QVERIFY(!Worker->DirectWriteBuf(0, BlockWritePieces(0, QByteArray(1, char(byte))),
+                                        JudgeBlockAnswer)); // port closed
         OpenWorker();
         Port->ReplyOnWrite(QByteArray());
         Owner->Enqueue(QueuedFrame(0x05, QByteArray::fromHex("07")));
-        QVERIFY(!Worker->DirectWriteBuf(0, &byte, 1, 100)); // frames queued
+        QVERIFY(!Worker->DirectWriteBuf(0, BlockWritePieces(0, QByteArray(1, char(byte))),
+                                        JudgeBlockAnswer)); // frames queued
     }
 
     void blockWritePieceFails()
@@ -416,7 +455,7 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
         Port->ReplyOnWrite(test::AnswerOnLine(0x83, 1, {}, 0x05));
         QByteArray data(300, 'a');
-        QVERIFY(Worker->DirectWriteBuf(100, reinterpret_cast<const quint8 *>(data.constData()), 300, 1000));
+        QVERIFY(Worker->DirectWriteBuf(100, BlockWritePieces(100, data.left(300)), JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockFailed"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), (QStringList{u"Progress 100 0"_s, u"Progress 228 128"_s, u"BlockFailed"_s}));
         TL_WAIT_VERIFY(!Worker->BlockPending.load(), 5000);
@@ -433,7 +472,7 @@ private Q_SLOTS:
         Port->ReplyOnWrite(test::AnswerOnLine(0x03, 0, {}, 0x05));
         QByteArray data(200, 'b');
         Port->ClearWritten();
-        QVERIFY(Worker->DirectWriteBuf(65500, reinterpret_cast<const quint8 *>(data.constData()), 200, 1000));
+        QVERIFY(Worker->DirectWriteBuf(65500, BlockWritePieces(65500, data.left(200)), JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         // Second piece: 65500 + 128 = 65628, sent as 0x005C.
         QVERIFY(Port->Written().contains(QByteArray::fromHex("C002054C03005C48")));
@@ -442,7 +481,7 @@ private Q_SLOTS:
     void emptyBlockSucceedsAtOnce()
     {
         OpenWorker();
-        QVERIFY(Worker->DirectWriteBuf(10, nullptr, 0, 1000));
+        QVERIFY(Worker->DirectWriteBuf(10, {}, JudgeBlockAnswer));
         TL_WAIT_COMPARE(Owner->Count(u"BlockDone"_s), 1, 5000);
         QCOMPARE(Owner->Calls.mid(2), QStringList{u"BlockDone"_s});
     }

@@ -211,6 +211,33 @@ private Q_SLOTS:
         std::copy(bytes.begin(), bytes.end(), buffer.begin());
         QCOMPARE(f.Decoder.ReadCMDBuffer(buffer, 100000).Kind, K::BadFrame);
     }
+
+    void blockAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("data"); // code, status and anything after them
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("written") << QByteArray::fromHex("0300") << true << 0;
+        QTest::newRow("written, status set") << QByteArray::fromHex("0301") << true << 0;
+        QTest::newRow("other code, status 0") << QByteArray::fromHex("040000") << true << 0;
+        QTest::newRow("other code, status set") << QByteArray::fromHex("0405") << false << 0;
+        // A refusal stays one whatever status byte follows it.
+        QTest::newRow("refused, status 0") << QByteArray::fromHex("8300") << false << 0x83;
+        QTest::newRow("refused") << QByteArray::fromHex("8501") << false << 0x85;
+    }
+    void blockAnswers()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, taken);
+        QFETCH(int, refusal);
+        QByteArray frame = QByteArray::fromHex("C00205") + char(data.size()) + data;
+        const quint16 crc = Crc16(reinterpret_cast<const quint8 *>(frame.constData()), int(frame.size()));
+        frame.append(char(crc >> 8)).append(char(crc & 0xFF));
+        const TBlockVerdict verdict =
+            JudgeBlockAnswer(reinterpret_cast<const quint8 *>(frame.constData()), int(frame.size()));
+        QCOMPARE(verdict.Taken, taken);
+        QCOMPARE(int(verdict.Refusal), refusal);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAnswerDecoder)

@@ -105,6 +105,29 @@ private Q_SLOTS:
         QVERIFY(frame.Error.startsWith(u"Некорректная команда: "_s));
         QVERIFY(ComposeRequestFrame(u"02"_s, pieces[1]).Valid);
     }
+
+    void blockWritePieces()
+    {
+        // A block past the end of the 16-bit address space: each piece's frame holds the
+        // low 16 bits of its address, its progress figures the whole address.
+        QByteArray bytes(300, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i);
+        const QList<TBlockPiece> pieces = BlockWritePieces(65500, bytes);
+        QCOMPARE(pieces.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            const quint32 done = quint32(k * BlockPieceBytes);
+            QCOMPARE(pieces[k].Address, 65500 + done);
+            QCOMPARE(pieces[k].Done, done);
+            QCOMPARE(pieces[k].Length, k < 2 ? 128u : 44u);
+            const TRequestFrame frame =
+                ComposeRequestFrame(u"02"_s, WriteRequest(int((65500 + done) & 0xFFFF), bytes.mid(done, 128)));
+            QVERIFY(frame.Valid);
+            QCOMPARE(pieces[k].Frame, frame.Bytes);
+        }
+        QVERIFY(BytesToHex(pieces[1].Frame).startsWith(u"C002058403005C80"_s));
+        QVERIFY(BlockWritePieces(0, {}).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRequest)

@@ -173,9 +173,7 @@ private Q_SLOTS:
         QCOMPARE(ctx.RequestIndex, 0);
         QCOMPARE(int(ctx.NoticeKind), 0);
         TCmdBuffer cmd;
-        cmd.Kind = KindLight;
-        cmd.Index = 7;
-        cmd.Flow = FlowReadEnd;
+        SetFrameContext(cmd, KindLight, 7, FlowReadEnd);
         ctx.SetRequestContext(cmd);
         QCOMPARE(int(ctx.RequestKind), 1);
         QCOMPARE(ctx.RequestIndex, 7);
