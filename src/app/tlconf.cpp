@@ -8,10 +8,46 @@
 
 #include <QApplication>
 
+#ifdef Q_OS_LINUX
+#include <QLibrary>
+
+#include <thread>
+#endif
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+#ifdef Q_OS_LINUX
+// Fontconfig reads its configuration and font caches the first time a font is asked for:
+// tens of milliseconds that would come between the application's start and the window's.
+// A thread of its own reads them while the application connects to the display (fontconfig
+// takes its first configuration from whichever thread comes first). Joined when main ends.
+class TFontconfigWarmUp
+{
+public:
+    TFontconfigWarmUp()
+        : Thread([] {
+              using TFcInit = int (*)();
+              if (auto init = reinterpret_cast<TFcInit>(QLibrary::resolve(u"fontconfig"_s, 1, "FcInit")))
+                  init();
+          })
+    {
+    }
+    ~TFontconfigWarmUp() { Thread.join(); }
+
+private:
+    std::thread Thread;
+};
+#endif
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_LINUX
+    const TFontconfigWarmUp fonts;
+#endif
     QApplication app(argc, argv);
     // Ties the window to its installed desktop entry (and icon) on Wayland and in docks.
     QGuiApplication::setDesktopFileName(QStringLiteral(TL_APP_ID));

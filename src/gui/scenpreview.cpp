@@ -4,7 +4,9 @@
 #include "graphicaccess.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -149,10 +151,25 @@ void TScenPreview::SetStopText(const QString &text)
     UpdateButton();
 }
 
+void TScenPreview::showEvent(QShowEvent *event)
+{
+    UpdateButton();
+    QWidget::showEvent(event);
+}
+
 void TScenPreview::UpdateButton()
 {
     Button->setText(IsPlaying ? StopCaption : PlayCaption);
-    Button->setIcon(style()->standardIcon(IsPlaying ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    // The icon is looked up in the icon theme, which takes a while the first time: not
+    // before the preview is first shown, so a hidden one costs the window's start nothing.
+    // Until then a blank icon gives the button the size it will have.
+    if (isVisible()) {
+        Button->setIcon(style()->standardIcon(IsPlaying ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    } else if (Button->icon().isNull()) {
+        QPixmap blank(1, 1);
+        blank.fill(Qt::transparent);
+        Button->setIcon(QIcon(blank));
+    }
     Button->setAccessibleName(Button->text());
 }
 

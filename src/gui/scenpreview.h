@@ -49,6 +49,9 @@ public:
 Q_SIGNALS:
     void PlayingChanged(bool playing);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void Show(qint64 ms);
     void ShowColor(TColor color);
