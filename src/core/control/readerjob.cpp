@@ -261,7 +261,10 @@ protected:
             if (Action() != TAction::SettingsWrite)
                 Host.FlowEndShown(FlowWriteEnd, false, outcome.Message);
         } else if (failed && outcome.Ok()) {
+            // The data went in, but a later request of the write (its apply) did not: the
+            // message says what the code says, not the "written" shown before.
             outcome.Code = FailureCode();
+            outcome.Message = OutcomeText(outcome.Code);
         }
         if (RestartRefused) {
             outcome.Code = TOutcomeCode::Refused;

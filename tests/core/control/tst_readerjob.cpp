@@ -236,6 +236,9 @@ private Q_SLOTS:
             QCOMPARE(f.Ends.first().AnswerCode, quint8(0x85));
             QCOMPARE(f.Ends.first().Message, Str(TStr::AnsRestartError));
         }
+        // The message says what the code says, whatever box the write's end showed.
+        if (code != TOutcomeCode::Ok)
+            QVERIFY(f.Ends.first().Message != Str(TStr::DataWrittenDone));
     }
 
     void identityThatNeverCame_data()
