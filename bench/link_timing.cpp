@@ -4,6 +4,7 @@
 // switching the reader to binary mode).
 //
 //   bench_link_timing [--runs N]
+#include "benchwait.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "link/frame.h"
@@ -30,17 +31,7 @@ int LineBytes(const QString &hex)
     return int(StuffHexStr(hex).size() / 2);
 }
 
-bool Wait(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::Wait;
 
 struct TFigures
 {

@@ -5,6 +5,7 @@
 // answered its identity and when the read-back's first request reached it.
 //
 //   bench_restart_follow [--runs N] [RESTART_MS...]   (default: 5 runs of 3000 ms)
+#include "benchwait.h"
 #include "control/readercontroller.h"
 #include "emulatorport.h"
 #include "quietprompter.h"
@@ -28,17 +29,7 @@ namespace {
 
 const QString PortName = u"emu:TL-5410"_s;
 
-bool Wait(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
+using bench::Wait;
 
 // The reader's trace lines: "SECONDS WHAT TEXT" on the reader's clock.
 class TTrace

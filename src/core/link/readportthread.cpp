@@ -257,16 +257,8 @@ void TReadPortThread::Cycle()
     if (DrainPending)
         DrainLine(0);
     // Stray bytes: whatever arrived outside an exchange.
-    quint8 stray[StrayReadSize];
-    int got = 0;
-    if (!Port->Read(stray, StrayReadSize, got))
-        throw TLinkError(u"Read error #0: "_s + Port->ErrorText());
-    if (got > 0) {
-        LogDump(6, u"Read some trash"_s, stray, got);
-        ++ErrCountValue;
-        if (got == StrayReadSize)
-            return;
-    }
+    if (ReadStray(u"Read some trash"_s) == StrayReadSize)
+        return;
     AnswerLen = 0;
 
     if (BlockPending.load()) {
@@ -371,6 +363,19 @@ void TReadPortThread::Cycle()
     DrainLine(LinkTimings.RetryPauseMs);
 }
 
+int TReadPortThread::ReadStray(const QString &what)
+{
+    quint8 stray[StrayReadSize];
+    int got = 0;
+    if (!Port->Read(stray, StrayReadSize, got))
+        throw TLinkError(u"Read error #0: "_s + Port->ErrorText());
+    if (got > 0) {
+        LogDump(6, what, stray, got);
+        ++ErrCountValue;
+    }
+    return got;
+}
+
 void TReadPortThread::DrainLine(int pauseMs)
 {
     DrainPending = false;
@@ -382,15 +387,8 @@ void TReadPortThread::DrainLine(int pauseMs)
     QElapsedTimer quiet;
     quiet.start();
     while (!Terminated()) {
-        quint8 stray[StrayReadSize];
-        int got = 0;
-        if (!Port->Read(stray, StrayReadSize, got))
-            throw TLinkError(u"Read error #0: "_s + Port->ErrorText());
-        if (got > 0) {
-            LogDump(6, u"Read some trash"_s, stray, got);
-            ++ErrCountValue;
+        if (ReadStray(u"Read some trash"_s) > 0)
             quiet.restart();
-        }
         const qint64 elapsed = clock.elapsed();
         if (elapsed >= pauseMs && quiet.elapsed() >= LinkTimings.QuietGapMs)
             break;
@@ -570,14 +568,8 @@ bool TReadPortThread::WriteBuf2AddrOnce(const TBlockPiece &piece)
     SetTimeouts(TPortTimeouts::Idle());
     int strayReads = 0;
     for (int i = 0; i < LinkTimings.BlockStrayReads; ++i) {
-        quint8 stray[StrayReadSize];
-        int got = 0;
-        if (!Port->Read(stray, StrayReadSize, got))
-            return false;
-        if (got == 0)
+        if (ReadStray(u"WriteBuf2Addr::Read some trash"_s) == 0)
             break;
-        LogDump(6, u"WriteBuf2Addr::Read some trash"_s, stray, got);
-        ++ErrCountValue;
         ++strayReads;
     }
     if (strayReads >= LinkTimings.BlockStrayLimit) {

@@ -114,6 +114,9 @@ private:
     // on until the line has been quiet for the quiet gap (at most the drain time past
     // the pause); reads do not wait afterwards.
     void DrainLine(int pauseMs);
+    // One read of whatever is on the line, logged as `what` and counted when it brought
+    // anything; the bytes read. Throws TLinkError when the port read fails.
+    int ReadStray(const QString &what);
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
     bool WriteLongBuf2Addr();
