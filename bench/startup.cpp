@@ -54,7 +54,9 @@ int Child(QApplication &app, const QString &kind, const QString &port)
     }
     if (kind == u"tlconf"_s) {
         InstallEmulatorPorts();
-        auto w = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"--demo"_s}, &prompter);
+        // As tlconf starts: the pages that do not show first come after the first show.
+        auto w = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"--demo"_s}, &prompter,
+                                               TMainWindow::TPageBuild::AfterFirstShow);
         main = w.get();
         window = std::move(w);
     } else {

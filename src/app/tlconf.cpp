@@ -68,7 +68,8 @@ int main(int argc, char *argv[])
     }
     // The translation core comes before the window, its module right after it.
     tl::TProgramLanguage language;
-    tl::TMainWindow window(app.arguments());
+    // The pages that do not show first are built right after the window comes up.
+    tl::TMainWindow window(app.arguments(), nullptr, tl::TMainWindow::TPageBuild::AfterFirstShow);
     tl::TDialogPrompter prompter(&window);
     language.AttachMainWindow(window, prompter);
     window.show();

@@ -39,10 +39,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -97,7 +99,17 @@ QPlainTextEdit *Memo(const QString &objectName, const QRect &rect, QWidget *pare
 } // namespace
 
 TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, QWidget *parent)
-    : QMainWindow(parent), StartFlags(ParseStartFlags(arguments))
+    : TMainWindow(arguments, prompter, parent, TPageBuild::WithWindow)
+{
+}
+
+TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, TPageBuild build)
+    : TMainWindow(arguments, prompter, nullptr, build)
+{
+}
+
+TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, QWidget *parent, TPageBuild build)
+    : QMainWindow(parent), StartFlags(ParseStartFlags(arguments)), PageBuild(build)
 {
     if (!prompter) {
         OwnPrompter = std::make_unique<TDialogPrompter>(this);
@@ -165,7 +177,8 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
 void TMainWindow::ShowStringTexts()
 {
     setWindowTitle(Str(TStr::AppCaption) + Str(TStr::ExtendedModeSuffix));
-    pColor->ShowStringTexts();
+    if (pColor)
+        pColor->ShowStringTexts();
     const TReaderStates::TMode mode = Ctl->StatusMode();
     SetMode(mode);
     if (mode == TReaderController::TMode::Disconnected) {
@@ -189,7 +202,8 @@ TMainWindow::~TMainWindow()
 {
     for (QObject *receiver :
          std::initializer_list<QObject *>{this, ErrorDot, LogMemo, pCommon, pColor, pVoice, pFirmware})
-        disconnect(Ctl.get(), nullptr, receiver, nullptr);
+        if (receiver)
+            disconnect(Ctl.get(), nullptr, receiver, nullptr);
     // The port field lets go of the focus as the controls go: no port to take any more.
     disconnect(ComPorts->lineEdit(), nullptr, this, nullptr);
     Ctl.reset();
@@ -304,14 +318,19 @@ void TMainWindow::CreateControls()
     // Clicking a tab, the current one too, takes the focus out of the field it was in.
     Pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     pCommon = new TSettingsPage(Pages);
-    pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
     new TReaderMarks(*pCommon, *Ctl);
-    pVoice = new TSoundPage(*Ctl, *Prompter, Pages);
-    pFirmware = new TFirmwarePage(*Ctl, Pages);
     Pages->addTab(pCommon, u"Настройки"_s);
-    Pages->addTab(pColor, u"Индикация"_s);
-    Pages->addTab(pVoice, u"Звук"_s);
-    Pages->addTab(pFirmware, u"Обновление прошивки"_s);
+    // The other pages' tabs, empty until their pages are built; named as the pages, so a
+    // language file gives their captions from the first show.
+    for (auto [pageName, caption] : {std::pair{u"pColor"_s, u"Индикация"_s},
+                                     {u"pVoice"_s, u"Звук"_s},
+                                     {u"pFirmware"_s, u"Обновление прошивки"_s}}) {
+        auto *standIn = new QWidget(Pages);
+        standIn->setObjectName(pageName);
+        Pages->addTab(standIn, caption);
+    }
+    if (PageBuild == TPageBuild::WithWindow)
+        BuildHiddenPages();
 
     // Raw command panel, seen in the wide layout only.
     auto *rawPanel = new QWidget(client);
@@ -362,6 +381,51 @@ void TMainWindow::CreateControls()
         edit->setReadOnly(true);
 }
 
+void TMainWindow::BuildHiddenPages()
+{
+    if (pColor)
+        return;
+    pColor = new TIndicationPage(*Ctl, *Prompter, Pages);
+    pVoice = new TSoundPage(*Ctl, *Prompter, Pages);
+    pFirmware = new TFirmwarePage(*Ctl, Pages);
+    connect(pVoice, &TSoundPage::UploadStatusChanged, this, [this](const QString &text) {
+        UploadStatus = text;
+        ShowStatus();
+    });
+    // Each page takes its stand-in's place: caption, visibility and the current tab stay.
+    const int current = Pages->currentIndex();
+    const QSignalBlocker quiet(Pages);
+    for (auto [index, page] :
+         {std::pair<int, QWidget *>{PageColor, pColor}, {PageVoice, pVoice}, {PageFirmware, pFirmware}}) {
+        QWidget *standIn = Pages->widget(index);
+        const QString caption = Pages->tabText(index);
+        const bool visible = Pages->isTabVisible(index);
+        Pages->removeTab(index);
+        Pages->insertTab(index, page, caption);
+        Pages->setTabVisible(index, visible);
+        delete standIn;
+    }
+    Pages->setCurrentIndex(current);
+    // Built after the window: their fields are named as the others were.
+    if (FormTranslator->AfterTranslate)
+        NameByLabels(*this);
+    Q_EMIT HiddenPagesBuilt();
+}
+
+TIndicationPage &TMainWindow::IndicationPage()
+{
+    BuildHiddenPages();
+    return *pColor;
+}
+
+void TMainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Built once the window is on the screen, before anything the user does reaches it.
+    if (!pColor && !event->spontaneous())
+        QTimer::singleShot(0, this, &TMainWindow::BuildHiddenPages);
+}
+
 void TMainWindow::BindController()
 {
     TReaderController *c = Ctl.get();
@@ -399,10 +463,6 @@ void TMainWindow::BindController()
     connect(Pages, &QTabWidget::currentChanged, this, &TMainWindow::PagesChange);
     // The status says why the connection ended until the next one starts.
     connect(c, &TReaderController::ReaderLost, this, [this] { LostNote = Str(TStr::ReaderUnpluggedStatus); });
-    connect(pVoice, &TSoundPage::UploadStatusChanged, this, [this](const QString &text) {
-        UploadStatus = text;
-        ShowStatus();
-    });
 
     connect(addr, &QLineEdit::textChanged, this, [c](const QString &text) { c->Addr = text; });
     connect(cmd, &QLineEdit::textChanged, this, [c](const QString &text) { c->Cmd = text; });

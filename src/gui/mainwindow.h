@@ -43,11 +43,19 @@ public:
     // `arguments` as QCoreApplication::arguments() gives them. Without a prompter the
     // window asks through its own message boxes and file dialogs.
     explicit TMainWindow(const QStringList &arguments, TGuiPrompter *prompter = nullptr, QWidget *parent = nullptr);
+    // When the pages that do not show first are built: with the window, or right after it
+    // first shows (the program's own start: the window comes up sooner). Until then
+    // their tabs hold empty stand-ins; HiddenPagesBuilt says when they are in.
+    enum class TPageBuild { WithWindow, AfterFirstShow };
+    TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, TPageBuild build);
     ~TMainWindow() override;
 
     TReaderController &Controller() { return *Ctl; }
     TSettingsPage &SettingsPage() { return *pCommon; }
-    TIndicationPage &IndicationPage() { return *pColor; }
+    TIndicationPage &IndicationPage();
+    bool HiddenPagesReady() const { return pColor != nullptr; }
+    // Builds the pages that do not show first, if they are not yet (nothing otherwise).
+    void BuildHiddenPages();
     const TStartFlags &Flags() const { return StartFlags; }
     int WideWidth() const { return Wide; }
     int NarrowWidth() const { return Narrow; }
@@ -62,13 +70,18 @@ public:
     // file replaced them): caption, connect button, status line, empty port list.
     void ShowStringTexts();
 
+Q_SIGNALS:
+    void HiddenPagesBuilt();
+
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, QWidget *parent, TPageBuild build);
     void CreateControls();
     void BindController();
     void SetClientWidth(int width);
@@ -97,6 +110,7 @@ private:
     void FormKeyUp(QKeyEvent *event);
 
     TStartFlags StartFlags;
+    TPageBuild PageBuild = TPageBuild::WithWindow;
     TbsPolyglotTranslator *FormTranslator = nullptr;
     std::unique_ptr<TDialogPrompter> OwnPrompter;
     std::unique_ptr<TOneBoxPrompter> Boxes;

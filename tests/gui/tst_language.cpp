@@ -127,13 +127,14 @@ private Q_SLOTS:
 
     void WidgetVocabulary();
     void RadioGroupItems();
+    void EnglishWindow_data();
     void EnglishWindow();
     void RussianByDefault();
     void UnreadableFileReported();
     void FormTextsWin();
 
 private:
-    TMainWindow &StartWindow();
+    TMainWindow &StartWindow(TMainWindow::TPageBuild build = TMainWindow::TPageBuild::WithWindow);
 
     std::unique_ptr<QTemporaryDir> Dir;
     QString OldCwd;
@@ -163,10 +164,10 @@ void TstLanguage::cleanup()
 }
 
 // The start-up order of tlconf: languages, window, module.
-TMainWindow &TstLanguage::StartWindow()
+TMainWindow &TstLanguage::StartWindow(TMainWindow::TPageBuild build)
 {
     Language = std::make_unique<TProgramLanguage>();
-    Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"/d"_s}, Prompter.get());
+    Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s, u"/d"_s}, Prompter.get(), build);
     Language->AttachMainWindow(*Window, *Prompter, ProgramDir);
     return *Window;
 }
@@ -276,11 +277,28 @@ void TstLanguage::RadioGroupItems()
     QCOMPARE(group->ItemIndex(), 0);
 }
 
+void TstLanguage::EnglishWindow_data()
+{
+    QTest::addColumn<TMainWindow::TPageBuild>("build");
+    QTest::newRow("pages built with the window") << TMainWindow::TPageBuild::WithWindow;
+    // As tlconf starts: the pages and dialogs that come after the first show follow the
+    // language file as well.
+    QTest::newRow("pages built after the first show") << TMainWindow::TPageBuild::AfterFirstShow;
+}
+
 void TstLanguage::EnglishWindow()
 {
+    QFETCH(TMainWindow::TPageBuild, build);
     QVERIFY2(QFile::exists(EnglishFile), qPrintable(EnglishFile));
     QVERIFY(QFile::copy(EnglishFile, ProgramDir + u"/Velmora.lng"_s));
-    TMainWindow &w = StartWindow();
+    TMainWindow &w = StartWindow(build);
+    if (build == TMainWindow::TPageBuild::AfterFirstShow) {
+        QVERIFY(!w.HiddenPagesReady());
+        // The tabs speak English from the first show, before their pages are in.
+        QCOMPARE(Find<QTabWidget>(w, u"Pages"_s)->tabText(1), u"Indication"_s);
+        w.show();
+        QTRY_VERIFY(w.HiddenPagesReady());
+    }
     QVERIFY(Prompter->Errors.isEmpty());
     QCOMPARE(Language->Core().CurrentLang(), u"Velmora"_s);
 

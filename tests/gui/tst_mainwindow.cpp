@@ -667,6 +667,53 @@ private Q_SLOTS:
         Shot(*Window, u"raw-panel"_s);
     }
 
+    // tlconf builds the pages that do not show first right after the window comes up: once
+    // they are in, the window is the one built whole, tab for tab and control for control.
+    void pagesAfterFirstShow_data()
+    {
+        QTest::addColumn<QStringList>("parameters");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("/x") << QStringList{u"/x"_s};
+        QTest::newRow("--demo /d") << QStringList{u"--demo"_s, u"/d"_s};
+    }
+    void pagesAfterFirstShow()
+    {
+        QFETCH(QStringList, parameters);
+        const auto look = [](TMainWindow &w) {
+            QStringList lines;
+            auto *pages = Find<QTabWidget>(w, u"Pages"_s);
+            for (int i = 0; i < pages->count(); ++i)
+                lines << u"tab %1 %2 %3 %4"_s.arg(i)
+                             .arg(pages->tabText(i), pages->widget(i)->objectName())
+                             .arg(pages->isTabVisible(i));
+            lines << u"current %1, %2x%3"_s.arg(pages->currentIndex()).arg(w.width()).arg(w.height());
+            QStringList controls;
+            for (QWidget *c : w.findChildren<QWidget *>())
+                if (!c->objectName().isEmpty())
+                    controls << u"%1 %2 '%3' %4 %5"_s
+                                    .arg(QString::fromLatin1(c->metaObject()->className()), c->objectName(),
+                                         c->accessibleName())
+                                    .arg(c->isVisibleTo(&w))
+                                    .arg(c->isEnabled());
+            controls.sort();
+            return lines + controls;
+        };
+        MakeShown(parameters);
+        QVERIFY(Window->HiddenPagesReady());
+        const QStringList whole = look(*Window);
+        Window.reset();
+        Window = std::make_unique<TMainWindow>(QStringList{u"tlconf"_s} + parameters, Prompter.get(),
+                                               TMainWindow::TPageBuild::AfterFirstShow);
+        QVERIFY(!Window->HiddenPagesReady());
+        // The tab bar is whole from the start.
+        auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
+        QCOMPARE(pages->count(), 4);
+        QCOMPARE(pages->tabText(1), u"Индикация"_s);
+        Window->show();
+        QTRY_VERIFY(Window->HiddenPagesReady());
+        QCOMPARE(look(*Window), whole);
+    }
+
     // Every control a user reads or sets is named on its own (its caption or its label),
     // not after the group it sits in, so a screen reader can tell one from another.
     void accessibleNames()
