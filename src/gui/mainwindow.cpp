@@ -121,18 +121,12 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
     Ctl->DebugMode = StartFlags.DebugMode;
     Ctl->DemoMode = StartFlags.DemoMode;
     // The system's port list walks every terminal the system has: it is made on another
-    // thread while the controls are built, and is in the list before the window shows.
-    // The thread is waited for however the constructor ends.
-    QStringList ports;
-    const auto waitAndDelete = [](QThread *thread) {
-        thread->wait();
-        delete thread;
-    };
-    std::unique_ptr<QThread, decltype(waitAndDelete)> scan(
-        QThread::create(
-            [&ports, showAll = Ctl->ShowAllPorts, demo = Ctl->DemoMode] { ports = ListComDevices(showAll, demo); }),
-        waitAndDelete);
-    scan->start();
+    // thread while the controls are built, and is in the list before the window shows
+    // (or, built after the first show, right after it). The thread is waited for however
+    // the window ends.
+    PortScan.reset(QThread::create(
+        [this, showAll = Ctl->ShowAllPorts, demo = Ctl->DemoMode] { ScannedPorts = ListComDevices(showAll, demo); }));
+    PortScan->start();
 
     setObjectName(u"MainForm"_s);
     InstallAccessibleNames();
@@ -150,8 +144,8 @@ TMainWindow::TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, Q
 
     Ctl->ResetToDefaults();
     turnCOM->setText(Str(TStr::Connect));
-    scan->wait();
-    Ctl->RefreshPortList(ports);
+    if (PageBuild == TPageBuild::WithWindow)
+        TakeScannedPorts();
     pCommon->Opt7->hide();
     Pages->setTabVisible(PageFirmware, StartFlags.ServiceMode);
     Pages->setTabVisible(PageVoice, false);
@@ -418,12 +412,24 @@ TIndicationPage &TMainWindow::IndicationPage()
     return *pColor;
 }
 
+void TMainWindow::TakeScannedPorts()
+{
+    if (!PortScan)
+        return;
+    PortScan.reset(); // waits for the scan
+    Ctl->RefreshPortList(ScannedPorts);
+}
+
 void TMainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Built once the window is on the screen, before anything the user does reaches it.
-    if (!pColor && !event->spontaneous())
-        QTimer::singleShot(0, this, &TMainWindow::BuildHiddenPages);
+    // What was left for after the first show comes once the window is on the screen,
+    // before anything the user does reaches it.
+    if ((PortScan || !pColor) && !event->spontaneous())
+        QTimer::singleShot(0, this, [this] {
+            TakeScannedPorts();
+            BuildHiddenPages();
+        });
 }
 
 void TMainWindow::BindController()

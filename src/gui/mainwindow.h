@@ -4,6 +4,7 @@
 #include "startflags.h"
 
 #include <QMainWindow>
+#include <QThread>
 
 #include <memory>
 
@@ -53,7 +54,7 @@ public:
     TReaderController &Controller() { return *Ctl; }
     TSettingsPage &SettingsPage() { return *pCommon; }
     TIndicationPage &IndicationPage();
-    bool HiddenPagesReady() const { return pColor != nullptr; }
+    bool HiddenPagesReady() const { return pColor != nullptr && !PortScan; }
     // Builds the pages that do not show first, if they are not yet (nothing otherwise).
     void BuildHiddenPages();
     const TStartFlags &Flags() const { return StartFlags; }
@@ -84,6 +85,8 @@ private:
     TMainWindow(const QStringList &arguments, TGuiPrompter *prompter, QWidget *parent, TPageBuild build);
     void CreateControls();
     void BindController();
+    // Waits for the port scan begun with the window, if it is not taken yet, and lists it.
+    void TakeScannedPorts();
     void SetClientWidth(int width);
 
     void SetMode(tl::TReaderStates::TMode mode);
@@ -111,6 +114,16 @@ private:
 
     TStartFlags StartFlags;
     TPageBuild PageBuild = TPageBuild::WithWindow;
+    struct TWaitAndDelete
+    {
+        void operator()(QThread *thread) const
+        {
+            thread->wait();
+            delete thread;
+        }
+    };
+    QStringList ScannedPorts;
+    std::unique_ptr<QThread, TWaitAndDelete> PortScan; // after ScannedPorts, which it fills
     TbsPolyglotTranslator *FormTranslator = nullptr;
     std::unique_ptr<TDialogPrompter> OwnPrompter;
     std::unique_ptr<TOneBoxPrompter> Boxes;

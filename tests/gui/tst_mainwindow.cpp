@@ -667,8 +667,9 @@ private Q_SLOTS:
         Shot(*Window, u"raw-panel"_s);
     }
 
-    // tlconf builds the pages that do not show first right after the window comes up: once
-    // they are in, the window is the one built whole, tab for tab and control for control.
+    // tlconf lists the ports and builds the pages that do not show first right after the
+    // window comes up: then the window is the one built whole, tab for tab, port for port
+    // and control for control.
     void pagesAfterFirstShow_data()
     {
         QTest::addColumn<QStringList>("parameters");
@@ -687,6 +688,10 @@ private Q_SLOTS:
                              .arg(pages->tabText(i), pages->widget(i)->objectName())
                              .arg(pages->isTabVisible(i));
             lines << u"current %1, %2x%3"_s.arg(pages->currentIndex()).arg(w.width()).arg(w.height());
+            auto *ports = Find<QComboBox>(w, u"ComPorts"_s);
+            for (int i = 0; i < ports->count(); ++i)
+                lines << u"port "_s + ports->itemText(i);
+            lines << u"chosen "_s + ports->currentText() + u", "_s + w.Controller().SelectedPort();
             QStringList controls;
             for (QWidget *c : w.findChildren<QWidget *>())
                 if (!c->objectName().isEmpty())
