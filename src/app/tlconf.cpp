@@ -9,7 +9,7 @@
 #include <QApplication>
 
 #ifdef Q_OS_LINUX
-#include <QLibrary>
+#include <dlfcn.h>
 
 #include <thread>
 #endif
@@ -23,18 +23,23 @@ namespace {
 // tens of milliseconds that would come between the application's start and the window's.
 // A thread of its own reads them while the application connects to the display (fontconfig
 // takes its first configuration from whichever thread comes first). Joined when main ends.
+// The thread calls nothing of Qt's: Qt takes the first thread that asks it for its thread
+// data to be the main one, and the application would then not be on it.
 class TFontconfigWarmUp
 {
 public:
     TFontconfigWarmUp()
-        : Thread([] {
-              using TFcInit = int (*)();
-              if (auto init = reinterpret_cast<TFcInit>(QLibrary::resolve(u"fontconfig"_s, 1, "FcInit")))
-                  init();
-          })
     {
+        using TFcInit = int (*)();
+        // The library comes with the GUI module: looked up among those already loaded.
+        if (auto init = reinterpret_cast<TFcInit>(dlsym(RTLD_DEFAULT, "FcInit")))
+            Thread = std::thread([init] { init(); });
     }
-    ~TFontconfigWarmUp() { Thread.join(); }
+    ~TFontconfigWarmUp()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
 
 private:
     std::thread Thread;
