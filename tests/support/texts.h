@@ -17,6 +17,9 @@ QString TextHead(const QString &text);
 // Piece n (from 0) of an entry's text cut at its place holders ("%1"): piece 0 is how
 // the text begins, piece 1 what stands between the first place holder and the next.
 QString StrPiece(TStr id, int n);
-inline QString StrHead(TStr id) { return StrPiece(id, 0); }
+inline QString StrHead(TStr id)
+{
+    return StrPiece(id, 0);
+}
 
 } // namespace tl::test

@@ -33,20 +33,24 @@ private Q_SLOTS:
         row(TStr::AppCaption, u"Конфигуратор считывателя ВЕРТО TL-5xxx"_s);
         row(TStr::ExtendedModeSuffix, u", расширенный режим"_s);
         row(TStr::PortNotSelected, u"не выбран"_s);
-        row(TStr::PortOpenError, u"Невозможно подключиться к неактивному COM порту. Проверьте подключение считывателя, попробуйте переподключить."_s);
+        row(TStr::PortOpenError,
+            u"Невозможно подключиться к неактивному COM порту. Проверьте подключение считывателя, попробуйте переподключить."_s);
         row(TStr::DataReadDone, u"Данные считаны"_s);
         row(TStr::CommandSent, u"Команда успешно отправлена: "_s);
         row(TStr::BadCommand, u"Некорректная команда: "_s);
-        row(TStr::OddHexDigits, u"В поле %1 нечётное число шестнадцатеричных цифр (%2): каждый байт записывается двумя цифрами"_s);
+        row(TStr::OddHexDigits,
+            u"В поле %1 нечётное число шестнадцатеричных цифр (%2): каждый байт записывается двумя цифрами"_s);
         row(TStr::ReaderUnplugged, u"Считыватель отсоединён: порт %1 пропал"_s);
         row(TStr::ReaderUnpluggedStatus, u"считыватель отсоединён"_s);
-        row(TStr::CloseDuringExchange, u"Идёт обмен данными со считывателем: запись, прерванная на середине, может оставить в нём только часть новых данных.\r\nЗакрыть окно, не дожидаясь окончания?"_s);
+        row(TStr::CloseDuringExchange,
+            u"Идёт обмен данными со считывателем: запись, прерванная на середине, может оставить в нём только часть новых данных.\r\nЗакрыть окно, не дожидаясь окончания?"_s);
         row(TStr::UploadFailed, u"Ошибка при записи в считыватель"_s);
         row(TStr::UploadDone, u"Запись завершена успешно"_s);
         // Settings and their files.
         row(TStr::SaveToTitle, u"Сохранить в"_s);
         row(TStr::LoadFromTitle, u"Загрузить из"_s);
-        row(TStr::FileOverwriteConfirm, u"Файл с указанным именем %1 существует.\r\nЕсли продолжить сохранение настроек, файл будет перезаписан и вся информация из него потеряна.\r\nПродолжить сохранение настроек в выбранный файл?"_s);
+        row(TStr::FileOverwriteConfirm,
+            u"Файл с указанным именем %1 существует.\r\nЕсли продолжить сохранение настроек, файл будет перезаписан и вся информация из него потеряна.\r\nПродолжить сохранение настроек в выбранный файл?"_s);
         row(TStr::FileSaveError, u"Не удалось сохранить файл %1:\r\n%2"_s);
         row(TStr::FileLoadError, u"Не удалось загрузить файл %1:\r\n%2"_s);
         row(TStr::SettingsFilePartlyRead, u"Файл %1 загружен не полностью:\r\n%2"_s);
@@ -78,7 +82,8 @@ private Q_SLOTS:
         // The sound page's report.
         row(TStr::SoundCannotOpen, u"Невозможно открыть файл"_s);
         row(TStr::SoundZeroPeriod, u"Период sin не может быть равен 0"_s);
-        row(TStr::SoundUploadTooHigh, u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до 65535, 0xFFFF)"_s);
+        row(TStr::SoundUploadTooHigh,
+            u"Запись %1 байт по адресу %2 выходит за пределы памяти считывателя (адреса до 65535, 0xFFFF)"_s);
         row(TStr::SoundSourceAmplitude, u"( амплитуда в исходном файле: %1 .. %2 )"_s);
         row(TStr::SoundUploadNotConnected, u"Запись не начата: считыватель не подключен"_s);
         row(TStr::SoundUploadExchanging, u"Запись не начата: идёт обмен командами со считывателем"_s);
@@ -106,25 +111,32 @@ private Q_SLOTS:
         const auto line = [](const QString &english, const QString &exact) {
             QTest::newRow(qPrintable(english)) << english << exact;
         };
-        line(u"--timeout takes a number of seconds from 0.1 to 86400, not %1"_s, u"--timeout принимает число секунд от 0.1 до 86400, а не %1"_s);
+        line(u"--timeout takes a number of seconds from 0.1 to 86400, not %1"_s,
+             u"--timeout принимает число секунд от 0.1 до 86400, а не %1"_s);
         line(u"%1 needs a value"_s, u"%1: не хватает значения"_s);
         line(u"unknown option %1"_s, u"неизвестный ключ %1"_s);
         line(u"an argument is missing"_s, u"не хватает аргумента"_s);
         line(u"unexpected argument \"%1\""_s, u"лишний аргумент «%1»"_s);
-        line(u"the port is busy: another program holds it, the reader could not be reached after its restart"_s, u"порт занят другой программой: после перезапуска до считывателя не дотянуться"_s);
-        line(u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s, u"ничего не записано: журнал записи не сохранить (--no-journal пишет без него)"_s);
-        line(u"nothing was written: the snapshot of the reader cannot be saved (--no-snapshot writes without it)"_s, u"ничего не записано: снимок считывателя не сохранить (--no-snapshot пишет без него)"_s);
+        line(u"the port is busy: another program holds it, the reader could not be reached after its restart"_s,
+             u"порт занят другой программой: после перезапуска до считывателя не дотянуться"_s);
+        line(u"nothing was written: the write journal cannot be saved (--no-journal writes without it)"_s,
+             u"ничего не записано: журнал записи не сохранить (--no-journal пишет без него)"_s);
+        line(u"nothing was written: the snapshot of the reader cannot be saved (--no-snapshot writes without it)"_s,
+             u"ничего не записано: снимок считывателя не сохранить (--no-snapshot пишет без него)"_s);
         line(u"nothing"_s, u"ничего"_s);
         line(u"the reader took %1"_s, u"считыватель принял: %1"_s);
-        line(u"--addr takes two hex digits, not \"%1\""_s, u"--addr принимает две шестнадцатеричные цифры, а не «%1»"_s);
+        line(u"--addr takes two hex digits, not \"%1\""_s,
+             u"--addr принимает две шестнадцатеричные цифры, а не «%1»"_s);
         line(u"CMD takes two hex digits, not \"%1\""_s, u"CMD принимает две шестнадцатеричные цифры, а не «%1»"_s);
-        line(u"DATA takes whole bytes, two hex digits each, not %1 digits"_s, u"DATA принимает целые байты, по две шестнадцатеричные цифры, а не %1 цифр"_s);
+        line(u"DATA takes whole bytes, two hex digits each, not %1 digits"_s,
+             u"DATA принимает целые байты, по две шестнадцатеричные цифры, а не %1 цифр"_s);
         line(u"DATA holds at most 255 bytes, not %1"_s, u"DATA вмещает не больше 255 байт, а не %1"_s);
         line(u"takes a whole number"_s, u"принимает целое число"_s);
         line(u"takes a whole number from 0, not %1"_s, u"принимает целое число от 0, а не %1"_s);
         line(u"the count is cut to %1"_s, u"число сокращено до %1"_s);
         line(u"the file holds no samples"_s, u"в файле нет сэмплов"_s);
-        line(u"no samples to upload (--count is 0); nothing was sent"_s, u"нет сэмплов для загрузки (--count равен 0); ничего не отправлено"_s);
+        line(u"no samples to upload (--count is 0); nothing was sent"_s,
+             u"нет сэмплов для загрузки (--count равен 0); ничего не отправлено"_s);
         line(u"--json is for sound upload"_s, u"--json только для sound upload"_s);
         line(u"no steps (write them as COLOUR:MS; COLOUR:MS)"_s, u"нет шагов (пишите их как ЦВЕТ:МС; ЦВЕТ:МС)"_s);
         line(u"cannot write %1"_s, u"не удаётся записать %1"_s);
@@ -134,7 +146,8 @@ private Q_SLOTS:
         line(u"no such file"_s, u"нет такого файла"_s);
         line(u"takes a whole number from 0 to %1, not %2"_s, u"принимает целое число от 0 до %1, а не %2"_s);
         line(u"%1 done, %2 failed, %3 in progress"_s, u"готово: %1, не удалось: %2, в работе: %3"_s);
-        line(u"stopping; readers in progress: %1 (Ctrl+C again stops at once)"_s, u"останавливаюсь; считывателей в работе: %1 (ещё Ctrl+C останавливает сразу)"_s);
+        line(u"stopping; readers in progress: %1 (Ctrl+C again stops at once)"_s,
+             u"останавливаюсь; считывателей в работе: %1 (ещё Ctrl+C останавливает сразу)"_s);
         line(u"not a whole snapshot: %1"_s, u"это не целый снимок: %1"_s);
     }
     void tlctlTexts()
