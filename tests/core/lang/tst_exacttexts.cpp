@@ -46,6 +46,27 @@ private Q_SLOTS:
             u"Идёт обмен данными со считывателем: запись, прерванная на середине, может оставить в нём только часть новых данных.\r\nЗакрыть окно, не дожидаясь окончания?"_s);
         row(TStr::UploadFailed, u"Ошибка при записи в считыватель"_s);
         row(TStr::UploadDone, u"Запись завершена успешно"_s);
+        row(TStr::DataWrittenDone, u"Данные записаны"_s);
+        row(TStr::ModeExchangeText, u"Обмен данными"_s);
+        row(TStr::NoAnswer, u"Считыватель не ответил на запрос"_s);
+        row(TStr::DevInfoReadFailed, u"Не удалось считать информацию об устройстве\r\n"_s);
+        row(TStr::NotHexDigit,
+            u"Символ «%1» в позиции %2 не является шестнадцатеричной цифрой (допустимы 0-9 и A-F)"_s);
+        row(TStr::FirmwareConfirm,
+            u"Перед выполнением данного действия необходимо ознакомиться с инструкцией для обновления прошивки.\r\nСбросить прошивку считывателя?"_s);
+        row(TStr::FirmwareDiskMode,
+            u"Считыватель перешёл в режим диска для прошивки и больше не отвечает через COM порт.\r\nВ открывшемся диске удалите содержимое и скопируйте в него новый файл прошивки, затем переподключите питание USB для дальнейшей работы со считывателем."_s);
+        row(TStr::UnfinishedWrite,
+            u"Последняя запись в этот считыватель не была завершена (начата %1, данные из: %2).\r\nСчитыватель принял только: %3 (из: %4).\r\nЧтобы завершить её, запишите эти данные в считыватель ещё раз."_s);
+        row(TStr::BlockOptions, u"настройки"_s);
+        row(TStr::BlockSound, u"звуковой сценарий %1"_s);
+        row(TStr::BlockLight, u"световой сценарий %1"_s);
+        row(TStr::BlockMemory, u"память по адресу %1"_s);
+        row(TStr::BlockSamples, u"отсчёты звука %1..%2"_s);
+        row(TStr::JournalNotSaved, u"Запись не начата: не удалось сохранить журнал записи (%1)"_s);
+        row(TStr::SnapshotNotSaved, u"Запись не начата: не удалось сохранить снимок считывателя (%1)"_s);
+        row(TStr::WritingWithoutJournal, u"Журнал записи не сохранён (%1): запись идёт без него"_s);
+        row(TStr::WritingWithoutSnapshot, u"Снимок считывателя не сохранён (%1): запись идёт без него"_s);
         // Settings and their files.
         row(TStr::SaveToTitle, u"Сохранить в"_s);
         row(TStr::LoadFromTitle, u"Загрузить из"_s);
@@ -61,6 +82,33 @@ private Q_SLOTS:
         row(TStr::SetFileTooManyAttributes, u"у элемента более %1 атрибутов (строка %2)"_s);
         row(TStr::OptHashingTheSerialNumber, u"Хеширование MIFARE 7B UID"_s);
         row(TStr::OptAutoRepeatPeriod, u"Период автоповтора, мс"_s);
+        row(TStr::OptInterfaceType, u"Тип интерфейса связи"_s);
+        row(TStr::OptLengthOfSendingWiegand, u"Длина Посылки Wiegand"_s);
+        row(TStr::OptUSB, u"USB??"_s);
+        row(TStr::OptVolume, u"Громкость звука"_s);
+        row(TStr::OptZVBFormatForHID, u"Траналяция кода HID"_s);
+        row(TStr::SetFileColourOutOfRange, u"%1 = %2, допустимо 0..16777215 ($FFFFFF)"_s);
+        row(TStr::SetFileMoreSkipped, u"... и ещё %1"_s);
+        row(TStr::SetFileNoSuchColour, u"нет такого цвета"_s);
+        row(TStr::SetFileNoSuchOption, u"нет такой настройки"_s);
+        row(TStr::SetFileNotSettingsElement, u"не является элементом настроек"_s);
+        row(TStr::SetFileNotSoundScen, u"не является звуковым сценарием"_s);
+        row(TStr::SetFileOptionOutOfRange, u"%1 (%2) = %3, допустимо %4..%5"_s);
+        row(TStr::SetFileSkipped, u"пропущено:"_s);
+        row(TStr::UnsupportedDevice, u"Настройка подключенного устройства не поддерживается программой"_s);
+        // Scenarios and their files.
+        row(TStr::BadScenFile, u"Некорректный формат файла.\r\n"_s);
+        row(TStr::LightScenName1, u"Схема 1"_s);
+        row(TStr::LightScenName2, u"WIEGAND красный+зелёный"_s);
+        row(TStr::LightScenName8, u"ВЕРТО 02 мигать красным часто"_s);
+        row(TStr::LightScenName9, u"ВЕРТО 07 мигать зёлёным часто"_s);
+        row(TStr::LightScenName18, u"Плохое питание/вскрытие"_s);
+        row(TStr::LightScenName20, u"Схема 20"_s);
+        row(TStr::SoundScenName, u"Звуковой сценарий №"_s);
+        row(TStr::ScenRepairQuestion, u"Сценарий содержит ошибки\r\nисправить?"_s);
+        row(TStr::ScenStep, u"Шаг: "_s);
+        row(TStr::ScenStepsCount, u"Всего шагов: %1 из %2"_s);
+        row(TStr::LightStepOutOfRange, u"Световой сценарий %1, шаг %2: цвет %3 (HSV вне допустимых границ)"_s);
         // What the reader's answers are called in the log.
         row(TStr::AnsBadCrcOrLength, u"CRC или длина ответной команды считывателя некорректное "_s);
         row(TStr::AnsFileOpened, u"Открыт файл "_s);
@@ -96,6 +144,15 @@ private Q_SLOTS:
         row(TStr::SoundTextFileWrite, u"Запись в файл: %1"_s);
         row(TStr::SoundUploadLine, u"Запись %1 байт по адресу %2"_s);
         row(TStr::SoundUploadProgress, u"%1 из %2 байт"_s);
+        row(TStr::SoundWavAudioFormat, u"Аудио формат: %1"_s);
+        row(TStr::SoundWavBitsPerSample, u"Бит в сэмпле: %1"_s);
+        row(TStr::SoundWavByteRate, u"Байтрэйт: %1"_s);
+        row(TStr::SoundWavChannels, u"Число каналов: %1"_s);
+        row(TStr::SoundWavDataBytes, u"Байт данных: %1"_s);
+        row(TStr::SoundWavFormat, u"Формат: %1"_s);
+        row(TStr::SoundWavSampleRate, u"Частота дискр: %1"_s);
+        row(TStr::SoundZeroBlockSize, u"Размер блока в заголовке файла равен 0: число сэмплов не определено"_s);
+        row(TStr::SoundZeroPeak, u"Все значения в файле равны 0: масштабировать нечего"_s);
     }
     void stringTable()
     {
