@@ -1,3 +1,5 @@
+#include "lang/strings.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -18,7 +20,8 @@ private Q_SLOTS:
         QTest::newRow("address") << QStringList{u"frame"_s, u"--addr"_s, u"02"_s, u"05"_s, u"07"_s} << 0
                                  << u"C002050107FA75\n"_s << QString();
         QTest::newRow("odd data") << QStringList{u"frame"_s, u"05"_s, u"071"_s} << 1 << QString()
-                                  << u"Некорректная команда: В поле DATA нечётное число шестнадцатеричных цифр (3)"_s;
+                                  << tl::Str(tl::TStr::BadCommand) +
+                                         tl::Str(tl::TStr::OddHexDigits).arg(u"DATA"_s).arg(3);
         QTest::newRow("usage") << QStringList{u"frame"_s} << 2 << QString() << u"usage: tlctl frame"_s;
     }
     void frame()

@@ -1,4 +1,6 @@
+#include "clitext.h"
 #include "files.h"
+#include "lang/strings.h"
 #include "tlctlrun.h"
 
 #include <QDir>
@@ -7,6 +9,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using tl::Str;
+using tl::TStr;
+using tl::cli::Tr;
 using tl::test::FileBytes;
 using tl::test::Tlctl;
 using tl::test::TRun;
@@ -25,6 +30,8 @@ class TestTlctlScen : public QObject
     QTemporaryDir Dir;
 
 private Q_SLOTS:
+    // The texts tlctl gives under the tests' Russian locale.
+    void initTestCase() { tl::cli::SetTextLanguage(tl::TTextLanguage::Russian); }
     void color_data()
     {
         QTest::addColumn<QString>("text");
@@ -71,7 +78,8 @@ private Q_SLOTS:
                                     << u"tlctl scen make: step 2"_s;
         QTest::newRow("sixteen steps") << QStringList{QStringList(16, u"%0,0,0:1"_s).join(u';')} << 1 << QString()
                                        << u"tlctl scen make: more than 15 steps"_s;
-        QTest::newRow("no steps") << QStringList{u" "_s} << 1 << QString() << u"tlctl scen make: нет шагов"_s;
+        QTest::newRow("no steps") << QStringList{u" "_s} << 1 << QString()
+                                  << u"tlctl scen make: "_s + Tr(u"no steps (write them as COLOUR:MS; COLOUR:MS)"_s);
         QTest::newRow("bad repeats") << QStringList{u"%0,0,0:1"_s, u"--repeats"_s, u"70000"_s} << 2 << QString()
                                      << u"tlctl scen make: --repeats"_s;
         QTest::newRow("no text") << QStringList{} << 2 << QString() << u"usage:"_s;
@@ -114,7 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arg");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
-        const QString bad = u"Некорректный формат файла.\n"_s;
+        const QString bad = Str(TStr::BadScenFile).trimmed() + u"\n"_s;
         QTest::newRow("empty light") << QString(248, u'F') << 0 << u"light scenario: 0 steps, repeats 0\n"_s;
         QTest::newRow("out-of-range words") << u"0100FFFF6500C80001000700"_s + QString(14 * 16, u'F') << 0
                                             << u"light scenario: 1 step, repeats 7\n"
@@ -150,7 +158,7 @@ private Q_SLOTS:
         f.close();
         TRun r = Tlctl({u"scen"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
-        QCOMPARE(r.Err, u"Некорректный формат файла.\n"_s);
+        QCOMPARE(r.Err, Str(TStr::BadScenFile).trimmed() + u"\n"_s);
     }
 
     void defaults()
@@ -189,8 +197,10 @@ private Q_SLOTS:
         QCOMPARE(r.Code, 2);
         // The reason, when there is one beyond the words, comes first, in one line.
         const bool option = args.contains(u"--x"_s);
-        QVERIFY2(r.Err.startsWith(option ? u"tlctl scen: неизвестный ключ --x\nusage: tlctl"_s : u"usage: tlctl"_s),
-                 qPrintable(r.Err));
+        QVERIFY2(
+            r.Err.startsWith(option ? u"tlctl scen: "_s + Tr(u"unknown option %1"_s).arg(u"--x"_s) + u"\nusage: tlctl"_s
+                                    : u"usage: tlctl"_s),
+            qPrintable(r.Err));
     }
 };
 

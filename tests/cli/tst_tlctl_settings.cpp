@@ -1,3 +1,4 @@
+#include "clitext.h"
 #include "lang/strings.h"
 #include "link/frame.h"
 #include "tlctlrun.h"
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using tl::Str;
+using tl::TStr;
+using tl::cli::Tr;
 using tl::test::RunProgram;
 using tl::test::Tlctl;
 using tl::test::TRun;
@@ -34,6 +38,8 @@ private:
     QTemporaryDir Dir;
 
 private Q_SLOTS:
+    // The texts tlctl gives under the tests' Russian locale.
+    void initTestCase() { tl::cli::SetTextLanguage(tl::TTextLanguage::Russian); }
     void defaultsThenShow_data()
     {
         QTest::addColumn<QStringList>("modelArgs");
@@ -53,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(shown.Code, 0);
         const QStringList lines = shown.Out.split(u'\n');
         QCOMPARE(lines.first(), optionString);
-        QVERIFY(shown.Out.contains(u"9 Volume \"Громкость звука\" "_s));
+        QVERIFY(shown.Out.contains(u"9 Volume \""_s + Str(TStr::OptVolume) + u"\" "_s));
         QVERIFY(shown.Out.contains(u"AcceptColor #008000\n"_s));
         QVERIFY(shown.Out.contains(u"NotAcceptColor #FF0000\n"_s));
         QVERIFY(shown.Out.contains(u"WaitColor #FF0000\n"_s));
@@ -103,8 +109,8 @@ private Q_SLOTS:
         r = Tlctl({u"settings"_s, u"diff"_s, a, b});
         QCOMPARE(r.Code, 1);
         QCOMPARE(r.Out.split(u'\n', Qt::SkipEmptyParts),
-                 QStringList({u"9 Volume \"Громкость звука\"\t64 = 100\t32 = 50"_s, u"WaitColor\t#FF0000\t#0000FF"_s,
-                              u"StandartSound\t000000\t0102FFFFFFFF"_s}));
+                 QStringList({u"9 Volume \""_s + Str(TStr::OptVolume) + u"\"\t64 = 100\t32 = 50"_s,
+                              u"WaitColor\t#FF0000\t#0000FF"_s, u"StandartSound\t000000\t0102FFFFFFFF"_s}));
     }
 
     void diffErrors_data()
@@ -194,7 +200,7 @@ private Q_SLOTS:
         }
         QVERIFY2(r.Code == code, qPrintable(r.Err));
         if (code != 0) {
-            QVERIFY2(r.Err.contains(u"не удаётся записать "_s + target + u": "_s), qPrintable(r.Err));
+            QVERIFY2(r.Err.contains(Tr(u"cannot write %1"_s).arg(target) + u": "_s), qPrintable(r.Err));
             QVERIFY(!QFileInfo::exists(target));
         } else if (!target.isEmpty()) {
             QFile f(target);
@@ -252,7 +258,7 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1);
         // The reason is the string table's, as in the window.
-        QVERIFY2(r.Err.contains(u"не удаётся прочитать "_s + path + u": "_s + reason), qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(Tr(u"cannot read %1"_s).arg(path) + u": "_s + reason), qPrintable(r.Err));
         QVERIFY(r.Out.isEmpty());
     }
 
@@ -266,7 +272,7 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1); // the brightness element was skipped
         QVERIFY(r.Out.startsWith(u"000118000101020100FF640100018813\n"_s));
-        QVERIFY(r.Out.contains(u"9 Volume \"Громкость звука\" FF = 255 %  OUT OF RANGE 0..100\n"_s));
+        QVERIFY(r.Out.contains(u"9 Volume \""_s + Str(TStr::OptVolume) + u"\" FF = 255 %  OUT OF RANGE 0..100\n"_s));
         QVERIFY(r.Err.contains(u"Brightness"_s));
     }
 
@@ -276,18 +282,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err");
         QTest::newRow("unknown model") << QStringList{u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-9"_s} << 1
-                                       << u"Настройка подключенного устройства не поддерживается программой"_s;
+                                       << Str(TStr::UnsupportedDevice);
         QTest::newRow("no such file") << QStringList{u"settings"_s, u"show"_s, u"/nonexistent/x.xml"_s} << 1
-                                      << u"не удаётся прочитать /nonexistent/x.xml: нет такого файла"_s;
+                                      << Tr(u"cannot read %1"_s).arg(u"/nonexistent/x.xml"_s) + u": "_s +
+                                             Tr(u"no such file"_s);
         QTest::newRow("a folder") << QStringList{u"settings"_s, u"show"_s, Dir.path()} << 1
-                                  << u"не удаётся прочитать "_s + Dir.path() + u": папка, а не файл"_s;
+                                  << Tr(u"cannot read %1"_s).arg(Dir.path()) + u": "_s + Tr(u"a folder, not a file"_s);
         QTest::newRow("a device") << QStringList{u"settings"_s, u"show"_s, u"/dev/zero"_s} << 1
-                                  << u"не удаётся прочитать /dev/zero: не обычный файл"_s;
-        QTest::newRow("diff with a folder") << QStringList{u"settings"_s, u"diff"_s, Dir.path(), u"/dev/zero"_s} << 2
-                                            << u"не удаётся прочитать "_s + Dir.path() + u": папка, а не файл"_s;
+                                  << Tr(u"cannot read %1"_s).arg(u"/dev/zero"_s) + u": "_s +
+                                         Tr(u"not a regular file"_s);
+        QTest::newRow("diff with a folder")
+            << QStringList{u"settings"_s, u"diff"_s, Dir.path(), u"/dev/zero"_s} << 2
+            << Tr(u"cannot read %1"_s).arg(Dir.path()) + u": "_s + Tr(u"a folder, not a file"_s);
         QTest::newRow("unwritable output")
             << QStringList{u"settings"_s, u"defaults"_s, u"-o"_s, u"/nonexistent/dir/x.xml"_s} << 1
-            << u"не удаётся записать /nonexistent/dir/x.xml: "_s;
+            << Tr(u"cannot write %1"_s).arg(u"/nonexistent/dir/x.xml"_s) + u": "_s;
         QTest::newRow("no sub-command") << QStringList{u"settings"_s} << 2 << u"usage:"_s;
         QTest::newRow("show without file") << QStringList{u"settings"_s, u"show"_s} << 2 << u"usage:"_s;
         QTest::newRow("decode without frame") << QStringList{u"decode"_s} << 2 << u"usage:"_s;
@@ -312,22 +321,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("out");
         const QString opened = WithCrc(u"C002040101"_s);
         QTest::newRow("file opened") << QStringList{u"decode"_s, opened} << 0
-                                     << u"accepted\nОткрыт файл "_s + opened + u",\n"_s;
+                                     << u"accepted\n"_s + Str(TStr::AnsFileOpened) + opened + u",\n"_s;
         const QString options = u"C002041204000001180001000201016464000001B80B"_s;
         QTest::newRow("options read") << QStringList{u"decode"_s, WithCrc(options), u"--kind"_s, u"0"_s} << 0
-                                      << u"accepted\nСчитаны данные options: "_s + options + u", \n"_s;
-        QTest::newRow("default kind stores nothing")
-            << QStringList{u"decode"_s, WithCrc(options)} << 0 << u"accepted\nСчитаны данные undefined, \n"_s;
+                                      << u"accepted\n"_s + Str(TStr::AnsDataRead) + u"options: "_s + options +
+                                             u", \n"_s;
+        QTest::newRow("default kind stores nothing") << QStringList{u"decode"_s, WithCrc(options)} << 0
+                                                     << u"accepted\n"_s + Str(TStr::AnsDataRead) + u"undefined, \n"_s;
         const QString light = u"C002040604000100FFFF"_s;
         QTest::newRow("light of wrong length")
             << QStringList{u"decode"_s, WithCrc(light), u"--kind"_s, u"1"_s, u"--index"_s, u"7"_s} << 0
-            << u"accepted\nСчитаны некорректные данные light 7:"_s + light + u", \n"_s;
+            << u"accepted\n"_s + Str(TStr::AnsBadDataRead) + u"light 7:"_s + light + u", \n"_s;
         const QString devInfoError = WithCrc(u"C002040186"_s);
         QTest::newRow("device info error") << QStringList{u"decode"_s, devInfoError} << 1
-                                           << u"not accepted\nОшибка чтения информации об устройстве \n"_s;
-        QTest::newRow("bad CRC")
-            << QStringList{u"decode"_s, u"C002040101FFFF"_s} << 1
-            << u"not accepted\nCRC или длина ответной команды считывателя некорректное C002040101FFFF,\n"_s;
+                                           << u"not accepted\n"_s + Str(TStr::AnsDevInfoError) + u"\n"_s;
+        QTest::newRow("bad CRC") << QStringList{u"decode"_s, u"C002040101FFFF"_s} << 1
+                                 << u"not accepted\n"_s + Str(TStr::AnsBadCrcOrLength) + u"C002040101FFFF,\n"_s;
     }
     void decode()
     {

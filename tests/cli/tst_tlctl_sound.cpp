@@ -1,3 +1,5 @@
+#include "clitext.h"
+#include "lang/strings.h"
 #include "tlctlrun.h"
 #include "wavmaker.h"
 
@@ -10,6 +12,9 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using tl::Str;
+using tl::TStr;
+using tl::cli::Tr;
 using tl::test::MakePythonWav;
 using tl::test::RunProgram;
 using tl::test::Tlctl;
@@ -41,6 +46,8 @@ class TestTlctlSound : public QObject
     }
 
 private Q_SLOTS:
+    // The texts tlctl gives under the tests' Russian locale.
+    void initTestCase() { tl::cli::SetTextLanguage(tl::TTextLanguage::Russian); }
     void sine_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -55,17 +62,19 @@ private Q_SLOTS:
             << 0 << Lines({0, 10, 0, 65526}) << QString();
         QTest::newRow("hex count") << QStringList{u"--count"_s, u"$2"_s} << 0 << Lines({647, 1063}) << QString();
         QTest::newRow("period 0") << QStringList{u"--count"_s, u"9"_s, u"--period"_s, u"0"_s} << 1 << QString()
-                                  << u"Период sin не может быть равен 0\n"_s;
+                                  << Str(TStr::SoundZeroPeriod) + u"\n"_s;
         QTest::newRow("count not a number") << QStringList{u"--count"_s, u"many"_s} << 2 << QString()
-                                            << u"tlctl sound: --count принимает целое число\n"_s;
+                                            << u"tlctl sound: --count "_s + Tr(u"takes a whole number"_s) + u"\n"_s;
         QTest::newRow("amplitude too big") << QStringList{u"--amplitude"_s, u"99999999999"_s} << 2 << QString()
-                                           << u"tlctl sound: --amplitude принимает целое число\n"_s;
+                                           << u"tlctl sound: --amplitude "_s + Tr(u"takes a whole number"_s) + u"\n"_s;
         QTest::newRow("unknown option") << QStringList{u"--rate"_s, u"1"_s} << 2 << QString()
-                                        << u"tlctl sound: неизвестный ключ --rate\nusage:"_s;
+                                        << u"tlctl sound: "_s + Tr(u"unknown option %1"_s).arg(u"--rate"_s) +
+                                               u"\nusage:"_s;
         QTest::newRow("empty output name")
-            << QStringList{u"-o"_s, QString()} << 2 << QString() << u"tlctl sound: -o: не хватает значения\nusage:"_s;
+            << QStringList{u"-o"_s, QString()} << 2 << QString()
+            << u"tlctl sound: "_s + Tr(u"%1 needs a value"_s).arg(u"-o"_s) + u"\nusage:"_s;
         QTest::newRow("json offline") << QStringList{u"--json"_s} << 2 << QString()
-                                      << u"tlctl sound: --json только для sound upload\nusage:"_s;
+                                      << u"tlctl sound: "_s + Tr(u"--json is for sound upload"_s) + u"\nusage:"_s;
     }
     void sine()
     {
@@ -84,7 +93,7 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"sound"_s, u"sine"_s, u"--count"_s, u"40000"_s});
         QCOMPARE(r.Code, 0);
         QCOMPARE(r.Out.count(u'\n'), 32767);
-        QCOMPARE(r.Err, u"tlctl sound: число сокращено до 32767\n"_s);
+        QCOMPARE(r.Err, u"tlctl sound: "_s + Tr(u"the count is cut to %1"_s).arg(32767) + u"\n"_s);
     }
 
     void sineToFile()
@@ -106,11 +115,12 @@ private Q_SLOTS:
         TRun r = Tlctl({u"sound"_s, u"wav"_s, path});
         QCOMPARE(r.Code, 0);
         QCOMPARE(r.Out, Lines({0, 323, 647, 971, 647}));
-        QVERIFY2(
-            r.Err.startsWith(u"Формат: 57415645 \"WAVE\"\nАудио формат: 1\nЧисло каналов: 1\nЧастота дискр: 9000\n"_s),
-            qPrintable(r.Err));
+        QVERIFY2(r.Err.startsWith(Str(TStr::SoundWavFormat).arg(u"57415645 \"WAVE\""_s) + u"\n"_s +
+                                  Str(TStr::SoundWavAudioFormat).arg(1) + u"\n"_s + Str(TStr::SoundWavChannels).arg(1) +
+                                  u"\n"_s + Str(TStr::SoundWavSampleRate).arg(9000) + u"\n"_s),
+                 qPrintable(r.Err));
         QVERIFY(r.Err.contains(u"chunk2id: 64617461 \"data\" chunk2size: 10\n"_s));
-        QVERIFY(r.Err.endsWith(u"( амплитуда в исходном файле: -32768 .. 16384 )\n"_s));
+        QVERIFY(r.Err.endsWith(Str(TStr::SoundSourceAmplitude).arg(-32768).arg(16384) + u"\n"_s));
 
         r = Tlctl(
             {u"sound"_s, u"wav"_s, path, u"--count"_s, u"7"_s, u"--amplitude"_s, u"100"_s, u"--zero"_s, u"1000"_s});
@@ -143,7 +153,7 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"sound"_s, u"wav"_s, path});
         QCOMPARE(r.Code, 0);
         QCOMPARE(r.Out, expected);
-        QVERIFY(r.Err.contains(u"Число каналов: 2\n"_s));
+        QVERIFY(r.Err.contains(Str(TStr::SoundWavChannels).arg(2) + u"\n"_s));
     }
 
     void wavErrors()
@@ -157,28 +167,28 @@ private Q_SLOTS:
         };
         TRun r = Tlctl({u"sound"_s, u"wav"_s, Dir.filePath(u"missing.wav"_s)});
         QCOMPARE(r.Code, 1);
-        QVERIFY(r.Err.startsWith(u"Невозможно открыть файл"_s));
+        QVERIFY(r.Err.startsWith(Str(TStr::SoundCannotOpen)));
 
         r = Tlctl({u"sound"_s, u"wav"_s, write(u"short.wav"_s, QByteArray(43, 'R'))});
         QCOMPARE(r.Code, 1);
-        QVERIFY(r.Err.startsWith(u"Невозможно открыть файл"_s));
+        QVERIFY(r.Err.startsWith(Str(TStr::SoundCannotOpen)));
 
         // Block size 0: the header is described, then the file is refused.
         QByteArray zeroBlock(44, '\0');
         zeroBlock.replace(0, 4, "RIFF");
         r = Tlctl({u"sound"_s, u"wav"_s, write(u"zero-block.wav"_s, zeroBlock + "abcd")});
         QCOMPARE(r.Code, 1);
-        QVERIFY(r.Err.startsWith(u"Формат: 00000000 \"....\"\n"_s));
+        QVERIFY(r.Err.startsWith(Str(TStr::SoundWavFormat).arg(u"00000000 \"....\""_s) + u"\n"_s));
         QVERIFY(r.Err.contains(u"chunkid: 52494646 \"RIFF\" chunksize: 0\n"_s));
-        QVERIFY(r.Err.endsWith(u"Размер блока в заголовке файла равен 0: число сэмплов не определено\n"_s));
+        QVERIFY(r.Err.endsWith(Str(TStr::SoundZeroBlockSize) + u"\n"_s));
         QCOMPARE(r.Out, QString());
 
         const QString silent = PythonWav(u"silent.wav"_s, {0, 0, 0});
         if (!silent.isEmpty()) {
             r = Tlctl({u"sound"_s, u"wav"_s, silent, u"-o"_s, Dir.filePath(u"never.txt"_s)});
             QCOMPARE(r.Code, 1);
-            QVERIFY(r.Err.endsWith(u"( амплитуда в исходном файле: 0 .. 0 )\n"
-                                   "Все значения в файле равны 0: масштабировать нечего\n"_s));
+            QVERIFY(r.Err.endsWith(Str(TStr::SoundSourceAmplitude).arg(0).arg(0) + u"\n"_s + Str(TStr::SoundZeroPeak) +
+                                   u"\n"_s));
             QVERIFY(!QFile::exists(Dir.filePath(u"never.txt"_s)));
             // With a count of 0 there is nothing to scale: an empty result, not an error.
             r = Tlctl({u"sound"_s, u"wav"_s, silent, u"--count"_s, u"0"_s});
@@ -197,7 +207,9 @@ private Q_SLOTS:
             for (const QString &path : {empty, write(u"odd.wav"_s, header + "x")}) {
                 r = Tlctl({u"sound"_s, u"wav"_s, path});
                 QCOMPARE(r.Code, 1);
-                QVERIFY2(r.Err.endsWith(u"tlctl sound: "_s + path + u": в файле нет сэмплов\n"_s), qPrintable(r.Err));
+                QVERIFY2(
+                    r.Err.endsWith(u"tlctl sound: "_s + path + u": "_s + Tr(u"the file holds no samples"_s) + u"\n"_s),
+                    qPrintable(r.Err));
                 QCOMPARE(r.Out, QString());
             }
         }

@@ -2,6 +2,7 @@
 // at the first failed step with its reason and exit code 1, writes nothing to the reader
 // after a failed read, leaves its output file alone, and ends long before its time-out.
 #include "files.h"
+#include "lang/strings.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
@@ -13,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl::test;
+using tl::Str;
+using tl::TStr;
 
 class TestTlctlFaults : public QObject
 {
@@ -39,8 +42,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");       // expected on stderr
         QTest::addColumn<bool>("killMidRead");     // the reader is killed once the read is under way
 
-        const QString readErr = u"Ошибка чтения данных"_s, noId = u"Не удалось считать информацию об устройстве"_s;
-        const QString restartErr = u"Не удалось перезагрузить контроллер"_s;
+        const QString readErr = Str(TStr::AnsReadError).trimmed(), noId = Str(TStr::DevInfoReadFailed).trimmed();
+        const QString restartErr = Str(TStr::AnsRestartError).trimmed();
         const QStringList settingsRead{u"settings"_s, u"read"_s, u"-o"_s, u"OUT"_s};
         const QStringList settingsWrite{u"settings"_s, u"write"_s, u"IN.xml"_s};
         const QStringList scenRead{u"scen"_s, u"read"_s, u"--light"_s, u"3"_s, u"-o"_s, u"OUT"_s};
@@ -62,8 +65,8 @@ private Q_SLOTS:
         QTest::newRow("scen write, reads refused") << e84 << scenWrite << readErr << false;
         QTest::newRow("scen write, apply refused") << e87 << scenWrite << restartErr << false;
         QTest::newRow("raw, reader falls silent")
-            << QStringList{u"--stop-after"_s, u"1"_s} << QStringList{u"raw"_s, u"04"_s, u"06"_s}
-            << u"Считыватель не ответил на запрос"_s << false;
+            << QStringList{u"--stop-after"_s, u"1"_s} << QStringList{u"raw"_s, u"04"_s, u"06"_s} << Str(TStr::NoAnswer)
+            << false;
     }
 
     void failedStepStopsTheCommand()
@@ -111,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(FileBytes(out), before);
         // No write-side request (area open, memory write, close) reached the reader after a
         // failed read; a refused apply is the one write-side failure that comes after them.
-        if (!reason.contains(u"перезагрузить"_s))
+        if (reason != Str(TStr::AnsRestartError).trimmed())
             QVERIFY2(TracedRequests(trace, 0x05) == 0, FileBytes(trace).constData());
     }
 };

@@ -1,6 +1,8 @@
 // Snapshots kept before every write, and a write made by mistake undone: tlctl against
 // tlemu over a pseudo-terminal.
+#include "clitext.h"
 #include "files.h"
+#include "texts.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
@@ -36,6 +38,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The texts tlctl gives under the tests' Russian locale.
+        tl::cli::SetTextLanguage(tl::TTextLanguage::Russian);
         QVERIFY(Dir.isValid());
         Data = Dir.filePath(u"data"_s);
         Trace = Dir.filePath(u"trace.txt"_s);
@@ -163,7 +167,7 @@ private Q_SLOTS:
             << QByteArray("DeviceId=\"EMU0000000000042\"") << QByteArray("DeviceId=\"EMU0000000000043\"") << true << 0
             << u"restored"_s;
         QTest::newRow("not whole") << QByteArray("<Light N=\"7\">") << QByteArray("<Light N=\"77\">") << true << 1
-                                   << u"это не целый снимок"_s;
+                                   << TextHead(tl::cli::Tr(u"not a whole snapshot: %1"_s));
     }
     void refusals()
     {

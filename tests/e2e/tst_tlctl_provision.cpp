@@ -1,6 +1,7 @@
 // tlctl provision and the commands for scripts, against four tlemu readers over
 // pseudo-terminals; the fourth refuses memory writes.
 #include "files.h"
+#include "lang/strings.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
             QCOMPARE(one[u"notTaken"_s].toArray().size(), 0);
             QCOMPARE(one[u"ok"_s].toBool(), i != 3);
             if (i == 3)
-                QVERIFY2(one[u"error"_s].toString().contains(u"Ошибка записи"_s),
+                QVERIFY2(one[u"error"_s].toString().contains(tl::Str(tl::TStr::AnsWriteError).trimmed()),
                          qPrintable(one[u"error"_s].toString()));
             else
                 QCOMPARE(one[u"error"_s].toString(), QString());

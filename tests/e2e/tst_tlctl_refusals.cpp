@@ -1,11 +1,14 @@
 // Nothing wrong reaches the reader: tlctl against tlemu over a pseudo-terminal, each case
 // judged by the exit code, the message and the emulator's own trace of the requests it
 // got, which is the proof of what was (or was not) sent to reader memory.
+#include "clitext.h"
 #include "files.h"
+#include "texts.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
 #include "indication/scenstore.h"
+#include "lang/strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl::test;
+using tl::Str;
+using tl::TStr;
+using tl::cli::Tr;
 
 namespace {
 
@@ -56,6 +62,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The texts tlctl gives under the tests' Russian locale.
+        tl::cli::SetTextLanguage(tl::TTextLanguage::Russian);
         QVERIFY(Dir.isValid());
         QCOMPARE(
             Tlctl({u"settings"_s, u"defaults"_s, u"--model"_s, u"TL-5410"_s, u"-o"_s, Dir.filePath(u"in.xml"_s)}).Code,
@@ -93,7 +101,7 @@ private Q_SLOTS:
 
         const QStringList none;
         const QStringList upload{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s};
-        const QString uploadFailed = u"Ошибка при записи в считыватель"_s;
+        const QString uploadFailed = Str(TStr::UploadFailed);
 
         // An error code with status 0 is still an error: the upload stops at its first piece.
         QTest::newRow("1 sound upload, pieces refused with status 0")
@@ -103,77 +111,82 @@ private Q_SLOTS:
         // Text that is not hex never becomes zeros in reader memory.
         QTest::newRow("2 scen write, file not hex")
             << none << QStringList{u"scen"_s, u"write"_s, u"--light"_s, u"8"_s, u"IN.nothex.scn"_s} << 1
-            << u"Некорректный формат файла"_s << QString() << 0;
-        QTest::newRow("2 raw, data not hex")
-            << none << QStringList{u"raw"_s, u"05"_s, u"03001002ZZZZ"_s} << 1
-            << u"Символ «Z» в позиции 9 не является шестнадцатеричной цифрой"_s << QString() << 0;
-        QTest::newRow("2 raw, command not hex")
-            << none << QStringList{u"raw"_s, u"0x"_s, u"06"_s} << 1 << u"Символ «x» в позиции 2"_s << QString() << 0;
+            << Str(TStr::BadScenFile).trimmed() << QString() << 0;
+        QTest::newRow("2 raw, data not hex") << none << QStringList{u"raw"_s, u"05"_s, u"03001002ZZZZ"_s} << 1
+                                             << Str(TStr::NotHexDigit).arg(u"Z"_s).arg(9) << QString() << 0;
+        QTest::newRow("2 raw, command not hex") << none << QStringList{u"raw"_s, u"0x"_s, u"06"_s} << 1
+                                                << Str(TStr::NotHexDigit).arg(u"x"_s).arg(2) << QString() << 0;
         // Values out of range are refused before the reader is touched, named with their range.
         const QStringList write{u"settings"_s, u"write"_s};
+        const QString interface7 = Str(TStr::SetFileOptionOutOfRange)
+                                       .arg(u"InterfaceType"_s, Str(TStr::OptInterfaceType), u"7"_s, u"0"_s, u"1"_s);
         QTest::newRow("3 settings write, option out of range")
-            << none << write + QStringList{u"IN.interface7.xml"_s} << 1
-            << u"InterfaceType (Тип интерфейса связи) = 7, допустимо 0..1"_s << QString() << 0;
+            << none << write + QStringList{u"IN.interface7.xml"_s} << 1 << interface7 << QString() << 0;
         QTest::newRow("3 settings write, colour out of range")
-            << none << write + QStringList{u"IN.colour-5.xml"_s} << 1 << u"AcceptColor = -5, допустимо 0..16777215"_s
-            << QString() << 0;
+            << none << write + QStringList{u"IN.colour-5.xml"_s} << 1
+            << Str(TStr::SetFileColourOutOfRange).arg(u"AcceptColor"_s).arg(-5) << QString() << 0;
         QTest::newRow("2 settings write, standard sound not hex")
             << none << write + QStringList{u"IN.soundGGXX.xml"_s} << 1 << u"StandartSound"_s << QString() << 0;
         QTest::newRow("3 provision, option out of range")
-            << none << QStringList{u"provision"_s, u"--settings"_s, u"IN.interface7.xml"_s} << 1
-            << u"InterfaceType (Тип интерфейса связи) = 7"_s << QString() << 0;
+            << none << QStringList{u"provision"_s, u"--settings"_s, u"IN.interface7.xml"_s} << 1 << interface7
+            << QString() << 0;
         QTest::newRow("3 sound upload, negative count")
             << none << QStringList{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"-5"_s} << 2
-            << u"--count принимает целое число от 0"_s << QString() << 0;
+            << u"--count "_s + Tr(u"takes a whole number from 0, not %1"_s).arg(-5) << QString() << 0;
         QTest::newRow("3 sound upload, no samples")
             << none << QStringList{u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"0"_s} << 1
-            << u"нет сэмплов для загрузки"_s << QString() << 0;
+            << Tr(u"no samples to upload (--count is 0); nothing was sent"_s) << QString() << 0;
         // Usage errors say what is wrong, in one line.
+        const QString missing = u"tlctl: "_s + Tr(u"an argument is missing"_s);
         QTest::newRow("4 info, extra word")
-            << none << QStringList{u"info"_s, u"extra"_s} << 2 << u"tlctl: лишний аргумент «extra»"_s << QString() << 0;
-        QTest::newRow("4 raw, no command")
-            << none << QStringList{u"raw"_s} << 2 << u"tlctl: не хватает аргумента"_s << QString() << 0;
-        QTest::newRow("4 settings write, no file")
-            << none << write << 2 << u"tlctl: не хватает аргумента"_s << QString() << 0;
-        QTest::newRow("4 settings write, a folder") << none << write + QStringList{u"IN.folder.xml"_s} << 2
-                                                    << u"folder.xml: папка, а не файл"_s << QString() << 0;
-        QTest::newRow("4 settings write, a device")
-            << none << write + QStringList{u"/dev/null"_s} << 2 << u"/dev/null: не обычный файл"_s << QString() << 0;
-        QTest::newRow("4 settings read, empty output name")
-            << none << QStringList{u"settings"_s, u"read"_s, u"-o"_s, QString()} << 2 << u"-o: не хватает значения"_s
+            << none << QStringList{u"info"_s, u"extra"_s} << 2
+            << u"tlctl: "_s + Tr(u"unexpected argument \"%1\""_s).arg(u"extra"_s) << QString() << 0;
+        QTest::newRow("4 raw, no command") << none << QStringList{u"raw"_s} << 2 << missing << QString() << 0;
+        QTest::newRow("4 settings write, no file") << none << write << 2 << missing << QString() << 0;
+        QTest::newRow("4 settings write, a folder")
+            << none << write + QStringList{u"IN.folder.xml"_s} << 2 << u"folder.xml: "_s + Tr(u"a folder, not a file"_s)
             << QString() << 0;
-        QTest::newRow("4 timeout nan") << none << QStringList{u"--timeout"_s, u"nan"_s, u"info"_s} << 2
-                                       << u"--timeout принимает число секунд от 0.1"_s << QString() << 0;
-        QTest::newRow("4 timeout inf") << none << QStringList{u"--timeout"_s, u"inf"_s, u"info"_s} << 2
-                                       << u"--timeout принимает число секунд от 0.1"_s << QString() << 0;
-        QTest::newRow("4 timeout below a tenth") << none << QStringList{u"--timeout"_s, u"0.05"_s, u"info"_s} << 2
-                                                 << u"--timeout принимает число секунд от 0.1"_s << QString() << 0;
+        QTest::newRow("4 settings write, a device") << none << write + QStringList{u"/dev/null"_s} << 2
+                                                    << u"/dev/null: "_s + Tr(u"not a regular file"_s) << QString() << 0;
+        QTest::newRow("4 settings read, empty output name")
+            << none << QStringList{u"settings"_s, u"read"_s, u"-o"_s, QString()} << 2
+            << Tr(u"%1 needs a value"_s).arg(u"-o"_s) << QString() << 0;
+        const QString timeout = TextHead(Tr(u"--timeout takes a number of seconds from 0.1 to 86400, not %1"_s));
+        QTest::newRow("4 timeout nan") << none << QStringList{u"--timeout"_s, u"nan"_s, u"info"_s} << 2 << timeout
+                                       << QString() << 0;
+        QTest::newRow("4 timeout inf") << none << QStringList{u"--timeout"_s, u"inf"_s, u"info"_s} << 2 << timeout
+                                       << QString() << 0;
+        QTest::newRow("4 timeout below a tenth")
+            << none << QStringList{u"--timeout"_s, u"0.05"_s, u"info"_s} << 2 << timeout << QString() << 0;
         QTest::newRow("4 station, count too large")
             << none << QStringList{u"station"_s, u"--settings"_s, u"IN.in.xml"_s, u"--count"_s, u"99999999999"_s} << 2
-            << u"--count принимает целое число от 0 до 1000000"_s << QString() << 0;
+            << u"--count "_s + TextHead(Tr(u"takes a whole number from 0 to %1, not %2"_s).arg(1000000)) << QString()
+            << 0;
         // A request that does not fit the frame is refused with what does not fit.
-        QTest::newRow("2 raw, data of an odd length") << none << QStringList{u"raw"_s, u"04"_s, u"060"_s} << 1
-                                                      << u"DATA принимает целые байты"_s << QString() << 0;
+        QTest::newRow("2 raw, data of an odd length")
+            << none << QStringList{u"raw"_s, u"04"_s, u"060"_s} << 1
+            << TextHead(Tr(u"DATA takes whole bytes, two hex digits each, not %1 digits"_s)) << QString() << 0;
         QTest::newRow("2 raw, command of three digits")
             << none << QStringList{u"raw"_s, u"104"_s, u"06"_s} << 1
-            << u"CMD принимает две шестнадцатеричные цифры, а не «104»"_s << QString() << 0;
+            << Tr(u"CMD takes two hex digits, not \"%1\""_s).arg(u"104"_s) << QString() << 0;
         QTest::newRow("2 raw, address of three digits")
             << none << QStringList{u"raw"_s, u"--addr"_s, u"1FF"_s, u"04"_s, u"06"_s} << 1
-            << u"--addr принимает две шестнадцатеричные цифры, а не «1FF»"_s << QString() << 0;
+            << Tr(u"--addr takes two hex digits, not \"%1\""_s).arg(u"1FF"_s) << QString() << 0;
         QTest::newRow("2 raw, data longer than a frame")
             << none << QStringList{u"raw"_s, u"04"_s, QString(600, u'0')} << 1
-            << u"DATA вмещает не больше 255 байт, а не 300"_s << QString() << 0;
+            << Tr(u"DATA holds at most 255 bytes, not %1"_s).arg(300) << QString() << 0;
         // A light colour the reader would show as another one never reaches it.
+        const QString hsv400 = Str(TStr::LightStepOutOfRange).arg(u"3"_s, u"2"_s, u"400,101,100"_s);
         QTest::newRow("3 scen write, light colour out of range")
-            << none << QStringList{u"scen"_s, u"write"_s, u"--light"_s, u"3"_s, u"IN.hsv400.scn"_s} << 1
-            << u"шаг 2: цвет 400,101,100 (HSV вне допустимых границ)"_s << QString() << 0;
+            << none << QStringList{u"scen"_s, u"write"_s, u"--light"_s, u"3"_s, u"IN.hsv400.scn"_s} << 1 << hsv400
+            << QString() << 0;
         QTest::newRow("3 provision, light colour out of range")
             << none << QStringList{u"provision"_s, u"--settings"_s, u"IN.in.xml"_s, u"--light"_s, u"3=IN.hsv400.scn"_s}
-            << 1 << u"(HSV вне допустимых границ)"_s << QString() << 0;
+            << 1 << hsv400 << QString() << 0;
         // A refused area open stops the write: no block, no close, no apply goes out after it.
         QTest::newRow("6 settings write, area open refused")
             << QStringList{u"--error"_s, u"01:81"_s} << write + QStringList{u"IN.in.xml"_s} << 1
-            << u"tlctl: считыватель принял: ничего"_s << QString() << 0;
+            << u"tlctl: "_s + Tr(u"the reader took %1"_s).arg(Tr(u"nothing"_s)) << QString() << 0;
         // The time-out bounds silence: a slow reader that keeps answering is waited for
         // (42 answers of 40 ms each take more than the second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
@@ -184,8 +197,7 @@ private Q_SLOTS:
             << QStringList{u"--stray-every"_s, u"1"_s} << QStringList{u"settings"_s, u"read"_s} << 0 << QString()
             << u"InterfaceType"_s << 0;
         QTest::newRow("5 sound upload, stray bytes before every answer")
-            << QStringList{u"--stray-every"_s, u"1"_s} << upload << 0 << QString() << u"Запись завершена успешно"_s
-            << -1;
+            << QStringList{u"--stray-every"_s, u"1"_s} << upload << 0 << QString() << Str(TStr::UploadDone) << -1;
     }
 
     void nothingWrongReachesTheReader()
@@ -213,7 +225,8 @@ private Q_SLOTS:
         QVERIFY2(oneLine(r), qPrintable(r.Err));
         QVERIFY2(r.Out.contains(out), qPrintable(r.Out));
         if (code != 0)
-            QVERIFY2(!r.Out.contains(u"успешно"_s), qPrintable(r.Out));
+            for (TStr success : {TStr::UploadDone, TStr::CommandSent})
+                QVERIFY2(!r.Out.contains(Str(success).trimmed()), qPrintable(r.Out));
         const int writes = emu.MemoryWrites();
         if (memoryWrites >= 0)
             QVERIFY2(writes <= memoryWrites, qPrintable(QString::number(writes)));
@@ -268,8 +281,9 @@ private Q_SLOTS:
             QVERIFY(p.waitForFinished(90000));
             const QString err = QString::fromUtf8(p.readAllStandardError());
             QCOMPARE(p.exitCode(), 1);
-            QVERIFY2(err.contains(u"tlctl: считыватель принял: "_s + (took == u"nothing"_s ? u"ничего"_s : took)),
-                     qPrintable(err));
+            QVERIFY2(
+                err.contains(u"tlctl: "_s + Tr(u"the reader took %1"_s).arg(took == u"nothing"_s ? Tr(took) : took)),
+                qPrintable(err));
         }
         {
             TEmu emu;
@@ -278,7 +292,7 @@ private Q_SLOTS:
             QVERIFY(QFile::link(emu.Port(), link));
             const TRun r = Run({u"--port"_s, link, u"info"_s, u"--json"_s}, data);
             QCOMPARE(r.Code, 0);
-            QVERIFY2(r.Err.contains(u"не была завершена"_s) && r.Err.contains(settings), qPrintable(r.Err));
+            QVERIFY2(r.Err.contains(StrHead(TStr::UnfinishedWrite)) && r.Err.contains(settings), qPrintable(r.Err));
             const QJsonObject unfinished =
                 QJsonDocument::fromJson(r.RawOut).object().value(u"unfinishedWrite"_s).toObject();
             QCOMPARE(unfinished.value(u"source"_s).toString(), settings);
@@ -297,7 +311,7 @@ private Q_SLOTS:
             const TRun after = Run({u"--port"_s, link, u"info"_s, u"--json"_s}, data);
             QCOMPARE(after.Code, 0);
             QVERIFY(!QJsonDocument::fromJson(after.RawOut).object().contains(u"unfinishedWrite"_s));
-            QVERIFY2(!after.Err.contains(u"не была завершена"_s), qPrintable(after.Err));
+            QVERIFY2(!after.Err.contains(StrHead(TStr::UnfinishedWrite)), qPrintable(after.Err));
         }
     }
 
@@ -337,19 +351,21 @@ private Q_SLOTS:
         const TRun r = Run(args, data);
         if (goOn) {
             QVERIFY2(r.Code == 0, qPrintable(r.Err));
-            QVERIFY2(r.Err.contains(snapshot ? u"Снимок считывателя не сохранён"_s : u"Журнал записи не сохранён"_s),
+            QVERIFY2(r.Err.contains(StrHead(snapshot ? TStr::WritingWithoutSnapshot : TStr::WritingWithoutJournal)),
                      qPrintable(r.Err));
             QVERIFY(emu.MemoryWrites() > 0);
             return;
         }
         QVERIFY2(r.Code == 1, qPrintable(r.Err));
         if (snapshot)
-            QVERIFY2(r.Err.contains(u"снимок считывателя не сохранить"_s) &&
-                         r.Err.contains(u"Запись не начата: не удалось сохранить снимок считывателя"_s),
+            QVERIFY2(r.Err.contains(Tr(u"nothing was written: the snapshot of the reader cannot be saved "
+                                       "(--no-snapshot writes without it)"_s)) &&
+                         r.Err.contains(StrHead(TStr::SnapshotNotSaved)),
                      qPrintable(r.Err));
         else
-            QVERIFY2(r.Err.contains(u"журнал записи не сохранить"_s) &&
-                         r.Err.contains(u"Запись не начата: не удалось сохранить журнал записи"_s),
+            QVERIFY2(r.Err.contains(Tr(u"nothing was written: the write journal cannot be saved "
+                                       "(--no-journal writes without it)"_s)) &&
+                         r.Err.contains(StrHead(TStr::JournalNotSaved)),
                      qPrintable(r.Err));
         QCOMPARE(emu.MemoryWrites(), 0);
         QCOMPARE(TracedRequests(emu.Trace, 0x05), 0);
@@ -376,7 +392,8 @@ private Q_SLOTS:
                             u"--addr"_s, u"4096"_s, u"--json"_s},
                            data);
         QVERIFY2(r.Code == 1, qPrintable(r.Err));
-        QVERIFY2(r.Err.contains(u"tlctl: считыватель принял: samples 1000..10FF"_s), qPrintable(r.Err));
+        QVERIFY2(r.Err.contains(u"tlctl: "_s + Tr(u"the reader took %1"_s).arg(u"samples 1000..10FF"_s)),
+                 qPrintable(r.Err));
         const QJsonObject o = QJsonDocument::fromJson(r.RawOut).object();
         QVERIFY(!o.value(u"ok"_s).toBool());
         QCOMPARE(o.value(u"written"_s).toArray(), QJsonArray{u"samples 1000..10FF"_s});
@@ -474,7 +491,10 @@ private Q_SLOTS:
         holder.kill();
         holder.waitForFinished();
         QCOMPARE(r.Code, 1);
-        QVERIFY2(r.Err.contains(u"порт занят другой программой"_s), qPrintable(r.Err));
+        QVERIFY2(
+            r.Err.contains(Tr(u"the port is busy: another program holds it, the reader could not be reached after its "
+                              "restart"_s)),
+            qPrintable(r.Err));
         QVERIFY2(!r.Err.contains(u"did not come back"_s), qPrintable(r.Err));
     }
 };

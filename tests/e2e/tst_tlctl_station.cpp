@@ -1,6 +1,8 @@
 // tlctl station against tlemu readers on pseudo-terminals, plugged in and out as links
 // appearing in and leaving a watched folder, the way /dev/serial/by-id behaves.
+#include "clitext.h"
 #include "pluggedreaders.h"
+#include "texts.h"
 #include "tlctlrun.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +20,17 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl::test;
+
+namespace {
+
+// The run's tally as tlctl words it: done, failed, in progress (a figure left out stays "%3").
+QString Tally(int done, int failed, int running = -1)
+{
+    const QString text = tl::cli::Tr(u"%1 done, %2 failed, %3 in progress"_s).arg(done).arg(failed);
+    return running < 0 ? text : text.arg(running);
+}
+
+} // namespace
 
 class TestTlctlStation : public QObject
 {
@@ -58,6 +71,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // The texts tlctl gives under the tests' Russian locale.
+        tl::cli::SetTextLanguage(tl::TTextLanguage::Russian);
         QVERIFY(Dir.isValid());
         Readers = std::make_unique<TPluggedReaders>(Dir.path());
         QVERIFY(QDir(WatchDir()).exists());
@@ -171,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(station->exitStatus(), QProcess::NormalExit);
         const QString err = QString::fromUtf8(station->readAllStandardError());
         QVERIFY2(station->exitCode() == 0, qPrintable(err));
-        QVERIFY2(err.contains(u"готово: 3, не удалось: 0, в работе: 0"_s), qPrintable(err));
+        QVERIFY2(err.contains(Tally(3, 0, 0)), qPrintable(err));
         QVERIFY(station->readAllStandardOutput().isEmpty());
 
         // The inventory: a heading and one record per result, in order.
@@ -259,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(TracedRequests(trace, 0x05) > writes);
         QVERIFY(station->waitForFinished(20000));
         const QString err = QString::fromUtf8(station->readAllStandardError());
-        QVERIFY2(station->exitCode() == 0 && err.contains(u"готово: 2, не удалось: 0"_s), qPrintable(err));
+        QVERIFY2(station->exitCode() == 0 && err.contains(TextHead(Tally(2, 0))), qPrintable(err));
 
         QFile f(inventory);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -292,10 +307,11 @@ private Q_SLOTS:
         QVERIFY(station->waitForFinished(20000));
         QCOMPARE(station->exitStatus(), QProcess::NormalExit);
         QCOMPARE(station->exitCode(), 1);
-        const QByteArray err = station->readAllStandardError();
-        QVERIFY2(err.contains("останавливаюсь; считывателей в работе: 1") &&
-                     err.contains("готово: 1, не удалось: 1, в работе: 0"),
-                 err.constData());
+        const QString err = QString::fromUtf8(station->readAllStandardError());
+        QVERIFY2(
+            err.contains(tl::cli::Tr(u"stopping; readers in progress: %1 (Ctrl+C again stops at once)"_s).arg(1)) &&
+                err.contains(Tally(1, 1, 0)),
+            qPrintable(err));
     }
 };
 

@@ -1,4 +1,5 @@
 // tlctl against tlemu over a real pseudo-terminal, through the real serial port code.
+#include "lang/strings.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
 
@@ -84,8 +85,8 @@ private Q_SLOTS:
     {
         TRun r = OnReader({u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s, u"--addr"_s, u"8192"_s});
         QVERIFY2(r.Code == 0, qPrintable(r.Out + r.Err));
-        QVERIFY(r.Out.contains(u"Запись 600 байт по адресу 8192 (0x2000)"_s));
-        QVERIFY(r.Out.contains(u"Запись завершена успешно"_s));
+        QVERIFY(r.Out.contains(tl::Str(tl::TStr::SoundUploadLine).arg(600).arg(u"8192 (0x2000)"_s)));
+        QVERIFY(r.Out.contains(tl::Str(tl::TStr::UploadDone)));
         // Past the top of the reader's address space: refused before anything is sent.
         r = OnReader({u"sound"_s, u"upload"_s, u"--sine"_s, u"--count"_s, u"300"_s, u"--addr"_s, u"65500"_s});
         QCOMPARE(r.Code, 1);

@@ -4,6 +4,7 @@
 #include "emulatorport.h"
 #include "guiprompter.h"
 #include "journalreset.h"
+#include "lang/strings.h"
 #include "mainwindow.h"
 #include "scriptedprompter.h"
 #include "waitfor.h"
@@ -147,7 +148,7 @@ inline void ConnectWindow(tl::TMainWindow &window, const QString &port)
     QCOMPARE(Find<QComboBox>(window, u"ComPorts"_s)->currentText(), port);
     QSignalSpy flows(&c, &tl::TReaderController::FlowEnded);
     Find<QPushButton>(window, u"turnCOM"_s)->click();
-    QCOMPARE(Find<QLabel>(window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
+    QCOMPARE(Find<QLabel>(window, u"l_Mode"_s)->text(), tl::Str(tl::TStr::ModeExchangeText));
     QVERIFY(!window.centralWidget()->isEnabled());
     TL_WAIT_COMPARE(flows.size(), 1, 15000);
     QCOMPARE(flows.first().at(0).toInt(), int(tl::FlowReadEnd));

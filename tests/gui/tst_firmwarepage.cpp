@@ -14,8 +14,6 @@ using namespace tl;
 namespace {
 
 const QString EmuPort = u"emu:TL-5310?no-pacing"_s;
-const QString Confirmation = u"Перед выполнением данного действия необходимо ознакомиться с инструкцией для обновления "
-                             "прошивки.\r\nСбросить прошивку считывателя?"_s;
 
 } // namespace
 
@@ -80,7 +78,7 @@ private Q_SLOTS:
         const int before = LogInfo().size();
         Prompter->Answer = false;
         Reset()->click();
-        QCOMPARE(Prompter->Questions, QStringList{Confirmation});
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::FirmwareConfirm)});
         QCOMPARE(LogInfo().size(), before);
 
         TReaderController &c = Window->Controller();
@@ -90,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(Note()->isHidden());
         const QStringList lines = LogInfo().mid(before);
         QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[0].startsWith(u"Команда успешно отправлена: C002050105"_s));
+        QVERIFY(lines[0].startsWith(Str(TStr::CommandSent) + u"C002050105"_s));
         QCOMPARE(lines[1], Str(TStr::FirmwareUpdateStart));
         QCOMPARE(lines[2], lines[0]);
         QCOMPARE(lines[3], Str(TStr::FirmwareUpdateEnd));
@@ -101,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(reconnects.first().first().toBool(), false);
         // The reader in its firmware disk is the expected end: what to do next, no error.
         TL_WAIT_VERIFY(Prompter->Infos.contains(Str(TStr::FirmwareDiskMode)), 5000);
-        QVERIFY(Prompter->Infos.last().contains(u"режим диска для прошивки"_s));
+        QVERIFY(Prompter->Infos.last().contains(Str(TStr::FirmwareDiskMode)));
         QCOMPARE(Prompter->Infos.count(Str(TStr::FirmwareDiskMode)), 1);
         QVERIFY(Prompter->Errors.isEmpty());
         TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::NotConnected), 5000);

@@ -58,6 +58,8 @@ private:
     QString Cell(int r, int column) { return E().LScenStrGrid->item(r - 1, column)->text(); }
     bool RowShown(int r) { return !E().LScenStrGrid->isRowHidden(r - 1); }
     QString StepTitle() { return E().GBstep->title(); }
+    // The step box's title for a step ("_" for none).
+    static QString Step(const QString &n) { return Str(TStr::ScenStep) + n; }
 
 private Q_SLOTS:
     void initTestCase() { InstallEmulatorPorts(); }
@@ -84,7 +86,7 @@ private Q_SLOTS:
         Store->Light(19) = TLightScen{};
         Prompter->Answer = false;
         QVERIFY(!E().ShowScen(19));
-        QCOMPARE(Prompter->Questions, QStringList{u"Сценарий содержит ошибки\r\nисправить?"_s});
+        QCOMPARE(Prompter->Questions, QStringList{Str(TStr::ScenRepairQuestion)});
         QCOMPARE(E().CurrentScenario(), -1);
         QCOMPARE(Store->Light(19).StepCount, 0);
         QVERIFY(Cell(1, 2).isEmpty());
@@ -93,11 +95,11 @@ private Q_SLOTS:
         QVERIFY(E().ShowScen(19));
         QCOMPARE(Store->Light(19).StepCount, 1);
         QCOMPARE(E().StepCount(), 1);
-        QCOMPARE(StepTitle(), u"Шаг: 1"_s);
+        QCOMPARE(StepTitle(), Step(u"1"_s));
         QCOMPARE(Cell(1, 2), u"%0,0,0"_s);
         QCOMPARE(E().LDuration->text(), u"0"_s);
         QCOMPARE(E().LColor->Color(), TColor(0));
-        QCOMPARE(E().L_stepsnum->text(), u"Всего шагов: 1 из 15"_s);
+        QCOMPARE(E().L_stepsnum->text(), Str(TStr::ScenStepsCount).arg(1).arg(15));
 
         // A step out of range cuts the scenario there.
         TLightScen broken = Steps(3);
@@ -113,9 +115,9 @@ private Q_SLOTS:
     void opening()
     {
         QVERIFY(E().ShowScen(8));
-        QCOMPARE(E().L_name->text(), u"[8] \"ВЕРТО 02 мигать красным часто\""_s);
+        QCOMPARE(E().L_name->text(), u"[8] \""_s + Str(TStr::LightScenName8) + u"\""_s);
         QCOMPARE(E().SelectedRow(), 1);
-        QCOMPARE(StepTitle(), u"Шаг: 1"_s);
+        QCOMPARE(StepTitle(), Step(u"1"_s));
         QCOMPARE(E().LDuration->text(), u"270"_s);
         QCOMPARE(E().LColor->Color(), TColor(0x0000FF));
         QCOMPARE(E().LColorRGB->text(), u"#FF0000"_s);
@@ -132,7 +134,7 @@ private Q_SLOTS:
         QVERIFY(E().B_clonescenstep->isEnabled());
         QVERIFY(E().B_removescenstep->isEnabled());
         QVERIFY(E().B_prev->isEnabled());
-        QCOMPARE(E().L_stepsnum->text(), u"Всего шагов: 2 из 15"_s);
+        QCOMPARE(E().L_stepsnum->text(), Str(TStr::ScenStepsCount).arg(2).arg(15));
         Shot(E(), u"editor"_s);
         QVERIFY(E().ShowScen(1));
         QVERIFY(!E().B_prev->isEnabled());
@@ -205,17 +207,17 @@ private Q_SLOTS:
         QVERIFY(E().ShowScen(7));
         // Add with the empty row after the last step selected: a black step of 0 ms at the end.
         E().SelectRow(4);
-        QCOMPARE(StepTitle(), u"Шаг: _"_s);
+        QCOMPARE(StepTitle(), Step(u"_"_s));
         QVERIFY(!E().GBstep->isEnabled());
         E().B_insertscenstep->click();
         QCOMPARE(E().StepCount(), 4);
         QCOMPARE(Cell(4, 2), u"%0,0,0"_s);
         QCOMPARE(Cell(4, 3), u"0"_s);
-        QCOMPARE(StepTitle(), u"Шаг: 4"_s);
+        QCOMPARE(StepTitle(), Step(u"4"_s));
         QCOMPARE(E().SelectedRow(), 4);
         QVERIFY(RowShown(5));
         QVERIFY(!RowShown(6));
-        QCOMPARE(E().L_stepsnum->text(), u"Всего шагов: 4 из 15"_s);
+        QCOMPARE(E().L_stepsnum->text(), Str(TStr::ScenStepsCount).arg(4).arg(15));
         // Add in front of step 2.
         E().SelectRow(2);
         E().B_insertscenstep->click();
@@ -236,7 +238,7 @@ private Q_SLOTS:
         E().B_clonescenstep->click();
         QCOMPARE(E().StepCount(), 4);
         QCOMPARE(E().SelectedRow(), 3);
-        QCOMPARE(StepTitle(), u"Шаг: 3"_s);
+        QCOMPARE(StepTitle(), Step(u"3"_s));
         QCOMPARE(Cell(2, 2), Cell(3, 2));
         QCOMPARE(Cell(3, 3), u"200"_s);
         QCOMPARE(Cell(4, 2), u"%30,100,100"_s);
@@ -253,14 +255,14 @@ private Q_SLOTS:
         QCOMPARE(Cell(2, 0), u"2"_s);
         QVERIFY(RowShown(3));
         QVERIFY(!RowShown(4));
-        QCOMPARE(StepTitle(), u"Шаг: 2"_s);
+        QCOMPARE(StepTitle(), Step(u"2"_s));
 
         // Removing the only step leaves none; stored so, the next opening offers repair.
         Store->Light(11) = Steps(1);
         QVERIFY(E().ShowScen(11));
         E().B_removescenstep->click();
-        QCOMPARE(E().L_stepsnum->text(), u"Всего шагов: 0 из 15"_s);
-        QCOMPARE(StepTitle(), u"Шаг: _"_s);
+        QCOMPARE(E().L_stepsnum->text(), Str(TStr::ScenStepsCount).arg(0).arg(15));
+        QCOMPARE(StepTitle(), Step(u"_"_s));
         QVERIFY(!E().B_removescenstep->isEnabled());
         QVERIFY(!E().B_clonescenstep->isEnabled());
         QVERIFY(E().B_insertscenstep->isEnabled());
@@ -399,8 +401,8 @@ private Q_SLOTS:
             editor.btnCancel->click();
         });
         page.btnEditScheme->click();
-        QCOMPARE(names,
-                 (QStringList{u"[8] \"ВЕРТО 02 мигать красным часто\""_s, u"[2] \"WIEGAND красный+зелёный\""_s}));
+        QCOMPARE(names, (QStringList{u"[8] \""_s + Str(TStr::LightScenName8) + u"\""_s,
+                                     u"[2] \""_s + Str(TStr::LightScenName2) + u"\""_s}));
         QVERIFY(!ctl.LightScensChanged);
         QVERIFY(!ctl.LightMarked(2));
     }
@@ -447,7 +449,7 @@ private Q_SLOTS:
 
         page.btnSaveScens->click();
         TL_WAIT_COMPARE(flows.size(), 3, 30000);
-        QCOMPARE(Prompter->Infos.mid(1), (QStringList{u"Данные записаны"_s, u"Данные считаны"_s}));
+        QCOMPARE(Prompter->Infos.mid(1), (QStringList{Str(TStr::DataWrittenDone), Str(TStr::DataReadDone)}));
         QVERIFY(Prompter->Errors.isEmpty());
         QString error;
         const auto reader = EmulatorFor(EmuPort, error);

@@ -11,6 +11,7 @@
 #include "readeremulator.h"
 #include "scenpreview.h"
 #include "settings/settingsfile.h"
+#include "texts.h"
 #include "tlemuprocess.h"
 
 #include <QAccessible>
@@ -143,8 +144,8 @@ private Q_SLOTS:
         QVERIFY(!p.SelScen->isHidden());
         QCOMPARE(p.ScenTree->topLevelItemCount(), 2);
         QCOMPARE(p.ScenTree->topLevelItem(0)->text(0), u"Звуковые сценарии"_s);
-        QCOMPARE(p.ScenTree->topLevelItem(0)->child(19)->text(0), u"Звуковой сценарий №20"_s);
-        QCOMPARE(p.ScenTree->topLevelItem(1)->child(7)->text(0), u"ВЕРТО 02 мигать красным часто"_s);
+        QCOMPARE(p.ScenTree->topLevelItem(0)->child(19)->text(0), Str(TStr::SoundScenName) + u"20"_s);
+        QCOMPARE(p.ScenTree->topLevelItem(1)->child(7)->text(0), Str(TStr::LightScenName8));
         QVERIFY(!Ctl().LightScensChanged);
         QVERIFY(!Ctl().SoundScenChanged);
         // Every name fits the tree: none is cut, nothing scrolls sideways.
@@ -379,7 +380,7 @@ private Q_SLOTS:
         p.SelectScen(TScenKind::Light, 8);
         Prompter->File = path;
         p.SaveLSScen->click();
-        QCOMPARE(Prompter->FileTitles, QStringList{u"Сохранить в"_s});
+        QCOMPARE(Prompter->FileTitles, QStringList{Str(TStr::SaveToTitle)});
         const QByteArray saved = FileBytes(path);
         QCOMPARE(saved.size(), 248 + 2);
         QVERIFY(saved.startsWith("0200"));
@@ -396,7 +397,7 @@ private Q_SLOTS:
         // Into scenario 19: the same steps, scenario and root marked bold.
         p.SelectScen(TScenKind::Light, 19);
         p.LoadLSScen->click();
-        QCOMPARE(Prompter->FileTitles.last(), u"Загрузить из"_s);
+        QCOMPARE(Prompter->FileTitles.last(), Str(TStr::LoadFromTitle));
         QVERIFY(Prompter->Errors.isEmpty());
         QCOMPARE(Store().Light(19).StepCount, 2);
         QCOMPARE(Store().GetLightStr(19), Store().GetLightStr(8));
@@ -422,7 +423,7 @@ private Q_SLOTS:
             Prompter->File = file;
             p.LoadLSScen->click();
         }
-        QCOMPARE(Prompter->Errors, QStringList(3, u"Некорректный формат файла.\r\n"_s));
+        QCOMPARE(Prompter->Errors, QStringList(3, Str(TStr::BadScenFile)));
         QCOMPARE(Store().GetLightStr(3), before);
         QVERIFY(!Ctl().LightMarked(3));
 
@@ -452,15 +453,15 @@ private Q_SLOTS:
         Prompter->File = folder;
         p.SaveLSScen->click(); // confirmed: the name exists
         QCOMPARE(Prompter->Errors.size(), 1);
-        QVERIFY2(
-            Prompter->Errors.last().startsWith(u"Не удалось сохранить файл "_s + QFileInfo(folder).absoluteFilePath()),
-            qPrintable(Prompter->Errors.last()));
+        QVERIFY2(Prompter->Errors.last().startsWith(tl::test::StrHead(TStr::FileSaveError) +
+                                                    QFileInfo(folder).absoluteFilePath()),
+                 qPrintable(Prompter->Errors.last()));
         QVERIFY(QFileInfo(folder).isDir());
 
         const QString before = Store().GetLightStr(8);
         p.LoadLSScen->click();
         QCOMPARE(Prompter->Errors.size(), 2);
-        QVERIFY2(Prompter->Errors.last().startsWith(u"Не удалось загрузить файл "_s + folder),
+        QVERIFY2(Prompter->Errors.last().startsWith(tl::test::StrHead(TStr::FileLoadError) + folder),
                  qPrintable(Prompter->Errors.last()));
         QCOMPARE(Store().GetLightStr(8), before);
         QVERIFY(!Ctl().LightMarked(8));
@@ -637,11 +638,11 @@ private Q_SLOTS:
 
         Prompter->Infos.clear();
         p.btnSaveScens->click();
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Обмен данными"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeExchangeText));
         TL_WAIT_COMPARE(flows.size(), 3, 30000);
         QCOMPARE(flows.at(1).at(0).toInt(), int(FlowWriteEnd));
         QCOMPARE(flows.at(1).at(1).toBool(), true);
-        QCOMPARE(Prompter->Infos, (QStringList{u"Данные записаны"_s, u"Данные считаны"_s}));
+        QCOMPARE(Prompter->Infos, (QStringList{Str(TStr::DataWrittenDone), Str(TStr::DataReadDone)}));
         QVERIFY(Prompter->Errors.isEmpty());
         QVERIFY(!Ctl().LightMarked(1));
         QVERIFY(!p.ScenTree->topLevelItem(1)->font(0).bold());

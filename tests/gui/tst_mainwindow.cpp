@@ -10,6 +10,7 @@
 #include "radiogroup.h"
 #include "readeremulator.h"
 #include "settingspage.h"
+#include "texts.h"
 #include "tlemuprocess.h"
 
 #include <QAccessible>
@@ -37,6 +38,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+using tl::test::StrHead;
 
 namespace {
 
@@ -100,7 +102,7 @@ private Q_SLOTS:
         QFETCH(bool, firmwareTab);
         QFETCH(bool, demo);
         TMainWindow &w = Make(parameters);
-        QCOMPARE(w.windowTitle(), u"Конфигуратор считывателя ВЕРТО TL-5xxx, расширенный режим"_s);
+        QCOMPARE(w.windowTitle(), Str(TStr::AppCaption) + Str(TStr::ExtendedModeSuffix));
         QCOMPARE(w.NarrowWidth(), 871);
         QCOMPARE(w.WideWidth(), 1245);
         QCOMPARE(w.width(), wide ? 1245 : 871);
@@ -119,8 +121,8 @@ private Q_SLOTS:
         // The selection is the first entry as the list shows it.
         QCOMPARE(combo->currentIndex(), 0);
         QCOMPARE(w.Controller().SelectedPort(), combo->itemText(0));
-        QCOMPARE(Find<QLabel>(w, u"l_Mode"_s)->text(), u"Не подключен"_s);
-        QCOMPARE(Find<QPushButton>(w, u"turnCOM"_s)->text(), u"Подключить"_s);
+        QCOMPARE(Find<QLabel>(w, u"l_Mode"_s)->text(), Str(TStr::NotConnected));
+        QCOMPARE(Find<QPushButton>(w, u"turnCOM"_s)->text(), Str(TStr::Connect));
         QVERIFY(!Find<QPushButton>(w, u"btnLoad"_s)->isEnabled());
         QVERIFY(!Find<QPushButton>(w, u"SendCMD1"_s)->isEnabled());
         if (parameters.size() == 2 && wide)
@@ -262,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(p.Opt5->Count(), 3);
         QCOMPARE(p.Opt6->Count(), 3);
         QCOMPARE(p.Opt13->Count(), 2);
-        QCOMPARE(p.Opt7->text(), u"Хеширование MIFARE 7B UID"_s);
+        QCOMPARE(p.Opt7->text(), Str(TStr::OptHashingTheSerialNumber));
         QVERIFY(p.Opt7->isHidden());
         // The table's own defaults.
         QCOMPARE(p.Opt13->ItemIndex(), 1);
@@ -350,7 +352,7 @@ private Q_SLOTS:
         Page().Opt9->setValue(42);
         Prompter->File = path;
         Find<QPushButton>(*Window, u"btnToFile"_s)->click();
-        QCOMPARE(Prompter->FileTitles, QStringList{u"Сохранить в"_s});
+        QCOMPARE(Prompter->FileTitles, QStringList{Str(TStr::SaveToTitle)});
         QVERIFY(Prompter->Questions.isEmpty());
         QVERIFY(QFileInfo::exists(path));
         QFile f(path);
@@ -364,7 +366,7 @@ private Q_SLOTS:
         Find<QPushButton>(*Window, u"btnToFile"_s)->click();
         QCOMPARE(Prompter->Questions.size(), 1);
         QVERIFY(Prompter->Questions.first().contains(QFileInfo(path).absoluteFilePath()));
-        QVERIFY(Prompter->Questions.first().startsWith(u"Файл с указанным именем "_s));
+        QVERIFY(Prompter->Questions.first().startsWith(StrHead(TStr::FileOverwriteConfirm)));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), saved);
         f.close();
@@ -372,7 +374,7 @@ private Q_SLOTS:
 
         // Loading brings the saved value back into the control and marks the scenarios.
         Find<QPushButton>(*Window, u"btnFromFile"_s)->click();
-        QCOMPARE(Prompter->FileTitles.last(), u"Загрузить из"_s);
+        QCOMPARE(Prompter->FileTitles.last(), Str(TStr::LoadFromTitle));
         QCOMPARE(Page().Opt9->value(), 42);
         QVERIFY(Window->Controller().LightScensChanged);
         QVERIFY(Window->Controller().SoundScenChanged);
@@ -394,19 +396,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<int>("volume"); // Opt9 afterwards, from 5
-        QTest::newRow("save over a folder") << QByteArray() << u"Не удалось сохранить файл "_s << QString() << 5;
-        QTest::newRow("not XML") << QByteArray("volume=50\n") << u"Не удалось загрузить файл "_s << u"строка 1"_s << 5;
+        QTest::newRow("save over a folder") << QByteArray() << StrHead(TStr::FileSaveError) << QString() << 5;
+        QTest::newRow("not XML") << QByteArray("volume=50\n") << StrHead(TStr::FileLoadError)
+                                 << Str(TStr::SetFileElementAt).arg(QString(), u"1"_s) << 5;
         QTest::newRow("nested without end") << QByteArray("<Config><Option ID=\"Volume\">") +
                                                    QByteArray(100000, '\0').replace('\0', "<a>") + "</Option></Config>"
-                                            << u"Не удалось загрузить файл "_s << u"вложены глубже"_s << 5;
+                                            << StrHead(TStr::FileLoadError) << StrHead(TStr::SetFileTooDeep) << 5;
         QByteArray crowded = "<Config><Option ID=\"Volume\"";
         for (int i = 0; i < 100000; ++i)
             crowded += " a" + QByteArray::number(i) + "=\"\"";
-        QTest::newRow("100 000 attributes")
-            << crowded + ">2A</Option></Config>" << u"Не удалось загрузить файл "_s << u"более 32 атрибутов"_s << 5;
+        QTest::newRow("100 000 attributes") << crowded + ">2A</Option></Config>" << StrHead(TStr::FileLoadError)
+                                            << Str(TStr::SetFileTooManyAttributes).arg(32).arg(1) << 5;
         QTest::newRow("a value skipped")
             << QByteArray("<Config><Option ID=\"Volume\">2A</Option><Option ID=\"Brightness\">1</Option></Config>")
-            << u"загружен не полностью"_s << u"Option \"Brightness\" (строка 1): нужны 2 шестнадцатеричные цифры"_s
+            << tl::test::StrPiece(TStr::SettingsFilePartlyRead, 1)
+            << Str(TStr::SetFileElementIdAt).arg(u"Option"_s, u"Brightness"_s, u"1"_s) + u": "_s +
+                   Str(TStr::SetFileOptionDigits).arg(2).arg(u"1"_s)
             << 42;
     }
     void settingsFileFailures()
@@ -442,9 +447,9 @@ private Q_SLOTS:
         Window->Controller().RefreshPortList({});
         auto *combo = Find<QComboBox>(*Window, u"ComPorts"_s);
         QCOMPARE(combo->count(), 1);
-        QCOMPARE(combo->currentText(), u"не выбран"_s);
+        QCOMPARE(combo->currentText(), Str(TStr::PortNotSelected));
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::NotConnected));
         QVERIFY(Find<QPushButton>(*Window, u"turnCOM"_s)->isEnabled());
         QVERIFY(Window->centralWidget()->isEnabled());
     }
@@ -455,8 +460,8 @@ private Q_SLOTS:
         Window->Controller().RefreshPortList({u"emu:TL-5410?no-such-option"_s});
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
         TL_WAIT_COMPARE(Prompter->Errors.size(), 1, 10000);
-        QVERIFY(Prompter->Errors.first().startsWith(u"Невозможно подключиться к неактивному COM порту."_s));
-        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
+        QVERIFY(Prompter->Errors.first().startsWith(Str(TStr::PortOpenError)));
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::NotConnected), 5000);
         QVERIFY(Find<QPushButton>(*Window, u"turnCOM"_s)->isEnabled());
         QVERIFY(Window->centralWidget()->isEnabled());
 
@@ -476,14 +481,14 @@ private Q_SLOTS:
         Window->show();
         QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
         Connect();
-        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
         QVERIFY(!Find<QLabel>(*Window, u"uid"_s)->text().isEmpty());
         QVERIFY(!Find<QLabel>(*Window, u"sw_ver"_s)->text().isEmpty());
         QVERIFY(!Find<QLabel>(*Window, u"hw_ver"_s)->text().isEmpty());
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
-        QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), u"Отключить"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
+        QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), Str(TStr::Disconnect));
         QVERIFY(!Find<QPushButton>(*Window, u"btnUpdate"_s)->isEnabled());
         QVERIFY(Find<QPushButton>(*Window, u"btnSave"_s)->isEnabled());
         QVERIFY(Window->centralWidget()->isEnabled());
@@ -514,21 +519,21 @@ private Q_SLOTS:
         QSignalSpy flows(&c, &TReaderController::FlowEnded);
         Find<QPushButton>(*Window, u"btnSave"_s)->click();
         TL_WAIT_COMPARE(flows.size(), 1, 20000);
-        QCOMPARE(Prompter->Infos, QStringList{u"Данные считаны"_s});
+        QCOMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)});
         QVERIFY(Prompter->Errors.isEmpty());
         QString error;
         const auto reader = EmulatorFor(EmuPort, error);
         QVERIFY2(reader, qPrintable(error));
         QCOMPARE(reader->Memory(27 + 9, 1), QByteArray(1, char(37)));
         QCOMPARE(p.Opt9->value(), 37);
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
         QCOMPARE(Find<QLabel>(*Window, u"name"_s)->text(), u"TL-5410"_s);
 
         // Disconnecting clears the description (once the reconnect's ticks are over).
         TL_WAIT_VERIFY(!c.Reconnecting(), 5000);
         Find<QPushButton>(*Window, u"turnCOM"_s)->click();
-        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен"_s, 5000);
-        QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), u"Подключить"_s);
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::NotConnected), 5000);
+        QCOMPARE(Find<QPushButton>(*Window, u"turnCOM"_s)->text(), Str(TStr::Connect));
         QVERIFY(Find<QLabel>(*Window, u"name"_s)->text().isEmpty());
         QVERIFY(Find<QPushButton>(*Window, u"btnUpdate"_s)->isEnabled());
     }
@@ -549,7 +554,7 @@ private Q_SLOTS:
         TL_WAIT_VERIFY(ports->findText(reader, Qt::MatchStartsWith) >= 0, 5000);
         QCOMPARE(ports->currentText(), EmuPort);
         QCOMPARE(Window->Controller().SelectedPort(), EmuPort);
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
         QFile::remove(reader);
         TL_WAIT_VERIFY(ports->findText(reader, Qt::MatchStartsWith) < 0, 5000);
 
@@ -557,13 +562,14 @@ private Q_SLOTS:
         const auto emulator = EmulatorFor(EmuPort, error);
         QVERIFY2(emulator, qPrintable(error));
         emulator->SetUnplugged(true);
-        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Не подключен, считыватель отсоединён"_s, 5000);
-        QVERIFY(Window->Controller().LogInfo().last().startsWith(u"Считыватель отсоединён: порт "_s));
+        TL_WAIT_COMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(),
+                        Str(TStr::NotConnected) + u", "_s + Str(TStr::ReaderUnpluggedStatus), 5000);
+        QVERIFY(Window->Controller().LogInfo().last().startsWith(StrHead(TStr::ReaderUnplugged)));
         QVERIFY(Prompter->Errors.isEmpty());
         // Connecting again clears the note.
         emulator->SetUnplugged(false);
         Connect();
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
     }
 
     // A port folder's entry is its path alone; a long one shows its start and its end in
@@ -638,7 +644,7 @@ private Q_SLOTS:
         Find<QPushButton>(*Window, u"SendCMD1"_s)->click();
         TL_WAIT_COMPARE(answers.size(), 1, 5000);
         QCOMPARE(logInfo->blockCount(), before + 1);
-        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Команда успешно отправлена: C0020404"_s));
+        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(Str(TStr::CommandSent) + u"C0020404"_s));
         TL_WAIT_VERIFY(Window->centralWidget()->isEnabled(), 5000);
         QCOMPARE(Find<QPlainTextEdit>(*Window, u"LogMemo"_s)->toPlainText().section(u'\n', -1),
                  answers.first().first().toString());
@@ -646,16 +652,15 @@ private Q_SLOTS:
         dataVal->setText(u"061"_s);
         Find<QPushButton>(*Window, u"SendCMD1"_s)->click();
         QCOMPARE(logInfo->toPlainText().section(u'\n', -1),
-                 u"Некорректная команда: В поле DATA нечётное число шестнадцатеричных цифр (3): каждый байт "
-                 "записывается двумя цифрами"_s);
+                 Str(TStr::BadCommand) + Str(TStr::OddHexDigits).arg(u"DATA"_s).arg(3));
         QVERIFY(Window->centralWidget()->isEnabled());
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
 
         // Enter in DATA sends as the button does.
         dataVal->setText(u"04001B10"_s);
         QTest::keyClick(dataVal, Qt::Key_Return);
         TL_WAIT_COMPARE(answers.size(), 2, 5000);
-        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(u"Команда успешно отправлена: C0020404"_s));
+        QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(Str(TStr::CommandSent) + u"C0020404"_s));
         TL_WAIT_VERIFY(Window->centralWidget()->isEnabled(), 5000);
         // Many lines later the newest one is still in sight, and long lines wrap.
         for (int i = 0; i < 40; ++i)
@@ -732,7 +737,7 @@ private Q_SLOTS:
         QVERIFY2(names.Unnamed.isEmpty(), qPrintable(names.Unnamed.join(u", "_s)));
         QVERIFY2(names.Shared.isEmpty(), qPrintable(names.Shared.join(u"\n"_s)));
         // A field is named by its own label, a value by its caption.
-        QCOMPARE(Page().Opt14->accessibleName(), u"Период автоповтора, мс"_s);
+        QCOMPARE(Page().Opt14->accessibleName(), Str(TStr::OptAutoRepeatPeriod));
         QCOMPARE(Find<QLabel>(w, u"uid"_s)->accessibleName(), u"ID устройства"_s);
         QCOMPARE(Find<QLineEdit>(w, u"addr"_s)->accessibleName(), u"ADRR"_s);
         // Groups of choices without a caption are named apart from the panel they sit in.

@@ -4,6 +4,7 @@
 #include "readeremulator.h"
 #include "samplewaveview.h"
 #include "soundpage.h"
+#include "texts.h"
 #include "tlemuprocess.h"
 #include "wavmaker.h"
 
@@ -20,11 +21,36 @@ using namespace Qt::StringLiterals;
 using tl::test::FileBytes;
 using namespace tl;
 using tl::test::MakePythonWav;
+using tl::test::StrHead;
+using tl::test::StrLine;
 
 namespace {
 
 // Back from a restart before the link first looks for it.
 const QString EmuPort = test::FastEmulatorPort();
+
+// The lines of the report on a sine (line 0 is its heading).
+QString SinLine(int line)
+{
+    return StrLine(TStr::SoundFromSin, line);
+}
+QString Points(int n)
+{
+    return SinLine(1).arg(n);
+}
+QString Period(int period, int hz)
+{
+    return SinLine(2).arg(period).arg(hz);
+}
+QString Amplitude(TStr id, int line, int from, int to)
+{
+    return StrLine(id, line).arg(from).arg(to);
+}
+// "Writing n bytes at address a" as the report gives it.
+QString UploadLine(int bytes, const QString &address)
+{
+    return Str(TStr::SoundUploadLine).arg(bytes).arg(address);
+}
 
 // Levels as the text file holds them.
 QByteArray TextLines(const QList<int> &levels)
@@ -95,21 +121,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("zero");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("initial settings") << u"9"_s << u"9"_s << u"647"_s
-                                          << QStringList{u"Генерация SIN"_s, u"всего точек: 9"_s,
-                                                         u"период: 9 (~1000 Гц)"_s, u"амплитуда: 0 .. 1294"_s}
-                                          << TextLines({647, 1063, 1284, 1207, 868, 426, 87, 10, 231});
-        QTest::newRow("period 7") << u"3"_s << u"7"_s << u"647"_s
-                                  << QStringList{u"всего точек: 3"_s, u"период: 7 (~1285 Гц)"_s}
+        QTest::newRow("initial settings")
+            << u"9"_s << u"9"_s << u"647"_s
+            << QStringList{SinLine(0), Points(9), Period(9, 1000), Amplitude(TStr::SoundFromSin, 3, 0, 1294)}
+            << TextLines({647, 1063, 1284, 1207, 868, 426, 87, 10, 231});
+        QTest::newRow("period 7") << u"3"_s << u"7"_s << u"647"_s << QStringList{Points(3), Period(7, 1285)}
                                   << TextLines({647, 1153, 1278});
-        QTest::newRow("empty count") << QString() << u"9"_s << u"647"_s << QStringList{u"всего точек: 0"_s}
-                                     << QByteArray();
-        QTest::newRow("not a number") << u"many"_s << u"9"_s << u"647"_s << QStringList{u"всего точек: 0"_s}
-                                      << QByteArray();
+        QTest::newRow("empty count") << QString() << u"9"_s << u"647"_s << QStringList{Points(0)} << QByteArray();
+        QTest::newRow("not a number") << u"many"_s << u"9"_s << u"647"_s << QStringList{Points(0)} << QByteArray();
         // Levels below 0 are kept as their low 16 bits.
-        QTest::newRow("zero below amplitude") << u"9"_s << u"9"_s << u"0"_s << QStringList{u"амплитуда: -647 .. 647"_s}
-                                              << TextLines({0, 416, 637, 560, 221, 65315, 64976, 64899, 65120});
-        QTest::newRow("hex period") << u"2"_s << u"$4"_s << u"647"_s << QStringList{u"период: 4 (~2250 Гц)"_s}
+        QTest::newRow("zero below amplitude")
+            << u"9"_s << u"9"_s << u"0"_s << QStringList{Amplitude(TStr::SoundFromSin, 3, -647, 647)}
+            << TextLines({0, 416, 637, 560, 221, 65315, 64976, 64899, 65120});
+        QTest::newRow("hex period") << u"2"_s << u"$4"_s << u"647"_s << QStringList{Period(4, 2250)}
                                     << TextLines({647, 1294});
     }
     void sine()
@@ -128,7 +152,7 @@ private Q_SLOTS:
         const QStringList report = Report();
         for (const QString &line : lines)
             QVERIFY2(report.contains(line), qPrintable(report.join(u" | "_s)));
-        QCOMPARE(report.last(), u"Запись в файл: "_s + Dir.filePath(log));
+        QCOMPARE(report.last(), Str(TStr::SoundTextFileWrite).arg(Dir.filePath(log)));
         QCOMPARE(FileBytes(Dir.filePath(log)), text);
         QVERIFY(Prompter->Errors.isEmpty());
     }
@@ -141,19 +165,23 @@ private Q_SLOTS:
         QAccessibleInterface *access = QAccessible::queryAccessibleInterface(wave);
         QCOMPARE(access->role(), QAccessible::Graphic);
         QCOMPARE(access->text(QAccessible::Name), u"Форма сигнала"_s);
+        // The description from the wave's own texts (a language file sets them).
+        const auto sineFit = [wave](int fit, int of) {
+            return wave->SineText() + u": "_s + wave->FitText().arg(fit).arg(of);
+        };
 
         SineFields(u"9"_s, u"sine.txt"_s);
         QTRY_COMPARE(wave->Levels().size(), 9);
         QCOMPARE(wave->Source(), TSampleWaveView::Sine);
         QCOMPARE(wave->Levels(), (QList<quint16>{647, 1063, 1284, 1207, 868, 426, 87, 10, 231}));
-        QCOMPARE(access->text(QAccessible::Description), u"Синус: в память считывателя входят 9 сэмплов из 9"_s);
+        QCOMPARE(access->text(QAccessible::Description), sineFit(9, 9));
         Edit(u"E_snul"_s)->setText(u"700"_s);
         QTRY_COMPARE(wave->Levels().first(), quint16(700));
 
         // Six bytes below the top of memory: three samples fit, the rest are drawn red.
         Edit(u"E_sndaddr"_s)->setText(u"65530"_s);
         QTRY_COMPARE(wave->Address(), qint64(65530));
-        QCOMPARE(access->text(QAccessible::Description), u"Синус: в память считывателя входят 3 сэмплов из 9"_s);
+        QCOMPARE(access->text(QAccessible::Description), sineFit(3, 9));
         auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
         pages->setTabVisible(pages->indexOf(Page), true);
         pages->setCurrentWidget(Page);
@@ -167,8 +195,7 @@ private Q_SLOTS:
         QVERIFY(red > 0);
         Edit(u"E_snum"_s)->setText(u"400"_s);
         Edit(u"E_sndaddr"_s)->setText(u"65000"_s);
-        QTRY_COMPARE(access->text(QAccessible::Description),
-                     u"Синус: в память считывателя входят 268 сэмплов из 400"_s);
+        QTRY_COMPARE(access->text(QAccessible::Description), sineFit(268, 400));
         Shot(*Window, u"sound-wave"_s);
         Edit(u"E_sndaddr"_s)->setText(u"4096"_s);
 
@@ -202,8 +229,8 @@ private Q_SLOTS:
         Box(u"CB_SNDnotwrite"_s)->setChecked(false);
         Edit(u"E_sndaddr"_s)->setText(u"abc"_s);
         Press(u"B_writeSNDsin"_s);
-        QCOMPARE(Report().mid(Report().size() - 2), (QStringList{u"Запись 18 байт по адресу 1000 (0x03E8)"_s,
-                                                                 u"Запись не начата: считыватель не подключен"_s}));
+        QCOMPARE(Report().mid(Report().size() - 2),
+                 (QStringList{UploadLine(18, u"1000 (0x03E8)"_s), Str(TStr::SoundUploadNotConnected)}));
         QVERIFY(!Page->Uploading());
 
         // A text file that cannot be written says so.
@@ -211,7 +238,7 @@ private Q_SLOTS:
         Box(u"CB_SNDnotwrite"_s)->setChecked(true);
         Edit(u"E_SNDlogfile"_s)->setText(Dir.filePath(u"no/such/dir/x.txt"_s));
         Press(u"B_writeSNDsin"_s);
-        QVERIFY(Report().last().startsWith(u"Не удалось записать файл "_s));
+        QVERIFY(Report().last().startsWith(StrHead(TStr::SoundTextFileFailed)));
     }
 
     // Settings that make no sense end in an error box, and nothing is written.
@@ -221,11 +248,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("error");
-        QTest::newRow("period 0") << u"9"_s << u"0"_s << u"4096"_s << u"Период sin не может быть равен 0"_s;
+        QTest::newRow("period 0") << u"9"_s << u"0"_s << u"4096"_s << Str(TStr::SoundZeroPeriod);
         QTest::newRow("count above 32767 at 4096")
-            << u"40000"_s << u"9"_s << u"4096"_s << u"Запись 65534 байт по адресу 4096 (0x1000) выходит"_s;
+            << u"40000"_s << u"9"_s << u"4096"_s << Str(TStr::SoundUploadTooHigh).arg(65534).arg(u"4096 (0x1000)"_s);
         QTest::newRow("last byte past the top")
-            << u"1"_s << u"9"_s << u"$FFFF"_s << u"Запись 2 байт по адресу 65535 (0xFFFF)"_s;
+            << u"1"_s << u"9"_s << u"$FFFF"_s << Str(TStr::SoundUploadTooHigh).arg(2).arg(u"65535 (0xFFFF)"_s);
     }
     void errors()
     {
@@ -241,7 +268,10 @@ private Q_SLOTS:
         QCOMPARE(Prompter->Errors.size(), 1);
         QVERIFY2(Prompter->Errors.first().startsWith(error), qPrintable(Prompter->Errors.first()));
         QCOMPARE(Report().last(), Prompter->Errors.first());
-        QVERIFY(Report().filter(u"Запись не начата"_s).isEmpty());
+        // No refusal to start.
+        for (TStr refusal : {TStr::SoundUploadNotConnected, TStr::SoundUploadExchanging, TStr::SoundUploadRunning,
+                             TStr::JournalNotSaved, TStr::SnapshotNotSaved})
+            QVERIFY(Report().filter(StrHead(refusal)).isEmpty());
     }
 
     void countAboveMaximumIsCut()
@@ -249,7 +279,7 @@ private Q_SLOTS:
         SineFields(u"40000"_s, u"max.txt"_s);
         Box(u"CB_SNDnotwrite"_s)->setChecked(true);
         Press(u"B_writeSNDsin"_s);
-        QVERIFY(Report().contains(u"всего точек: 32767"_s));
+        QVERIFY(Report().contains(Points(32767)));
         QCOMPARE(FileBytes(Dir.filePath(u"max.txt"_s)).count('\n'), 32767);
     }
 
@@ -270,7 +300,7 @@ private Q_SLOTS:
         f.close();
         Prompter->File = shortFile;
         Press(u"B_selectSNDfile"_s);
-        QCOMPARE(Report().last(), u"Невозможно открыть файл"_s);
+        QCOMPARE(Report().last(), Str(TStr::SoundCannotOpen));
         QCOMPARE(Edit(u"E_SNDlogfile"_s)->text(), Dir.filePath(u"short.log"_s));
         QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
 
@@ -283,7 +313,7 @@ private Q_SLOTS:
         Press(u"B_selectSNDfile"_s);
         QCOMPARE(Prompter->Errors.size(), 1);
         QCOMPARE(Report().last(), Prompter->Errors.first());
-        QVERIFY(Report().contains(u"Байт в сэмпле сумм: 0"_s));
+        QVERIFY(Report().contains(Str(TStr::SoundWavBlockSize).arg(0)));
         QCOMPARE(Text(u"L_slen"_s), QString());
         QVERIFY(!Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
 
@@ -293,14 +323,14 @@ private Q_SLOTS:
             QSKIP("python3 could not write a WAV file");
         Prompter->File = silent;
         Press(u"B_selectSNDfile"_s);
-        QVERIFY(Report().contains(u"Всего 3 сэмплов"_s));
+        QVERIFY(Report().contains(Str(TStr::SoundSampleCount).arg(3)));
         QCOMPARE(Edit(u"E_snum"_s)->text(), u"3"_s);
         QCOMPARE(Text(u"L_slen"_s), u"6"_s);
         QVERIFY(Find<QPushButton>(*Page, u"B_writeSNDfile"_s)->isEnabled());
         Press(u"B_writeSNDfile"_s);
         QCOMPARE(Prompter->Errors.size(), 2);
         QCOMPARE(Report().mid(Report().size() - 2),
-                 (QStringList{u"( амплитуда в исходном файле: 0 .. 0 )"_s, Prompter->Errors.last()}));
+                 (QStringList{Amplitude(TStr::SoundSourceAmplitude, 0, 0, 0), Prompter->Errors.last()}));
         QVERIFY(!QFile::exists(Dir.filePath(u"silent.log"_s)));
     }
 
@@ -320,18 +350,18 @@ private Q_SLOTS:
         ConnectWindow(*Window, EmuPort);
         Prompter->File = path;
         Press(u"B_selectSNDfile"_s);
-        QVERIFY(Report().contains(u"Всего 300 сэмплов"_s));
+        QVERIFY(Report().contains(Str(TStr::SoundSampleCount).arg(300)));
         QCOMPARE(Text(u"L_slen"_s), u"600"_s);
         QSignalSpy status(Page, &TSoundPage::UploadStatusChanged);
         Press(u"B_writeSNDfile"_s);
         QVERIFY(Page->Uploading());
         WaitForUploadEnd();
         const QStringList report = Report();
-        QVERIFY(report.contains(u"Генерация из WAV"_s));
-        QVERIFY(report.contains(u"амплитуда: 0 .. 1294"_s));
-        QVERIFY(report.contains(u"( амплитуда в исходном файле: -32768 .. 16384 )"_s));
-        QVERIFY(report.contains(u"Запись 600 байт по адресу 4096 (0x1000)"_s));
-        QCOMPARE(report.last(), u"Запись завершена успешно"_s);
+        QVERIFY(report.contains(StrLine(TStr::SoundFromWav, 0)));
+        QVERIFY(report.contains(Amplitude(TStr::SoundFromWav, 2, 0, 1294)));
+        QVERIFY(report.contains(Amplitude(TStr::SoundSourceAmplitude, 0, -32768, 16384)));
+        QVERIFY(report.contains(UploadLine(600, u"4096 (0x1000)"_s)));
+        QCOMPARE(report.last(), Str(TStr::UploadDone));
         QCOMPARE(FileBytes(Dir.filePath(u"tone.log"_s)), TextLines(levels));
 
         QString error;
@@ -351,12 +381,12 @@ private Q_SLOTS:
         QCOMPARE(length->text(QAccessible::Name), u"Длина"_s);
         QCOMPARE(length->text(QAccessible::Description), u"600"_s);
         QCOMPARE(Bar()->value(), Bar()->maximum());
-        QVERIFY(Bar()->text().startsWith(u"600 из 600"_s));
+        QVERIFY(Bar()->text().startsWith(Str(TStr::SoundUploadProgress).arg(600).arg(600)));
         // The status line showed the figure while the upload ran, and no longer does.
         QVERIFY(status.size() >= 2);
         QVERIFY(status.first().first().toString().endsWith(u"%"_s));
         QVERIFY(status.last().first().toString().isEmpty());
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
         auto *pages = Find<QTabWidget>(*Window, u"Pages"_s);
         pages->setTabVisible(2, true);
         pages->setCurrentWidget(Page);
@@ -375,7 +405,7 @@ private Q_SLOTS:
         Press(u"B_writeSNDsin"_s);
         WaitForUploadEnd();
         QCOMPARE(Report().mid(Report().size() - 2),
-                 (QStringList{u"Запись 0 байт по адресу 4096 (0x1000)"_s, u"Запись завершена успешно"_s}));
+                 (QStringList{UploadLine(0, u"4096 (0x1000)"_s), Str(TStr::UploadDone)}));
         QCOMPARE(Bar()->value(), Bar()->maximum());
 
         TReaderController &c = Window->Controller();
@@ -383,7 +413,7 @@ private Q_SLOTS:
         c.SendReadCmd(27, 16, KindNone, -1, FlowPlain);
         Edit(u"E_snum"_s)->setText(u"9"_s);
         Page->B_writeSNDsinClick();
-        QCOMPARE(Report().last(), u"Запись не начата: идёт обмен командами со считывателем"_s);
+        QCOMPARE(Report().last(), Str(TStr::SoundUploadExchanging));
         QVERIFY(!Page->Uploading());
         TL_WAIT_VERIFY(c.Queue().IsEmpty() && !c.Worker().QueueBusy.load(), 5000);
 
@@ -391,9 +421,9 @@ private Q_SLOTS:
         Press(u"B_writeSNDsin"_s);
         QVERIFY(Page->Uploading());
         Press(u"B_writeSNDsin"_s);
-        QCOMPARE(Report().last(), u"Запись не начата: предыдущая запись ещё не завершена"_s);
+        QCOMPARE(Report().last(), Str(TStr::SoundUploadRunning));
         WaitForUploadEnd();
-        QCOMPARE(Report().last(), u"Запись завершена успешно"_s);
+        QCOMPARE(Report().last(), Str(TStr::UploadDone));
         QVERIFY(Prompter->Errors.isEmpty());
     }
 
@@ -409,7 +439,7 @@ private Q_SLOTS:
         Prompter->Answer = false;
         QVERIFY(!Window->close());
         QCOMPARE(Prompter->Questions.size(), 1);
-        QVERIFY(Prompter->Questions.first().startsWith(u"Идёт обмен данными со считывателем"_s));
+        QVERIFY(Prompter->Questions.first().startsWith(StrLine(TStr::CloseDuringExchange, 0)));
         QVERIFY(Window->isVisible());
         WaitForUploadEnd();
         // The page hears of the end from the link, which lets go of the block right after.
@@ -433,10 +463,10 @@ private Q_SLOTS:
         Edit(u"E_snum"_s)->setText(u"200"_s);
         Press(u"B_writeSNDsin"_s);
         WaitForUploadEnd();
-        QCOMPARE(Report().last(), u"Ошибка при записи в считыватель"_s);
+        QCOMPARE(Report().last(), Str(TStr::UploadFailed));
         QVERIFY(Bar()->value() < Bar()->maximum());
-        QVERIFY(Bar()->text().startsWith(u"Ошибка при записи в считыватель"_s));
-        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), u"Подключен"_s);
+        QVERIFY(Bar()->text().startsWith(Str(TStr::UploadFailed)));
+        QCOMPARE(Find<QLabel>(*Window, u"l_Mode"_s)->text(), Str(TStr::ModeConnectedText));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "protocol/readermap.h"
 #include "readeremulator.h"
 #include "testpart.h"
+#include "texts.h"
 #include "tlemuprocess.h"
 
 #include <QComboBox>
@@ -219,6 +220,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QTemporaryDir programDir;
         std::unique_ptr<TProgramLanguage> texts;
+        const QString builtIn = Str(TStr::AnsDevInfoError);
         if (!language.isEmpty()) {
             WriteLngFile(programDir.filePath(u"Velmora.lng"_s), language);
             texts = std::make_unique<TProgramLanguage>();
@@ -261,7 +263,7 @@ private Q_SLOTS:
 
         Window.reset();
         texts.reset();
-        QCOMPARE(Str(TStr::AnsDevInfoError), u"Ошибка чтения информации об устройстве "_s);
+        QCOMPARE(Str(TStr::AnsDevInfoError), builtIn);
     }
     void init()
     {
@@ -382,7 +384,7 @@ private Q_SLOTS:
             if (action == u"raw"_s)
                 QVERIFY(logInfo->toPlainText().section(u'\n', -1).startsWith(Str(TStr::BadCommand)));
             if (fault == u"nothex"_s)
-                QVERIFY2(logInfo->toPlainText().section(u'\n', -1).contains(u"Символ «Z» в позиции 2"_s),
+                QVERIFY2(logInfo->toPlainText().section(u'\n', -1).contains(Str(TStr::NotHexDigit).arg(u"Z"_s).arg(2)),
                          qPrintable(logInfo->toPlainText()));
             Find<QLineEdit>(*Window, u"addr"_s)->setText(u"02"_s);
         }
@@ -456,7 +458,9 @@ private Q_SLOTS:
         QCOMPARE(Prompter->Infos.size(), 2);
         QCOMPARE(Prompter->Infos.first(), TReaderController::UnfinishedWriteText(*left));
         // Told in one language: the block the reader took is named as the message is.
-        QVERIFY(Prompter->Infos.first().contains(u"Считыватель принял только: настройки (из: настройки"_s));
+        const QString options = Str(TStr::BlockOptions);
+        QVERIFY(Prompter->Infos.first().contains(test::TextHead(test::StrLine(TStr::UnfinishedWrite, 1).arg(options)) +
+                                                 options));
         QVERIFY(Ctl().UnfinishedWrite());
 
         // Writing again finishes it.

@@ -1,5 +1,6 @@
 // The write journal: one record per reader, left unfinished by a write cut off half way.
 #include "control/writejournal.h"
+#include "lang/strings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -86,9 +87,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("blocks");
         QTest::addColumn<QString>("text");
         QTest::newRow("runs") << QStringList{u"options"_s, u"light 1"_s, u"light 2"_s, u"light 3"_s, u"sound 1"_s}
-                              << u"настройки, световой сценарий 1..3, звуковой сценарий 1"_s;
-        QTest::newRow("memory") << QStringList{u"memory 4096"_s} << u"память по адресу 4096"_s;
-        QTest::newRow("samples") << QStringList{u"samples 1000..10FF"_s} << u"отсчёты звука 1000..10FF"_s;
+                              << Str(TStr::BlockOptions) + u", "_s + Str(TStr::BlockLight).arg(u"1..3"_s) + u", "_s +
+                                     Str(TStr::BlockSound).arg(1);
+        QTest::newRow("memory") << QStringList{u"memory 4096"_s} << Str(TStr::BlockMemory).arg(4096);
+        QTest::newRow("samples") << QStringList{u"samples 1000..10FF"_s}
+                                 << Str(TStr::BlockSamples).arg(u"1000"_s, u"10FF"_s);
         QTest::newRow("unknown") << QStringList{u"something"_s} << u"something"_s;
     }
     void blockListShown()

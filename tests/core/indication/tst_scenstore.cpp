@@ -380,10 +380,10 @@ private Q_SLOTS:
 
     void names()
     {
-        QCOMPARE(LightScenNames(1), u"Схема 1"_s);
-        QCOMPARE(LightScenNames(9), u"ВЕРТО 07 мигать зёлёным часто"_s);
-        QCOMPARE(LightScenNames(18), u"Плохое питание/вскрытие"_s);
-        QCOMPARE(LightScenNames(20), u"Схема 20"_s);
+        QCOMPARE(LightScenNames(1), Str(TStr::LightScenName1));
+        QCOMPARE(LightScenNames(9), Str(TStr::LightScenName9));
+        QCOMPARE(LightScenNames(18), Str(TStr::LightScenName18));
+        QCOMPARE(LightScenNames(20), Str(TStr::LightScenName20));
         QCOMPARE(LightScenNames(0), QString());
         QCOMPARE(LightScenNames(21), QString());
         SetString(int(TStr::LightScenName1) + 2, u"Green"_s);

@@ -1,3 +1,4 @@
+#include "lang/strings.h"
 #include "link/frame.h"
 #include "protocol/requestframe.h"
 #include "recordinglog.h"
@@ -89,8 +90,7 @@ private Q_SLOTS:
         QCOMPARE(f.Valid, valid);
         if (!valid) {
             // Every byte is two digits: the reason is said, not a frame cut short.
-            QCOMPARE(f.Error, u"Некорректная команда: В поле DATA нечётное число шестнадцатеричных цифр (%1): каждый "
-                              "байт записывается двумя цифрами"_s.arg(data.size()));
+            QCOMPARE(f.Error, Str(TStr::BadCommand) + Str(TStr::OddHexDigits).arg(u"DATA"_s).arg(data.size()));
             return;
         }
         QCOMPARE(f.Text.mid(6, 2).toInt(nullptr, 16), data.size() / 2);

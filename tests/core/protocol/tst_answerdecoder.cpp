@@ -1,4 +1,5 @@
 #include "indication/scenstore.h"
+#include "lang/strings.h"
 #include "link/frame.h"
 #include "protocol/answerdecoder.h"
 #include "protocol/requestcontext.h"
@@ -80,39 +81,39 @@ private Q_SLOTS:
             QTest::newRow(name) << Answer(code) << accepted << text << kind << errorOf;
         };
         // Every code of the reader's answer list, its kind and its exact text.
-        row("01 file opened", 0x01, true, u"Открыт файл %1,"_s, K::AreaOpened);
-        row("02 file closed", 0x02, true, u"Файл закрыт %1,"_s, K::AreaClosed);
-        row("03 written", 0x03, true, u"Записаны данные %1,"_s, K::WriteTaken);
+        row("01 file opened", 0x01, true, Str(TStr::AnsFileOpened) + u"%1,"_s, K::AreaOpened);
+        row("02 file closed", 0x02, true, Str(TStr::AnsFileClosed) + u"%1,"_s, K::AreaClosed);
+        row("03 written", 0x03, true, Str(TStr::AnsDataWritten) + u"%1,"_s, K::WriteTaken);
         row("04 without payload", 0x04, true, u", "_s, K::DataRead);
-        row("05 firmware reset", 0x05, true, u"Сброс прошивки устройства%1,"_s, K::FirmwareReset);
-        row("06 device info", 0x06, true, u"Считана информация об устройстве %1"_s, K::Identity);
-        row("07 apply", 0x07, true, u"Применение настроек %1,"_s, K::Applied);
-        row("81 open error", 0x81, true, u"Ошибка открытия файла %1,"_s, K::Error, SubOpen);
-        row("82 close error", 0x82, true, u"Ошибка закрытия файла %1,"_s, K::Error, SubClose);
-        row("83 write error", 0x83, false, u"Ошибка записи данных %1,"_s, K::Error, SubWrite);
-        row("84 without payload", 0x84, false, u"Ошибка чтения данных , "_s, K::Error, SubRead);
-        row("85 reset error", 0x85, false, u"Ошибка: не удалось сбросить прошивку устройства%1,"_s, K::Error, SubReset);
-        row("86 device info error", 0x86, false, u"Ошибка чтения информации об устройстве "_s, K::Error, SubIdentity);
-        row("87 restart error", 0x87, false, u"Не удалось перезагрузить контроллер %1,"_s, K::Error, SubApply);
-        row("00 unknown", 0x00, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
-        row("08 unknown", 0x08, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
-        row("80 unknown", 0x80, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
-        row("88 unknown", 0x88, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
-        row("FF unknown", 0xFF, false, u"Пришла неизвестная команда %1,"_s, K::Unknown);
+        row("05 firmware reset", 0x05, true, Str(TStr::AnsFirmwareReset) + u"%1,"_s, K::FirmwareReset);
+        row("06 device info", 0x06, true, Str(TStr::AnsDevInfoRead) + u"%1"_s, K::Identity);
+        row("07 apply", 0x07, true, Str(TStr::AnsSettingsApplied) + u"%1,"_s, K::Applied);
+        row("81 open error", 0x81, true, Str(TStr::AnsFileOpenError) + u"%1,"_s, K::Error, SubOpen);
+        row("82 close error", 0x82, true, Str(TStr::AnsFileCloseError) + u"%1,"_s, K::Error, SubClose);
+        row("83 write error", 0x83, false, Str(TStr::AnsWriteError) + u"%1,"_s, K::Error, SubWrite);
+        row("84 without payload", 0x84, false, Str(TStr::AnsReadError) + u", "_s, K::Error, SubRead);
+        row("85 reset error", 0x85, false, Str(TStr::AnsFirmwareResetError) + u"%1,"_s, K::Error, SubReset);
+        row("86 device info error", 0x86, false, Str(TStr::AnsDevInfoError), K::Error, SubIdentity);
+        row("87 restart error", 0x87, false, Str(TStr::AnsRestartError) + u"%1,"_s, K::Error, SubApply);
+        row("00 unknown", 0x00, false, Str(TStr::AnsUnknownCommand) + u"%1,"_s, K::Unknown);
+        row("08 unknown", 0x08, false, Str(TStr::AnsUnknownCommand) + u"%1,"_s, K::Unknown);
+        row("80 unknown", 0x80, false, Str(TStr::AnsUnknownCommand) + u"%1,"_s, K::Unknown);
+        row("88 unknown", 0x88, false, Str(TStr::AnsUnknownCommand) + u"%1,"_s, K::Unknown);
+        row("FF unknown", 0xFF, false, Str(TStr::AnsUnknownCommand) + u"%1,"_s, K::Unknown);
         QTest::newRow("code only, N = 1")
-            << Answer(0x01, QString(), false) << true << u"Открыт файл %1,"_s << K::AreaOpened << 0;
+            << Answer(0x01, QString(), false) << true << Str(TStr::AnsFileOpened) + u"%1,"_s << K::AreaOpened << 0;
 
         QString flipped = Answer(0x01);
         flipped.replace(flipped.size() - 1, 1, QString(QChar(u"0123456789ABCDEF"[HexDigitValue(flipped.back()) ^ 1])));
         QTest::newRow("CRC altered by one bit")
-            << flipped << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s << K::BadFrame << 0;
+            << flipped << false << Str(TStr::AnsBadCrcOrLength) + u"%1,"_s << K::BadFrame << 0;
         // Correct CRC, but N says one byte more than there is.
         QString longN = u"C0020404010000"_s;
         longN += CrcHexStr(longN);
         QTest::newRow("length disagrees with N")
-            << longN << false << u"CRC или длина ответной команды считывателя некорректное %1,"_s << K::BadFrame << 0;
+            << longN << false << Str(TStr::AnsBadCrcOrLength) + u"%1,"_s << K::BadFrame << 0;
         QTest::newRow("too short to hold a CRC")
-            << u"C0"_s << false << u"CRC или длина ответной команды считывателя некорректное C0,"_s << K::BadFrame << 0;
+            << u"C0"_s << false << Str(TStr::AnsBadCrcOrLength) + u"C0,"_s << K::BadFrame << 0;
     }
     void answerCodes()
     {
@@ -143,21 +144,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("result"); // "%1" is the frame without its CRC
 
-        QTest::newRow("options") << quint8(0x04) << 0 << -1 << GoodOptions << true << u"Считаны данные options: %1, "_s;
+        QTest::newRow("options") << quint8(0x04) << 0 << -1 << GoodOptions << true
+                                 << Str(TStr::AnsDataRead) + u"options: %1, "_s;
         QTest::newRow("options of 30 digits") << quint8(0x04) << 0 << -1 << GoodOptions.left(30) << true
-                                              << u"Считаны некорректные данные options: %1, "_s;
-        QTest::newRow("light 7") << quint8(0x04) << 1 << 7 << GoodLight << true << u"Считаны данные light 7, "_s;
+                                              << Str(TStr::AnsBadDataRead) + u"options: %1, "_s;
+        QTest::newRow("light 7") << quint8(0x04) << 1 << 7 << GoodLight << true
+                                 << Str(TStr::AnsDataRead) + u"light 7, "_s;
         QTest::newRow("light the store refuses")
-            << quint8(0x04) << 1 << 7 << BadLight << true << u"Считаны некорректные данные light 7:%1, "_s;
+            << quint8(0x04) << 1 << 7 << BadLight << true << Str(TStr::AnsBadDataRead) + u"light 7:%1, "_s;
         QTest::newRow("light 21") << quint8(0x04) << 1 << 21 << GoodLight << true
-                                  << u"Считаны некорректные данные light 21:%1, "_s;
-        QTest::newRow("sound 3") << quint8(0x04) << 2 << 3 << GoodSound << true << u"Считаны данные sound 3, "_s;
+                                  << Str(TStr::AnsBadDataRead) + u"light 21:%1, "_s;
+        QTest::newRow("sound 3") << quint8(0x04) << 2 << 3 << GoodSound << true
+                                 << Str(TStr::AnsDataRead) + u"sound 3, "_s;
         QTest::newRow("sound too short") << quint8(0x04) << 2 << 3 << u"000000"_s << true
-                                         << u"Считаны некорректные данные sound 3:%1, "_s;
+                                         << Str(TStr::AnsBadDataRead) + u"sound 3:%1, "_s;
         QTest::newRow("kind 3 stores nothing")
-            << quint8(0x04) << 3 << -1 << GoodOptions << true << u"Считаны данные undefined, "_s;
+            << quint8(0x04) << 3 << -1 << GoodOptions << true << Str(TStr::AnsDataRead) + u"undefined, "_s;
         QTest::newRow("84 with options") << quint8(0x84) << 0 << -1 << GoodOptions << false
-                                         << u"Ошибка чтения данных Считаны данные options: %1, "_s;
+                                         << Str(TStr::AnsReadError) + Str(TStr::AnsDataRead) + u"options: %1, "_s;
     }
     void readAnswers()
     {
@@ -191,7 +195,7 @@ private Q_SLOTS:
         const QString hex = Answer(0x06, BytesToHex(block));
         QString text;
         QVERIFY(f.Decode(hex, text));
-        QCOMPARE(text, u"Считана информация об устройстве "_s + hex);
+        QCOMPARE(text, Str(TStr::AnsDevInfoRead) + hex);
         QCOMPARE(FieldText(f.Info.Name), u"MIFARE"_s);
         QCOMPARE(FieldText(f.Info.HwVer), u"HW01"_s);
         QCOMPARE(FieldText(f.Info.Uid), QString());

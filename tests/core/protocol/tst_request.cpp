@@ -1,3 +1,4 @@
+#include "lang/strings.h"
 #include "protocol/readermap.h"
 #include "protocol/request.h"
 #include "protocol/requestframe.h"
@@ -102,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(pieces[0].DataText().startsWith(u"030000100"_s));
         const TRequestFrame frame = ComposeRequestFrame(u"02"_s, pieces[0]);
         QVERIFY(!frame.Valid);
-        QVERIFY(frame.Error.startsWith(u"Некорректная команда: "_s));
+        QVERIFY(frame.Error.startsWith(Str(TStr::BadCommand)));
         QVERIFY(ComposeRequestFrame(u"02"_s, pieces[1]).Valid);
     }
 

@@ -1,3 +1,4 @@
+#include "lang/strings.h"
 #include "protocol/requestcontext.h"
 #include "settings/modelsetup.h"
 #include "settings/optiontable.h"
@@ -8,6 +9,16 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+
+namespace {
+
+// An option's caption in quotes, as the list of values not taken names it.
+QString Quoted(TStr caption)
+{
+    return u"\""_s + Str(caption) + u"\""_s;
+}
+
+} // namespace
 
 namespace {
 
@@ -34,7 +45,7 @@ private Q_SLOTS:
         }
         QCOMPARE(table.IndexOf(u"AutoRepeatPeriod"_s), 14);
         QCOMPARE(table.IndexOf(u"volume"_s), -1);
-        QCOMPARE(table.At(9).Caption, u"Громкость звука"_s);
+        QCOMPARE(table.At(9).Caption, Str(TStr::OptVolume));
     }
 
     void defaultsGiveTheOptionString()
@@ -56,15 +67,16 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << false << QStringList();
         QTest::newRow("model string") << u"0001180001000201016464000001B80B"_s << true << QStringList();
         QTest::newRow("volume 101") << u"0001180001010201006564010001B80B"_s << true
-                                    << QStringList{u"\"Громкость звука\"=65"_s};
+                                    << QStringList{Quoted(TStr::OptVolume) + u"=65"_s};
         QTest::newRow("volume FF, period FFFF in range")
-            << u"000118000101020100FF64010001FFFF"_s << true << QStringList{u"\"Громкость звука\"=FF"_s};
+            << u"000118000101020100FF64010001FFFF"_s << true << QStringList{Quoted(TStr::OptVolume) + u"=FF"_s};
         // Byte-reversed: the 2-byte "0100" is 1; the 1-byte wiegand length "00" is below 1.
-        QTest::newRow("reversed compare")
-            << u"0001000001010201001E6401000100"_s + u"01"_s << true << QStringList{u"\"Длина Посылки Wiegand\"=00"_s};
+        QTest::newRow("reversed compare") << u"0001000001010201001E6401000100"_s + u"01"_s << true
+                                          << QStringList{Quoted(TStr::OptLengthOfSendingWiegand) + u"=00"_s};
         QTest::newRow("several out of range")
             << u"0203180001030201001E640100018813"_s << true
-            << QStringList{u"\"Тип интерфейса связи\"=02"_s, u"\"USB??\"=03"_s, u"\"Траналяция кода HID\"=03"_s};
+            << QStringList{Quoted(TStr::OptInterfaceType) + u"=02"_s, Quoted(TStr::OptUSB) + u"=03"_s,
+                           Quoted(TStr::OptZVBFormatForHID) + u"=03"_s};
     }
     void setOptionsStr()
     {
@@ -163,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QString error;
         QVERIFY(!FindModelSetup(type, &error));
-        QCOMPARE(error, u"Настройка подключенного устройства не поддерживается программой"_s);
+        QCOMPARE(error, Str(TStr::UnsupportedDevice));
     }
 
     void requestContext()

@@ -5,6 +5,7 @@
 #include "settings/settingsfile.h"
 
 #include "recordinglog.h"
+#include "texts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,20 @@
 
 using namespace Qt::StringLiterals;
 using namespace tl;
+
+namespace {
+
+// How a skipped element is named in the report, before why it was skipped.
+QString At(const QString &tag, int line)
+{
+    return Str(TStr::SetFileElementAt).arg(tag, QString::number(line)) + u": "_s;
+}
+QString IdAt(const QString &tag, const QString &id, int line)
+{
+    return Str(TStr::SetFileElementIdAt).arg(tag, id, QString::number(line)) + u": "_s;
+}
+
+} // namespace
 
 namespace {
 
@@ -219,10 +234,11 @@ private Q_SLOTS:
             return "<Config><Option ID=\"Volume\">" + QByteArray("<a>").repeated(levels) + "32" +
                    QByteArray("</a>").repeated(levels) + "</Option></Config>";
         };
+        const QString tooDeep = test::TextHead(Str(TStr::SetFileTooDeep).arg(SettingsFileMaxDepth));
         // Config and Option are two levels; the text of inner elements belongs to the option.
         QTest::newRow("nested to the limit") << nested(SettingsFileMaxDepth - 2) << QString() << u"32"_s;
-        QTest::newRow("one level deeper") << nested(SettingsFileMaxDepth - 1) << u"вложены глубже 32"_s << u"1E"_s;
-        QTest::newRow("100 000 levels") << nested(100000) << u"вложены глубже 32"_s << u"1E"_s;
+        QTest::newRow("one level deeper") << nested(SettingsFileMaxDepth - 1) << tooDeep << u"1E"_s;
+        QTest::newRow("100 000 levels") << nested(100000) << tooDeep << u"1E"_s;
         const QByteArray valid = Doc(Opt(u"Volume"_s, u"32"_s)).toUtf8();
         QTest::newRow("just within the size")
             << valid + QByteArray(SettingsFileMaxBytes - valid.size(), ' ') << QString() << u"32"_s;
@@ -236,10 +252,11 @@ private Q_SLOTS:
                 list += " a" + QByteArray::number(i) + '=' + quote + quote;
             return "<Config><Option ID=\"Volume\"" + list + ">32</Option></Config>";
         };
+        const QString tooMany = test::TextHead(Str(TStr::SetFileTooManyAttributes).arg(SettingsFileMaxAttributes));
         QTest::newRow("attributes to the limit") << attributes(SettingsFileMaxAttributes, "\"") << QString() << u"32"_s;
         QTest::newRow("one attribute more") << attributes(SettingsFileMaxAttributes + 1, "'")
                                             << Str(TStr::SetFileTooManyAttributes).arg(32).arg(1) << u"1E"_s;
-        QTest::newRow("100 000 attributes") << attributes(100000, "\"") << u"более 32 атрибутов"_s << u"1E"_s;
+        QTest::newRow("100 000 attributes") << attributes(100000, "\"") << tooMany << u"1E"_s;
         const auto utf16 = [](const QByteArray &doc) {
             const QString text = QString::fromUtf8(doc);
             return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
@@ -247,7 +264,7 @@ private Q_SLOTS:
         QTest::newRow("UTF-16, attributes to the limit")
             << utf16(attributes(SettingsFileMaxAttributes, "\"")) << QString() << u"32"_s;
         QTest::newRow("UTF-16, one attribute more")
-            << utf16(attributes(SettingsFileMaxAttributes + 1, "\"")) << u"более 32 атрибутов"_s << u"1E"_s;
+            << utf16(attributes(SettingsFileMaxAttributes + 1, "\"")) << tooMany << u"1E"_s;
         QTest::newRow("'=' in values, comments and instructions")
             << "<?xml version=\"1.0\"?>\n<?note " + QByteArray("a=1 ").repeated(40) + "?>\n<Config>\n<!-- " +
                    QByteArray("a=\"1\" ").repeated(40) + "-->\n<Option ID=\"Volume\" note=\"" +
@@ -259,8 +276,9 @@ private Q_SLOTS:
                           "<Config><Option ID=\"Volume\">&v;</Option></Config>")
             << Str(TStr::SetFileDoctype).arg(2) << u"1E"_s;
         QTest::newRow("empty file") << QByteArray() << u"Premature end of document"_s << u"1E"_s;
-        QTest::newRow("not XML") << QByteArray("Volume=32\n") << u"строка 1"_s << u"1E"_s;
-        QTest::newRow("two roots") << QByteArray("<Config/><Config/>") << u"строка 1"_s << u"1E"_s;
+        const QString lineOne = Str(TStr::SetFileElementAt).arg(QString(), u"1"_s);
+        QTest::newRow("not XML") << QByteArray("Volume=32\n") << lineOne << u"1E"_s;
+        QTest::newRow("two roots") << QByteArray("<Config/><Config/>") << lineOne << u"1E"_s;
     }
     void limits()
     {
@@ -313,17 +331,17 @@ private Q_SLOTS:
         QVERIFY(report.Applied);
         QCOMPARE(table.At(table.IndexOf(u"Brightness"_s)).Value, u"32"_s);
         const QStringList expected{
-            u"Option \"Volume\" (строка 2): нужны 2 шестнадцатеричные цифры, а не \"5\""_s,
-            u"Option \"Nope\" (строка 3): нет такой настройки"_s,
-            u"Option (строка 4): нет такой настройки"_s,
-            u"Light \"Other\" (строка 4): нет такого цвета"_s,
-            u"Sound \"X\" (строка 4): не является элементом настроек"_s,
-            u"Sound \"StandartSound\" (строка 4): не является звуковым сценарием"_s,
-            u"Extra (строка 4): не является элементом настроек"_s,
+            IdAt(u"Option"_s, u"Volume"_s, 2) + Str(TStr::SetFileOptionDigits).arg(2).arg(u"5"_s),
+            IdAt(u"Option"_s, u"Nope"_s, 3) + Str(TStr::SetFileNoSuchOption),
+            At(u"Option"_s, 4) + Str(TStr::SetFileNoSuchOption),
+            IdAt(u"Light"_s, u"Other"_s, 4) + Str(TStr::SetFileNoSuchColour),
+            IdAt(u"Sound"_s, u"X"_s, 4) + Str(TStr::SetFileNotSettingsElement),
+            IdAt(u"Sound"_s, u"StandartSound"_s, 4) + Str(TStr::SetFileNotSoundScen),
+            At(u"Extra"_s, 4) + Str(TStr::SetFileNotSettingsElement),
         };
         QCOMPARE(report.Skipped, expected);
         QCOMPARE(report.SkippedCount, expected.size());
-        QVERIFY(report.Text().contains(u"пропущено:\r\nOption \"Volume\""_s));
+        QVERIFY(report.Text().contains(Str(TStr::SetFileSkipped) + u"\r\nOption \"Volume\""_s));
     }
 
     // A file of countless stray elements is read in bounded memory, and its report names
@@ -339,9 +357,9 @@ private Q_SLOTS:
         QVERIFY(!ReadFromXMLFile(WriteDoc(Doc(children + Opt(u"Volume"_s, u"32"_s))), table, store, &report));
         QCOMPARE(report.SkippedCount, 100001);
         QCOMPARE(report.Skipped.size(), TSettingsFileReport::MaxListed);
-        QCOMPARE(report.Skipped.at(4), u"x (строка 2): не является элементом настроек"_s);
-        QCOMPARE(report.Skipped.at(5), u"Option \"Nope\" (строка 2): нет такой настройки"_s);
-        QVERIFY(report.Text().endsWith(u"... и ещё 99981"_s));
+        QCOMPARE(report.Skipped.at(4), At(u"x"_s, 2) + Str(TStr::SetFileNotSettingsElement));
+        QCOMPARE(report.Skipped.at(5), IdAt(u"Option"_s, u"Nope"_s, 2) + Str(TStr::SetFileNoSuchOption));
+        QVERIFY(report.Text().endsWith(Str(TStr::SetFileMoreSkipped).arg(99981)));
         QCOMPARE(table.At(table.IndexOf(u"Volume"_s)).Value, u"32"_s);
     }
 

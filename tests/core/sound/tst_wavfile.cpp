@@ -1,3 +1,4 @@
+#include "lang/strings.h"
 #include "sound/wavfile.h"
 
 #include <QFile>
@@ -105,17 +106,16 @@ private Q_SLOTS:
         qint64 length = 0;
         QVERIFY(ReadWavHeader(path, h, length));
         QCOMPARE(length, 224);
-        QCOMPARE(GetWavInfoStr(h), u"Формат: 57415645 \"WAVE\"\r\n"
-                                   "Аудио формат: 1\r\n"
-                                   "Число каналов: 1\r\n"
-                                   "Частота дискр: 9000\r\n"
-                                   "Байтрэйт: 18000\r\n"
-                                   "Байт в сэмпле сумм: 2\r\n"
-                                   "Бит в сэмпле: 16\r\n"
-                                   "Байт данных: 180\r\n"
-                                   "chunkid: 52494646 \"RIFF\" chunksize: 216\r\n"
-                                   "chunk1id: 666D7420 \"fmt \" chunk1size: 16\r\n"
-                                   "chunk2id: 64617461 \"data\" chunk2size: 180\r\n"_s);
+        QCOMPARE(GetWavInfoStr(h),
+                 Str(TStr::SoundWavFormat).arg(u"57415645 \"WAVE\""_s) + u"\r\n"_s +
+                     Str(TStr::SoundWavAudioFormat).arg(1) + u"\r\n"_s + Str(TStr::SoundWavChannels).arg(1) +
+                     u"\r\n"_s + Str(TStr::SoundWavSampleRate).arg(9000) + u"\r\n"_s +
+                     Str(TStr::SoundWavByteRate).arg(18000) + u"\r\n"_s + Str(TStr::SoundWavBlockSize).arg(2) +
+                     u"\r\n"_s + Str(TStr::SoundWavBitsPerSample).arg(16) + u"\r\n"_s +
+                     Str(TStr::SoundWavDataBytes).arg(180) + u"\r\n"_s +
+                     u"chunkid: 52494646 \"RIFF\" chunksize: 216\r\n"
+                     "chunk1id: 666D7420 \"fmt \" chunk1size: 16\r\n"
+                     "chunk2id: 64617461 \"data\" chunk2size: 180\r\n"_s);
         QCOMPARE(WavSampleCount(h, length), 90);
         QByteArray raw;
         QVERIFY(Sox({path, u"-t"_s, u"s16"_s, u"-"_s}, &raw));
