@@ -82,6 +82,7 @@ std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, cons
                 // one it never answered, as unanswered.
                 if (!ok) {
                     j->Dropped = true;
+                    j->PortLost = Conn->Worker().DeviceLost.load();
                     if (const quint8 code = Conn->Worker().BlockRefusal.load(); code != 0) {
                         TAnswer refusal;
                         refusal.Kind = TAnswerKind::Error;

@@ -263,20 +263,20 @@ void TReadPortThread::Cycle()
 
     if (BlockPending.load()) {
         const bool ok = WriteLongBuf2Addr();
+        // A device that went away mid-block is told as such: the owner hears of the
+        // failed block first, then of the port closing.
+        const bool gone = !ok && Port && Port->DeviceGone();
+        if (gone)
+            DeviceLost.store(true);
         // A finished piece leaves the block time-outs in place; the stray-byte reads
         // between exchanges must not wait two seconds each (nor hold up a stop).
-        SetTimeouts(TPortTimeouts::Idle());
-        BlockPieces.clear();
-        BlockJudge = {};
-        BlockPending.store(false);
-        // The link is free before the owner hears of the end: nothing is pending once it
-        // says done, and a block handed over from its handler is kept.
-        CallOwner([this, ok] {
-            if (ok)
-                Owner.BlockDone();
-            else
-                Owner.BlockFailed();
-        });
+        if (!gone)
+            SetTimeouts(TPortTimeouts::Idle());
+        EndBlock(ok);
+        if (gone) {
+            Log(6, u"The COM port has gone: "_s + Port->ErrorText());
+            ClosePort();
+        }
         return;
     }
     if (!QueueBusy.load()) {
@@ -509,8 +509,26 @@ void TReadPortThread::ClosePort()
     // Frames queued for this connection must not reach the next reader (a reset left
     // over from before a reflash would send it straight back into its disk).
     DropQueue();
+    // Nor a block handed over while the port went: it is told as failed.
+    if (BlockPending.load())
+        EndBlock(false);
     CallOwner([this] { Owner.ClearDeviceInfo(); });
     CallOwner([this] { Owner.SetDisconnected(); });
+}
+
+void TReadPortThread::EndBlock(bool ok)
+{
+    BlockPieces.clear();
+    BlockJudge = {};
+    BlockPending.store(false);
+    // The link is free before the owner hears of the end: nothing is pending once it
+    // says done, and a block handed over from its handler is kept.
+    CallOwner([this, ok] {
+        if (ok)
+            Owner.BlockDone();
+        else
+            Owner.BlockFailed();
+    });
 }
 
 bool TReadPortThread::WriteLongBuf2Addr()

@@ -120,6 +120,8 @@ private:
     // Empties the queue and tells the owner which frames went unanswered.
     void DropQueue();
     bool WriteLongBuf2Addr();
+    // Ends the block handed over: the link is free, then the owner hears how it went.
+    void EndBlock(bool ok);
     bool WriteBuf2Addr(const TBlockPiece &piece);
     bool WriteBuf2AddrOnce(const TBlockPiece &piece);
     void SetTimeouts(const TPortTimeouts &timeouts);

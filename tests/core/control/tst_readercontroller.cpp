@@ -306,6 +306,9 @@ private Q_SLOTS:
         QTest::newRow("read, unplugged") << read << u"unplug"_s << L{readErr} << L{} << off << TOutcomeCode::PortGone;
         QTest::newRow("raw, unplugged") << raw << u"unplug"_s << L{Str(TStr::OutcomePortGone)} << L{} << off
                                         << TOutcomeCode::PortGone;
+        // A sample upload cut off by the unplug: its page shows the outcome, no box.
+        QTest::newRow("upload, unplugged")
+            << TAction::Upload << u"unplug"_s << L{} << L{} << off << TOutcomeCode::PortGone;
     }
 
     void oneOutcomePerAction()
@@ -339,6 +342,7 @@ private Q_SLOTS:
             Ctl->Addr = u"0"_s; // odd length: the frame fails its own test
         QSignalSpy started(Ctl.get(), &TReaderController::FlowStarted);
         QSignalSpy ended(Ctl.get(), &TReaderController::ActionEnded);
+        std::shared_ptr<TReaderJob> upload;
         switch (action) {
         case TReaderController::TAction::Connect:
             Ctl->SelectPort(QString::fromLatin1(Port));
@@ -365,6 +369,9 @@ private Q_SLOTS:
             Ctl->Cmd = u"04"_s;
             Ctl->DataVal = u"06"_s;
             Ctl->SendPanelRequest();
+            break;
+        case TReaderController::TAction::Upload:
+            upload = Ctl->StartUpload(4096, QByteArray(4096, '\x11'));
             break;
         default:
             QFAIL("no case for this action");
@@ -417,10 +424,18 @@ private Q_SLOTS:
         Reader->SetUnplugged(false);
         Prompter->Errors.clear();
         Prompter->Infos.clear();
+        QSignalSpy unfinished(Ctl.get(), &TReaderController::UnfinishedWriteFound);
         if (Ctl->Connected())
             Ctl->ReadReader();
         else
             Ctl->TurnCOM();
+        if (action == TReaderController::TAction::Upload) {
+            // The upload cut off half way is remembered: the reader coming back says so first.
+            TL_WAIT_COMPARE(Prompter->Infos.size(), 2, 15000);
+            QCOMPARE(unfinished.size(), 1);
+            QCOMPARE(Prompter->Infos.last(), Str(TStr::DataReadDone));
+            Prompter->Infos.removeFirst();
+        }
         TL_WAIT_COMPARE(Prompter->Infos, QStringList{Str(TStr::DataReadDone)}, 15000);
         QCOMPARE(Prompter->Errors, QStringList{});
         TL_WAIT_COMPARE(Ctl->StatusMode(), TReaderController::TMode::Idle, 5000);
