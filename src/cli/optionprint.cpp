@@ -1,5 +1,7 @@
 #include "optionprint.h"
 
+#include "clitext.h"
+
 #include "indication/rgbhsv.h"
 #include "indication/scenstore.h"
 #include "settings/optiontable.h"
@@ -16,28 +18,29 @@ namespace tl::cli {
 
 namespace {
 
-// What the settings page shows for a value, for the options that are a choice.
+// What the settings page shows for a value, for the options that are a choice, in the
+// language of the run.
 QString Meaning(const QString &key, qint32 value)
 {
     static const QHash<QString, QStringList> items = {
-        {u"InterfaceType"_s, {u"ВЕРТО"_s, u"WIEGAND"_s}},
+        {u"InterfaceType"_s, {u"VERTO"_s, u"WIEGAND"_s}},
         {u"ZVBFormatForHID"_s, {u"3+0"_s, u"0+3"_s, u"00+2"_s}},
         {u"TypeOfCard"_s, {u"EM-Marine"_s, u"HID"_s, u"HID+EMM"_s}},
-        {u"CardReaderMode"_s, {u"Одиночный"_s, u"Автоповтор"_s}},
+        {u"CardReaderMode"_s, {u"Single"_s, u"Auto repeat"_s}},
     };
     static const QSet<QString> onOff = {
         u"USB"_s,      u"ReversibleWiegand"_s,      u"TransparentModeWiegand"_s, u"HashingTheSerialNumber"_s,
         u"IRSensor"_s, u"AutoDisplayModeByLight"_s, u"AutoDisplayModeBySound"_s};
     if (const auto it = items.constFind(key); it != items.constEnd())
-        return value >= 0 && value < it->size() ? it->at(value) : QString();
+        return value >= 0 && value < it->size() ? Tr(it->at(value)) : QString();
     if (onOff.contains(key))
-        return value == 1 ? u"on"_s : value == 0 ? u"off"_s : QString();
+        return value == 1 ? Tr(u"on"_s) : value == 0 ? Tr(u"off"_s) : QString();
     if (key == u"Volume"_s || key == u"Brightness"_s)
         return u"%"_s;
     if (key == u"AutoRepeatPeriod"_s)
-        return u"ms"_s;
+        return Tr(u"ms"_s);
     if (key == u"LengthOfSendingWiegand"_s)
-        return u"bits"_s;
+        return Tr(u"bits"_s);
     return QString();
 }
 
@@ -54,7 +57,7 @@ int PrintOptions(QTextStream &out, const TOptionTable &options)
         if (const QString meaning = Meaning(opt.Name, value); !meaning.isEmpty())
             out << " " << meaning;
         if (!opt.InRange()) {
-            out << "  OUT OF RANGE " << opt.IntMin() << ".." << opt.IntMax();
+            out << "  " << Tr(u"OUT OF RANGE %1..%2"_s).arg(opt.IntMin()).arg(opt.IntMax());
             ++outOfRange;
         }
         out << "\n";

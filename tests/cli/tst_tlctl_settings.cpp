@@ -65,7 +65,7 @@ private Q_SLOTS:
         QVERIFY(shown.Out.contains(u"WaitColor #FF0000\n"_s));
         QVERIFY(shown.Out.contains(u"WG_RGColor #008000\n"_s));
         QVERIFY(shown.Out.contains(u"StandartSound 000000\n"_s));
-        QVERIFY(!shown.Out.contains(u"OUT OF RANGE"_s));
+        QVERIFY(!shown.Out.contains(Tr(u"OUT OF RANGE %1..%2"_s).section(u' ', 0, -2)));
     }
 
     void showJson()
@@ -272,7 +272,8 @@ private Q_SLOTS:
         const TRun r = Tlctl({u"settings"_s, u"show"_s, path});
         QCOMPARE(r.Code, 1); // the brightness element was skipped
         QVERIFY(r.Out.startsWith(u"000118000101020100FF640100018813\n"_s));
-        QVERIFY(r.Out.contains(u"9 Volume \""_s + Str(TStr::OptVolume) + u"\" FF = 255 %  OUT OF RANGE 0..100\n"_s));
+        QVERIFY(r.Out.contains(u"9 Volume \""_s + Str(TStr::OptVolume) + u"\" FF = 255 %  "_s +
+                               Tr(u"OUT OF RANGE %1..%2"_s).arg(0).arg(100) + u"\n"_s));
         QVERIFY(r.Err.contains(u"Brightness"_s));
     }
 
