@@ -30,6 +30,7 @@ public:
     QStringList Lines;                       // the info log
     QList<std::optional<TRequest>> Requests; // every request composed, none: the panel's texts
     int FormsTaken = 0;
+    std::function<void()> OnFormToModel; // what the window's controls put into the model
     // The link's queue: a test puts what the queue sends here, and a job withdraws from it.
     QList<TCmdBuffer> LinkQueue;
 
@@ -66,7 +67,12 @@ public:
     }
     void LogLine(const QString &line) override { Lines << line; }
     int PieceBytes() const override { return Pieces; }
-    void FormToModel() override { ++FormsTaken; }
+    void FormToModel() override
+    {
+        ++FormsTaken;
+        if (OnFormToModel)
+            OnFormToModel();
+    }
     void UseReaderAddress() override { Addr = QStringLiteral("02"); }
     QList<TCmdBuffer> WithdrawFrames(quint32 id, quint64 answeredSeq) override
     {

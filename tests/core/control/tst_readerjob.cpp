@@ -400,6 +400,31 @@ private Q_SLOTS:
         QCOMPARE(f.Host.Prompter.Errors, QStringList{Str(TStr::AnsWriteError)});
     }
 
+    // A write of both takes the window's colours into the scenarios after its options:
+    // a colour the reader would show wrong refuses the write then, before anything goes.
+    void writeOfBothRefusesTheWindowsUnfitColour()
+    {
+        TFixture f;
+        TReaderModel &model = f.Host.Model;
+        model.Scens.Clear();
+        ApplySettingsDefaults(model.Options, model.Scens);
+        model.MarkLight(3);
+        f.Host.OnFormToModel = [&model] {
+            model.Scens.Light(3).Step(2) = TLightStep{400, 101, 100, 500};
+            model.Scens.Light(3).StepCount = 2;
+        };
+        QVERIFY(!f.Queue.Start(A::WriteAll));
+        const QString why = LightScenRangeError(3, model.Scens.Light(3));
+        QVERIFY(!why.isEmpty());
+        QVERIFY(f.Sent.isEmpty());
+        QCOMPARE(f.Host.FormsTaken, 1);
+        QCOMPARE(f.Ends.size(), 1);
+        QCOMPARE(f.Ends.first().Code, TOutcomeCode::BadInput);
+        QCOMPARE(f.Ends.first().Message, why);
+        QCOMPARE(f.Host.Prompter.Errors, QStringList{why});
+        QVERIFY(model.LightMarked(3));
+    }
+
     void lostApply_data()
     {
         QTest::addColumn<QString>("how");
