@@ -23,12 +23,24 @@ public:
     QTemporaryDir Folder;
     TWriteJournal Journal{Folder.path()};
 
+    // The raw panel's texts the frames are composed with, the largest write piece, and
+    // what composing asked of the host.
+    QString Addr = QStringLiteral("02"), Cmd = QStringLiteral("04"), DataVal = QStringLiteral("06");
+    int Pieces = 256;
+    QStringList Lines;                       // the info log
+    QList<std::optional<TRequest>> Requests; // every request composed, none: the panel's texts
+    int FormsTaken = 0;
+    std::function<void()> OnFormToModel; // what the window's controls put into the model
+    // The link's queue: a test puts what the queue sends here, and a job withdraws from it.
+    QList<TCmdBuffer> LinkQueue;
+
     bool Connected = true;
     bool Reconnecting = false;
     bool Silence = false; // FirmwareSilence's answer
     bool Verify = true;   // VerifyReadBack's answer
     int LinkCloses = 0;
     int RestartsFollowed = 0;
+    QList<bool> Restarts; // FollowRestart's `firmware`, one per call
     QList<QList<quint8>> AreasClosed;
     struct TFlowEnd
     {
@@ -45,13 +57,38 @@ public:
     TWriteJournal &JobJournal() override { return Journal; }
     bool LinkConnected() const override { return Connected; }
     bool LinkReconnecting() const override { return Reconnecting; }
+    TRequestFrame ComposeFrame(const std::optional<TRequest> &request) override
+    {
+        Requests << request;
+        const TRequestFrame frame =
+            request ? ComposeRequestFrame(Addr, *request) : ComposeRequestFrame(Addr, Cmd, DataVal);
+        Lines << (frame.Valid ? frame.Stuffed : frame.Error);
+        return frame;
+    }
+    void LogLine(const QString &line) override { Lines << line; }
+    int PieceBytes() const override { return Pieces; }
+    void FormToModel() override
+    {
+        ++FormsTaken;
+        if (OnFormToModel)
+            OnFormToModel();
+    }
+    void UseReaderAddress() override { Addr = QStringLiteral("02"); }
+    QList<TCmdBuffer> WithdrawFrames(quint32 id, quint64 answeredSeq) override
+    {
+        return TakeJobFrames(LinkQueue, id, answeredSeq);
+    }
     void CloseLink() override
     {
         ++LinkCloses;
         Connected = false;
     }
     bool FirmwareSilence() override { return Silence; }
-    void FollowRestart() override { ++RestartsFollowed; }
+    void FollowRestart(bool firmware) override
+    {
+        ++RestartsFollowed;
+        Restarts << firmware;
+    }
     void CloseAreas(const QList<quint8> &areas) override
     {
         AreasClosed << areas;

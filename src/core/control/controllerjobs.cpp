@@ -8,24 +8,23 @@
 
 using namespace Qt::StringLiterals;
 
-// The controller's side of its jobs: what each answer means for the model and the
-// window, what the jobs ask of it while they run, the block write as a job, and the
-// write journal.
+// The controller's side of its jobs: what each answer means for the connection, the
+// model and the window (the rest is its job's), what the jobs ask of it while they run,
+// the block write as a job, and the write journal.
 namespace tl {
 
 // ---------------------------------------------------------------- what jobs ask
 
-void TReaderController::FollowRestart()
+void TReaderController::FollowRestart(bool firmware)
 {
-    Conn->StartReconnect(false);
+    Conn->StartReconnect(firmware);
 }
 
 void TReaderController::CloseAreas(const QList<quint8> &areas)
 {
-    JobList->Begin(TAction::Cleanup);
-    for (const quint8 area : areas)
-        SendFileCmd(area, SubClose, FlowNone);
-    JobList->Commit();
+    TJobOrder order;
+    order.Areas = areas;
+    JobList->Start(TAction::Cleanup, std::move(order));
 }
 
 void TReaderController::FlowEndShown(int flowEnd, bool ok, const QString &message)
@@ -105,62 +104,24 @@ std::shared_ptr<TReaderJob> TReaderController::StartUpload(quint32 address, cons
 
 // ---------------------------------------------------------------- answers
 
-void TReaderController::ReactToAnswer(TReaderJob &job, const TAnswer &answer)
+void TReaderController::OnIdentity()
 {
-    switch (answer.Kind) {
-    case TAnswerKind::Identity:
-        Identified = true;
-        Conn->IdentityAnswered();
-        ModelPart.ShowDeviceInfo();
-        // A reader coming back from our own write's restart is not a new connection.
-        if (!Conn->Reconnecting()) {
-            Image.Clear();
-            FoundUnfinished = WriteJournal.Unfinished(JournalKey());
-            if (FoundUnfinished) {
-                Prompter.Information(UnfinishedWriteText(*FoundUnfinished));
-                Q_EMIT UnfinishedWriteFound(*FoundUnfinished);
-            }
+    Identified = true;
+    Conn->IdentityAnswered();
+    ModelPart.ShowDeviceInfo();
+    // A reader coming back from our own write's restart is not a new connection.
+    if (!Conn->Reconnecting()) {
+        Image.Clear();
+        FoundUnfinished = WriteJournal.Unfinished(JournalKey());
+        if (FoundUnfinished) {
+            Prompter.Information(UnfinishedWriteText(*FoundUnfinished));
+            Q_EMIT UnfinishedWriteFound(*FoundUnfinished);
         }
-        if (!DebugMode)
-            ApplyModelSetup(ModelPart.Name);
-        if (Conn->LoadEnabled() && AutoRead)
-            ReadSettings();
-        break;
-    case TAnswerKind::Applied:
-    case TAnswerKind::FirmwareReset:
-        job.RestartSeen = true;
-        Conn->StartReconnect(job.Action() == TAction::Firmware);
-        break;
-    case TAnswerKind::Error:
-        job.NoteError(answer);
-        if (answer.ErrorOf == SubIdentity) {
-            Prompter.Error(Str(TStr::DevInfoReadFailed));
-            job.BoxShown = true;
-        } else if (answer.ErrorOf == SubReset) {
-            Prompter.Error(Str(TStr::AnsFirmwareResetError));
-            job.BoxShown = true;
-        } else if (answer.ErrorOf == SubApply) {
-            Prompter.Error(Str(TStr::AnsRestartError));
-            job.BoxShown = true;
-            job.RestartRefused = true;
-        }
-        break;
-    case TAnswerKind::BadFrame:
-    case TAnswerKind::Unknown:
-    case TAnswerKind::Fault:
-        // Such an answer reaches this handler only when the link has given up on the
-        // frame: a job ending with it has failed, not succeeded.
-        job.NoteError(answer);
-        break;
-    case TAnswerKind::DataRead:
-    case TAnswerKind::WriteTaken:
-    case TAnswerKind::AreaOpened:
-    case TAnswerKind::AreaClosed:
-        break;
     }
-    // Read data (a refused read may carry some too) are shown by the page.
-    if (answer.Read == TReadResult::Taken)
-        UpdateOptionsToForm();
+    if (!DebugMode)
+        ApplyModelSetup(ModelPart.Name);
+    if (Conn->LoadEnabled() && AutoRead)
+        ReadSettings();
 }
 
 void TReaderController::OnAnswer(const TAnswerEvent &event)
@@ -174,12 +135,12 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
         // What the answer carries goes into the model here, on the model's own thread.
         StoreAnswer(event.Answer, ModelPart.Options, ModelPart.Scens, ModelPart.DevInfo);
         Image.Take(event.Answer);
-        ReactToAnswer(*job, event.Answer);
-        // A memory area the reader would not open or close: what the write has left would
-        // go to an area it does not hold open, and its apply would restart the reader with
-        // part of the write. The write stops at that step.
-        if (IsWriteAction(job->Action()) && (event.Answer.Refused(SubOpen) || event.Answer.Refused(SubClose)))
-            WithdrawRest(*job, event.Seq);
+        // The identity concerns the connection; what any other answer means is its job's.
+        if (event.Answer.Kind == TAnswerKind::Identity)
+            OnIdentity();
+        // Read data (a refused read may carry some too) are shown by the page.
+        if (event.Answer.Read == TReadResult::Taken)
+            UpdateOptionsToForm();
         job->Answered(event.Answer, event.Seq, event.Text, event.Notice);
     } catch (const std::exception &e) {
         LogError(u"answer handler: "_s, e);
@@ -194,25 +155,11 @@ void TReaderController::OnAnswer(const TAnswerEvent &event)
         JobList->FrameAnswered(event.JobId);
 }
 
-void TReaderController::WithdrawRest(TReaderJob &job, quint64 answeredSeq)
+QList<TCmdBuffer> TReaderController::WithdrawFrames(quint32 id, quint64 answeredSeq)
 {
-    // The worker waits for this handler with the answered frame at the head of its queue;
-    // it takes that one off itself.
-    const quint32 id = job.Id();
-    const QList<TCmdBuffer> withdrawn = Conn->Queue().Locked([&](QList<TCmdBuffer> &frames) {
-        QList<TCmdBuffer> taken;
-        for (auto it = frames.begin(); it != frames.end();) {
-            if (it->Tag == id && it->Seq != answeredSeq) {
-                taken << *it;
-                it = frames.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return taken;
-    });
-    for (const TCmdBuffer &frame : withdrawn)
-        job.FrameDropped(frame, answeredSeq);
+    // The worker waits for the answer's handler with the answered frame at the head of its
+    // queue; it takes that one off itself.
+    return Conn->Queue().Locked([&](QList<TCmdBuffer> &frames) { return TakeJobFrames(frames, id, answeredSeq); });
 }
 
 // ---------------------------------------------------------------- write journal

@@ -15,6 +15,25 @@ bool TJobQueue::Begin(TReaderStates::TAction action)
     return true;
 }
 
+bool TJobQueue::Start(TReaderStates::TAction action, TJobOrder order)
+{
+    const bool outermost = Begin(action);
+    Q_ASSERT(outermost);
+    TReaderJob &job = *Building;
+    job.Order = std::move(order);
+    bool whole = false;
+    if (!job.Order.Before || job.Order.Before(job)) {
+        TJobComposer composer(Host, job);
+        job.Compose(composer);
+        whole = !job.Refused;
+        Batch << composer.Take();
+    } else {
+        job.Refused = true;
+    }
+    Commit();
+    return whole && outermost;
+}
+
 void TJobQueue::Add(TJobFrame item)
 {
     Batch.append(std::move(item));

@@ -10,10 +10,10 @@
 
 namespace tl {
 
-// The jobs under way, in the order they were started. Flow procedures compose their
-// frames into the job being composed, which is queued whole at the end, or not at all
-// when a frame cannot be composed; nested procedures join the outer job. Jobs end in the
-// order they started, each once its last frame was answered or dropped.
+// The jobs under way, in the order they were started. A job started composes its own
+// frames (TReaderJob::Compose), which are queued whole at the end, or not at all when a
+// frame cannot be composed. Jobs end in the order they started, each once its last frame
+// was answered or dropped.
 class TJobQueue : public QObject
 {
     Q_OBJECT
@@ -29,8 +29,13 @@ public:
     // connected before anything is queued. Unset: every job may.
     std::function<bool(tl::TReaderStates::TAction action)> Admit;
 
-    // Every Begin is paired with one Commit; true for the outermost, which creates the
-    // job of `action` (an inner one joins it).
+    // Creates the job of `action` with `order`, lets it compose its frames and queues them
+    // (Begin, Compose, Commit). True when every request was composed (the job may still be
+    // refused as it is queued). Not called while a job is being composed.
+    bool Start(tl::TReaderStates::TAction action, TJobOrder order = {});
+
+    // The frames of a job composed by hand (tests): every Begin is paired with one Commit; true for the outermost,
+    // which creates the job of `action` (an inner one joins it).
     bool Begin(tl::TReaderStates::TAction action);
     // The job being composed (null outside Begin/Commit).
     TReaderJob *Composing() const { return Building.get(); }

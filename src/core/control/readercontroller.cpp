@@ -187,50 +187,46 @@ void TReaderController::AddLogMemo(const QString &line)
 
 bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
 {
-    return QueueComposed(kind, index, flow, std::nullopt);
+    TJobOrder order;
+    order.Kind = kind;
+    order.Index = index;
+    order.Notice = flow;
+    return JobList->Start(TAction::Raw, std::move(order));
 }
 
-bool TReaderController::SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow)
+bool TReaderController::SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow, const QString &block)
 {
-    // The panel shows the last request, as typed or as a procedure built it.
-    Cmd = request.CmdText();
-    DataVal = request.DataText();
-    return QueueComposed(kind, index, flow, request);
+    TJobOrder order;
+    order.Request = request;
+    order.Kind = kind;
+    order.Index = index;
+    order.Notice = flow;
+    order.Block = block;
+    return JobList->Start(TAction::Raw, std::move(order));
 }
 
-bool TReaderController::QueueComposed(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request)
+TRequestFrame TReaderController::ComposeFrame(const std::optional<TRequest> &request)
 {
+    // The panel shows the last request, as typed or as a job built it.
+    if (request) {
+        Cmd = request->CmdText();
+        DataVal = request->DataText();
+    }
     SetMode(TMode::Exchange);
-    // A lone request is a job of its own; inside a flow procedure it joins that job.
-    JobList->Begin(TAction::Raw);
-    const bool ok = ComposeIntoJob(kind, index, flow, request);
-    JobList->Commit();
-    return ok;
-}
-
-bool TReaderController::ComposeIntoJob(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request)
-{
-    TReaderJob &job = *JobList->Composing();
     const TRequestFrame frame = ComposeRequestFrame(Addr, Cmd, DataVal);
     if (!frame.Valid && !frame.TooLong) {
         AddLogInfo(frame.Error);
-        job.Refuse(TOutcomeCode::BadInput, frame.Error, false);
-        return false;
+        return frame;
     }
     AddLogInfo(Str(TStr::CommandSent) + frame.Stuffed);
-    if (frame.TooLong) {
+    if (frame.TooLong)
         Log(2, frame.Error);
-        job.Refuse(TOutcomeCode::BadInput, frame.Error, false);
-        return false;
-    }
-    TJobFrame item;
-    item.Frame.Buf = frame.Bytes;
-    item.Frame.Len = int(frame.Bytes.size());
-    SetFrameContext(item.Frame, kind, index, flow);
-    item.Request = request;
-    item.Block = ComposingBlock;
-    JobList->Add(std::move(item));
-    return true;
+    return frame;
+}
+
+void TReaderController::UseReaderAddress()
+{
+    Addr = IntToHex(ReaderAddress, 2);
 }
 
 bool TReaderController::SendApplyCmd()
@@ -241,9 +237,7 @@ bool TReaderController::SendApplyCmd()
 void TReaderController::StartIdentity()
 {
     SetMode(TMode::Exchange);
-    JobList->Begin(TAction::Connect);
-    SendRequest(IdentityRequest(), KindNone, -1, FlowPlain);
-    JobList->Commit();
+    JobList->Start(TAction::Connect);
 }
 
 bool TReaderController::SendFileCmd(quint8 area, quint8 operation, quint8 flow)
@@ -258,28 +252,12 @@ bool TReaderController::SendReadCmd(int address, int length, quint8 kind, int in
 
 bool TReaderController::SendWriteCmd(int address, const QByteArray &bytes)
 {
-    // A refused piece does not stop the later ones; the result says whether all went.
-    // Every piece belongs to the block that starts at `address`.
-    ComposingBlock = WriteBlockName(address);
+    // Each piece is a request of its own; a refused piece does not stop the later ones,
+    // the result says whether all went.
     bool all = true;
     for (const TRequest &piece : WriteRequests(address, bytes, DataLen))
-        all = SendRequest(piece, KindNone, -1, FlowPlain) && all;
-    ComposingBlock.clear();
+        all = SendRequest(piece, KindNone, -1, FlowPlain, WriteBlockName(address)) && all;
     return all;
-}
-
-bool TReaderController::SendModelWrite(int address, int length, const QString &hex)
-{
-    // The model's hex text becomes bytes here, once. A text that does not hold exactly
-    // the block (which the model should never give) is refused rather than written short.
-    if (hex.size() == 2 * length && IsHexText(hex))
-        return SendWriteCmd(address, HexToBytes(hex));
-    SetMode(TMode::Exchange);
-    JobList->Begin(TAction::Raw);
-    AddLogInfo(Str(TStr::BadCommand) + hex);
-    JobList->Composing()->Refuse(TOutcomeCode::BadInput, Str(TStr::BadCommand) + hex, false);
-    JobList->Commit();
-    return false;
 }
 
 void TReaderController::SendPanelRequest()
@@ -298,108 +276,41 @@ void TReaderController::ReadReader()
 void TReaderController::ReadSettings()
 {
     Conn->SetLoadEnabled(false);
-    JobList->Begin(TAction::Read);
-    SendReadCmd(OptionBlockAddress, ModelPart.Options.OptionBlockSize(), KindOptions, -1, FlowNone);
-    ReadScens();
-    JobList->Commit();
+    JobList->Start(TAction::Read);
     Conn->SetLoadEnabled(true);
 }
 
-void TReaderController::ComposeOptionsWrite()
+bool TReaderController::ReadScens()
 {
-    UpdateFormToOptions();
-    ModelPart.NoteWrittenOptions();
-    SendFileCmd(AreaOptions, SubOpen, FlowNone);
-    SendModelWrite(OptionBlockAddress, ModelPart.Options.OptionBlockSize(), ModelPart.WrittenOptions);
-    SendFileCmd(AreaOptions, SubClose, FlowPlain);
+    TJobOrder order;
+    order.ScensOnly = true;
+    return JobList->Start(TAction::Read, std::move(order));
 }
 
 void TReaderController::WriteSettings()
 {
     SetMode(TMode::Exchange);
-    JobList->Begin(TAction::SettingsWrite);
-    ComposeOptionsWrite();
-    SendApplyCmd();
-    JobList->Commit();
-}
-
-bool TReaderController::ReadScens()
-{
-    JobList->Begin(TAction::Read);
-    bool ok = true;
-    for (int n = 1; n <= ScenCount && ok; ++n)
-        ok = SendReadCmd(SoundScenAddress(n), SoundScenBytes, KindSound, n, n == 1 ? FlowNone : FlowPlain);
-    for (int n = 1; n <= ScenCount && ok; ++n)
-        ok = SendReadCmd(LightScenAddress(n), LightScenBytes, KindLight, n, n == ScenCount ? FlowReadEnd : FlowPlain);
-    ModelPart.ClearAllMarks();
-    JobList->Commit();
-    return ok;
-}
-
-bool TReaderController::RefuseUnfitScens()
-{
-    // A scenario the reader would show wrong is refused before a frame of the write is
-    // composed: the options of a write of both go with it or not at all.
-    const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
-    for (const int n : plan.Light) {
-        if (QString why = LightScenRangeError(n, ModelPart.Scens.Light(n)); !why.isEmpty()) {
-            JobList->Composing()->Refuse(TOutcomeCode::BadInput, why, true);
-            return true;
-        }
-    }
-    return false;
+    JobList->Start(TAction::SettingsWrite);
 }
 
 bool TReaderController::WriteScens()
 {
-    JobList->Begin(TAction::ScenWrite);
-    if (RefuseUnfitScens()) {
-        JobList->Commit();
-        return false;
-    }
-    // Queueing stops at the first request that cannot be queued.
-    const TWritePlan plan = TWritePlan::FromModel(ModelPart, false);
-    TScenStore &store = ModelPart.Scens;
-    bool ok = SendFileCmd(AreaSound, SubOpen, FlowNone);
-    for (const int n : plan.Sound)
-        ok = ok && SendModelWrite(SoundScenAddress(n), SoundScenBytes, store.GetSoundStr(n, true));
-    ok = ok && SendFileCmd(AreaSound, SubClose, FlowPlain);
-    ok = ok && SendFileCmd(AreaLight, SubOpen, FlowPlain);
-    for (const int n : plan.Light)
-        ok = ok && SendModelWrite(LightScenAddress(n), LightScenBytes, store.GetLightStr(n));
-    ok = ok && SendFileCmd(AreaLight, SubClose, FlowWriteEnd);
-    ok = ok && SendApplyCmd();
-    ModelPart.ClearAllMarks();
-    JobList->Commit();
-    return ok;
+    return JobList->Start(TAction::ScenWrite);
 }
 
 void TReaderController::WriteSettingsAndScens()
 {
     SetMode(TMode::Exchange);
-    JobList->Begin(TAction::WriteAll);
-    if (!RefuseUnfitScens()) {
-        ComposeOptionsWrite();
-        WriteScens();
-    }
-    JobList->Commit();
+    JobList->Start(TAction::WriteAll);
 }
 
 void TReaderController::StartFirmwareUpdate()
 {
-    JobList->Begin(TAction::Firmware);
-    if (!SnapshotBeforeWrite(*JobList->Composing(), QStringList{QString(FirmwareResetBlockName)})) {
-        JobList->Composing()->Refused = true;
-        JobList->Commit();
-        return;
-    }
-    // The reset goes to the configurator's own address whatever the panel holds.
-    Addr = IntToHex(ReaderAddress, 2);
-    SendRequest(FirmwareResetRequest(), KindNone, -1, FlowPlain);
-    AddLogInfo(Str(TStr::FirmwareUpdateStart));
-    SendRequest(FirmwareResetRequest(), KindNone, -1, FlowPlain);
-    AddLogInfo(Str(TStr::FirmwareUpdateEnd));
-    JobList->Commit();
+    TJobOrder order;
+    order.Before = [this](TReaderJob &job) {
+        return SnapshotBeforeWrite(job, QStringList{QString(FirmwareResetBlockName)});
+    };
+    JobList->Start(TAction::Firmware, std::move(order));
 }
 
 void TReaderController::ConfirmFirmwareUpdate()

@@ -22,8 +22,9 @@ namespace tl {
 
 // What the window and tlctl drive: a facade over the connection (worker, mode,
 // reconnect), the port chooser, the reader model, the write plan and the job queue.
-// It composes the requests of every flow procedure into jobs and reacts to what the
-// answers mean for the model and the window. The window binds its controls to this
+// Its flow procedures start jobs, which compose their own requests and react to their
+// own answers; it keeps what concerns the connection (the identity, the restart), stores
+// each answer in the model and shows it. The window binds its controls to this
 // object; tlctl drives the same object from the command line.
 //
 // Lives on the user-interface thread.
@@ -115,15 +116,15 @@ public:
     const QStringList &LogMemo() const { return LogMemoLines; }
     void AddLogInfo(const QString &line);
 
-    // Requests. SendCommand composes the panel's texts, as typed, into a frame and queues
-    // it; the others build their request from typed values (shown in the panel too).
+    // Requests, each a job of its own. SendCommand composes the panel's texts, as typed,
+    // into a frame and queues it; the others build their request from typed values (shown
+    // in the panel too). Each true when its frames were composed.
     bool SendCommand(quint8 kind, int index, quint8 flow);
-    // Each true when its frames were queued.
     bool SendApplyCmd();
     // Opens (SubOpen) or closes (SubClose) a memory area (TReaderArea).
     bool SendFileCmd(quint8 area, quint8 operation, quint8 flow);
     bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
-    // One frame per DataLen bytes at most.
+    // One frame (and job) per DataLen bytes at most.
     bool SendWriteCmd(int address, const QByteArray &bytes);
     void SendPanelRequest();
 
@@ -259,25 +260,27 @@ private:
     // request needs.
     bool ReaderIdentified() const { return Conn->Connected() && Identified; }
     bool LinkReconnecting() const override { return Conn->Reconnecting(); }
+    TRequestFrame ComposeFrame(const std::optional<TRequest> &request) override;
+    void LogLine(const QString &line) override { AddLogInfo(line); }
+    int PieceBytes() const override { return DataLen; }
+    void FormToModel() override { UpdateFormToOptions(); }
+    void UseReaderAddress() override;
     void CloseLink() override { Conn->Worker().RequestClose(); }
     bool FirmwareSilence() override { return Conn->FirmwareSilence(); }
-    void FollowRestart() override;
+    void FollowRestart(bool firmware) override;
+    QList<TCmdBuffer> WithdrawFrames(quint32 id, quint64 answeredSeq) override;
     void CloseAreas(const QList<quint8> &areas) override;
     void FlowEndShown(int flowEnd, bool ok, const QString &message) override;
     bool VerifyReadBack() const override { return VerifyAfterWrite; }
 
     void Wire();
     void StartIdentity();
-    bool QueueComposed(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request);
-    bool ComposeIntoJob(quint8 kind, int index, quint8 flow, const std::optional<TRequest> &request);
-    bool SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow);
-    // Writes a block the model gives as hex text of `length` bytes.
-    bool SendModelWrite(int address, int length, const QString &hex);
-    // The option block between its area's open and close.
-    void ComposeOptionsWrite();
+    // `request` as a job of its own (the block of a write it belongs to with it).
+    bool SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow, const QString &block = QString());
     void OnAnswer(const TAnswerEvent &event);
-    // What an answer means for its job and the window: by its kind and code.
-    void ReactToAnswer(TReaderJob &job, const TAnswer &answer);
+    // The reader on the open port told its identity: the connection is of use, the
+    // journal is asked about its last write, the model is set up, the settings read.
+    void OnIdentity();
     void OnConnectionEnded();
     // A port opened: no reader is identified on it yet, and nothing meant for another
     // connection may reach it.
@@ -290,22 +293,16 @@ private:
     bool DirectWriteBuf(quint32 address, const QByteArray &bytes);
     void AddLogMemo(const QString &line);
     bool JournalWrite(TReaderJob &job);
-    // Takes the frames of `job` still queued off the queue, each dropped for the job.
-    void WithdrawRest(TReaderJob &job, quint64 answeredSeq);
     // Starts the journal record of `job` for `planned`; false when the write must not start.
     bool BeginJournal(TReaderJob &job, const QStringList &planned);
     // Saves the snapshot of the connected reader before `planned` is written; false (with
     // the reason in `job`) when the write must not start.
     bool SnapshotBeforeWrite(TReaderJob &job, const QStringList &planned);
-    // Refuses the job being composed when a marked scenario cannot go to the reader as it
-    // is (its box says why); true when it did.
-    bool RefuseUnfitScens();
 
     TPrompter &Prompter;
     std::unique_ptr<TConnection> Conn;
     std::unique_ptr<TJobQueue> JobList;
     QStringList LogInfoLines, LogMemoLines;
-    QString ComposingBlock; // the block SendWriteCmd is composing
     TWriteJournal WriteJournal;
     quint32 LastWriteJob = 0;
     QStringList LastTaken;

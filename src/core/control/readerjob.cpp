@@ -3,15 +3,129 @@
 #include "control/prompter.h"
 #include "control/readermodel.h"
 #include "control/writejournal.h"
+#include "control/writeplan.h"
 #include "lang/strings.h"
 #include "protocol/readermap.h"
+#include "util/hexutil.h"
 
 using namespace Qt::StringLiterals;
 
 namespace tl {
 
+QList<TCmdBuffer> TakeJobFrames(QList<TCmdBuffer> &frames, quint32 id, quint64 keepSeq)
+{
+    QList<TCmdBuffer> taken;
+    for (auto it = frames.begin(); it != frames.end();) {
+        if (it->Tag == id && it->Seq != keepSeq) {
+            taken << *it;
+            it = frames.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+// ---------------------------------------------------------------- composing
+
+bool TJobComposer::Add(const TRequest &request, quint8 notice, quint8 kind, int index, const QString &block)
+{
+    return Put(request, kind, index, notice, block);
+}
+
+bool TJobComposer::AddOrder(const TJobOrder &order)
+{
+    return Put(order.Request, order.Kind, order.Index, order.Notice, order.Block);
+}
+
+bool TJobComposer::Put(const std::optional<TRequest> &request, quint8 kind, int index, quint8 notice,
+                       const QString &block)
+{
+    const TRequestFrame frame = Host.ComposeFrame(request);
+    if (!frame.Valid || frame.TooLong) {
+        Job.Refuse(TOutcomeCode::BadInput, frame.Error, false);
+        return false;
+    }
+    TJobFrame item;
+    item.Frame.Buf = frame.Bytes;
+    item.Frame.Len = int(frame.Bytes.size());
+    SetFrameContext(item.Frame, kind, index, notice);
+    item.Request = request;
+    item.Block = block;
+    Items.append(std::move(item));
+    return true;
+}
+
+bool TJobComposer::AddWrite(int address, const QByteArray &bytes)
+{
+    // A refused piece does not stop the later ones; the result says whether all went.
+    // Every piece belongs to the block that starts at `address`.
+    const QString block = WriteBlockName(address);
+    bool all = true;
+    for (const TRequest &piece : WriteRequests(address, bytes, Host.PieceBytes()))
+        all = Add(piece, FlowPlain, KindNone, -1, block) && all;
+    return all;
+}
+
+bool TJobComposer::AddModelWrite(int address, int length, const QString &hex)
+{
+    // The model's hex text becomes bytes here, once.
+    if (hex.size() == 2 * length && IsHexText(hex))
+        return AddWrite(address, HexToBytes(hex));
+    const QString why = Str(TStr::BadCommand) + hex;
+    Host.LogLine(why);
+    Job.Refuse(TOutcomeCode::BadInput, why, false);
+    return false;
+}
+
+// ---------------------------------------------------------------- the job
+
 TReaderJob::TReaderJob(quint32 id, TAction action, TJobHost &host) : Host(host), JobId(id), Kind(action)
 {
+}
+
+void TReaderJob::Compose(TJobComposer &composer)
+{
+    Q_UNUSED(composer);
+}
+
+void TReaderJob::React(const TAnswer &answer, quint64 seq)
+{
+    Q_UNUSED(seq);
+    switch (answer.Kind) {
+    case TAnswerKind::Applied:
+    case TAnswerKind::FirmwareReset:
+        RestartSeen = true;
+        Host.FollowRestart(Kind == TAction::Firmware);
+        break;
+    case TAnswerKind::Error:
+        NoteError(answer);
+        if (answer.ErrorOf == SubIdentity) {
+            Host.JobPrompter().Error(Str(TStr::DevInfoReadFailed));
+            BoxShown = true;
+        } else if (answer.ErrorOf == SubReset) {
+            Host.JobPrompter().Error(Str(TStr::AnsFirmwareResetError));
+            BoxShown = true;
+        } else if (answer.ErrorOf == SubApply) {
+            Host.JobPrompter().Error(Str(TStr::AnsRestartError));
+            BoxShown = true;
+            RestartRefused = true;
+        }
+        break;
+    case TAnswerKind::BadFrame:
+    case TAnswerKind::Unknown:
+    case TAnswerKind::Fault:
+        // Such an answer reaches the job only when the link has given up on the frame:
+        // a job ending with it has failed, not succeeded.
+        NoteError(answer);
+        break;
+    case TAnswerKind::Identity:
+    case TAnswerKind::DataRead:
+    case TAnswerKind::WriteTaken:
+    case TAnswerKind::AreaOpened:
+    case TAnswerKind::AreaClosed:
+        break;
+    }
 }
 
 void TReaderJob::Queued(const TJobFrame &item)
@@ -39,6 +153,7 @@ QStringList TReaderJob::PlannedBlocks() const
 
 void TReaderJob::Answered(const TAnswer &answer, quint64 seq, const QString &resultText, quint8 notice)
 {
+    React(answer, seq);
     AnswerSeen = true;
     LastAnswer = resultText;
     if (!answer.Accepted)
@@ -195,6 +310,7 @@ class TConnectJob : public TReaderJob
 {
 public:
     using TReaderJob::TReaderJob;
+    void Compose(TJobComposer &composer) override { composer.Add(IdentityRequest()); }
 
 protected:
     void Conclude(TJobOutcome &outcome, bool failed) override
@@ -221,6 +337,22 @@ class TReadJob : public TReaderJob
 public:
     using TReaderJob::TReaderJob;
 
+    void Compose(TJobComposer &composer) override
+    {
+        TReaderModel &model = Host.JobModel();
+        if (!Order.ScensOnly)
+            composer.Add(ReadRequest(OptionBlockAddress, model.Options.OptionBlockSize()), FlowNone, KindOptions);
+        // Composing stops at the first request that cannot be composed.
+        bool ok = true;
+        for (int n = 1; n <= ScenCount && ok; ++n)
+            ok = composer.Add(ReadRequest(SoundScenAddress(n), SoundScenBytes), n == 1 ? FlowNone : FlowPlain,
+                              KindSound, n);
+        for (int n = 1; n <= ScenCount && ok; ++n)
+            ok = composer.Add(ReadRequest(LightScenAddress(n), LightScenBytes),
+                              n == ScenCount ? FlowReadEnd : FlowPlain, KindLight, n);
+        model.ClearAllMarks();
+    }
+
 protected:
     void Conclude(TJobOutcome &outcome, bool failed) override
     {
@@ -242,7 +374,57 @@ class TWriteJob : public TReaderJob
 public:
     using TReaderJob::TReaderJob;
 
+    void Compose(TJobComposer &composer) override
+    {
+        const bool options = Action() != TAction::ScenWrite;
+        const bool scens = Action() != TAction::SettingsWrite;
+        // A scenario the reader would show wrong is refused before a frame of the write
+        // is composed: the options of a write of both go with it or not at all.
+        if (scens && RefuseUnfitScens())
+            return;
+        TReaderModel &model = Host.JobModel();
+        if (options) {
+            Host.FormToModel();
+            model.NoteWrittenOptions();
+            composer.Add(AreaRequest(SubOpen, AreaOptions), FlowNone);
+            composer.AddModelWrite(OptionBlockAddress, model.Options.OptionBlockSize(), model.WrittenOptions);
+            composer.Add(AreaRequest(SubClose, AreaOptions), FlowPlain);
+            if (!scens) {
+                composer.Add(ApplyRequest());
+                return;
+            }
+            // The window's colours have just gone into the scenarios: they are checked too.
+            if (RefuseUnfitScens())
+                return;
+        }
+        // Composing stops at the first request that cannot be composed.
+        const TWritePlan plan = TWritePlan::FromModel(model, false);
+        TScenStore &store = model.Scens;
+        bool ok = composer.Add(AreaRequest(SubOpen, AreaSound), FlowNone);
+        for (const int n : plan.Sound)
+            ok = ok && composer.AddModelWrite(SoundScenAddress(n), SoundScenBytes, store.GetSoundStr(n, true));
+        ok = ok && composer.Add(AreaRequest(SubClose, AreaSound), FlowPlain);
+        ok = ok && composer.Add(AreaRequest(SubOpen, AreaLight), FlowPlain);
+        for (const int n : plan.Light)
+            ok = ok && composer.AddModelWrite(LightScenAddress(n), LightScenBytes, store.GetLightStr(n));
+        ok = ok && composer.Add(AreaRequest(SubClose, AreaLight), FlowWriteEnd);
+        if (ok)
+            composer.Add(ApplyRequest());
+        model.ClearAllMarks();
+    }
+
 protected:
+    void React(const TAnswer &answer, quint64 seq) override
+    {
+        TReaderJob::React(answer, seq);
+        // A memory area the reader would not open or close: what the write has left would
+        // go to an area it does not hold open, and its apply would restart the reader with
+        // part of the write. The write stops at that step.
+        if (answer.Refused(SubOpen) || answer.Refused(SubClose))
+            for (const TCmdBuffer &frame : Host.WithdrawFrames(Id(), seq))
+                FrameDropped(frame, seq);
+    }
+
     void Conclude(TJobOutcome &outcome, bool failed) override
     {
         if (EndShown) {
@@ -254,7 +436,7 @@ protected:
             // it; the lost answer alone does not fail the write.
             outcome.Code = EndShown ? EndCode : (Refused || ErrorSeen) ? FailureCode() : TOutcomeCode::Ok;
             if (!Host.LinkReconnecting())
-                Host.FollowRestart();
+                Host.FollowRestart(false);
         } else if (failed && !EndShown) {
             Host.JobModel().WrittenOptions.clear();
             Fail(outcome, FailureCode(), Str(TStr::AnsWriteError));
@@ -275,6 +457,17 @@ protected:
         if (failed && !OpenAreas.isEmpty() && Host.LinkConnected() && !Host.LinkReconnecting())
             Host.CloseAreas(OpenAreas);
     }
+
+private:
+    // Refuses the write, with its box, when a marked scenario cannot go to the reader as it is.
+    bool RefuseUnfitScens()
+    {
+        const TReaderModel &model = Host.JobModel();
+        const QString why = TWritePlan::FromModel(model, false).UnfitReason(model.Scens);
+        if (!why.isEmpty())
+            Refuse(TOutcomeCode::BadInput, why, true);
+        return !why.isEmpty();
+    }
 };
 
 // The firmware reset, sent twice: one confirmation is enough.
@@ -282,6 +475,15 @@ class TFirmwareJob : public TReaderJob
 {
 public:
     using TReaderJob::TReaderJob;
+
+    void Compose(TJobComposer &composer) override
+    {
+        Host.UseReaderAddress();
+        composer.Add(FirmwareResetRequest());
+        composer.LogLine(Str(TStr::FirmwareUpdateStart));
+        composer.Add(FirmwareResetRequest());
+        composer.LogLine(Str(TStr::FirmwareUpdateEnd));
+    }
 
 protected:
     void Conclude(TJobOutcome &outcome, bool failed) override
@@ -299,6 +501,7 @@ class TRawJob : public TReaderJob
 {
 public:
     using TReaderJob::TReaderJob;
+    void Compose(TJobComposer &composer) override { composer.AddOrder(Order); }
 
 protected:
     void Conclude(TJobOutcome &outcome, bool failed) override
@@ -320,6 +523,12 @@ class TCleanupJob : public TReaderJob
 {
 public:
     using TReaderJob::TReaderJob;
+
+    void Compose(TJobComposer &composer) override
+    {
+        for (const quint8 area : std::as_const(Order.Areas))
+            composer.Add(AreaRequest(SubClose, area), FlowNone);
+    }
 
 protected:
     void Conclude(TJobOutcome &outcome, bool failed) override

@@ -28,6 +28,14 @@ TWritePlan TWritePlan::FromModel(const TReaderModel &model, bool withOptions)
     return plan;
 }
 
+QString TWritePlan::UnfitReason(const TScenStore &store) const
+{
+    for (const int n : Light)
+        if (QString why = LightScenRangeError(n, store.Light(n)); !why.isEmpty())
+            return why;
+    return QString();
+}
+
 QString WriteBlockName(int address)
 {
     if (address == OptionBlockAddress)

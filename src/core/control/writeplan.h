@@ -6,6 +6,7 @@
 namespace tl {
 
 class TReaderModel;
+class TScenStore;
 
 // What a write puts into the reader, from the model's marks: the option block (when
 // asked for) and each marked scenario once, in the order they go out. Shared by the
@@ -20,6 +21,9 @@ struct TWritePlan
     // the scenarios marked one by one (a loaded file, an edit) go as well, so nothing
     // the user changed is left out of a write that reports success.
     static TWritePlan FromModel(const TReaderModel &model, bool withOptions);
+    // Why the first light scenario of the plan that the reader would show wrong cannot
+    // go as `store` holds it; empty when every one can.
+    QString UnfitReason(const TScenStore &store) const;
 };
 
 // The name a block is journalled and reported under ("options", "sound 1", "light 3"),

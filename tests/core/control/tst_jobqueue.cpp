@@ -67,12 +67,10 @@ struct TFixture
         return Queue.LastId();
     }
 
-    // What the controller does with an answer to one of a job's frames.
+    // The link answered one of a job's frames: the job reacts, the queue counts it.
     void Answer(const TCmdBuffer &frame, const TAnswer &answer)
     {
         if (const std::shared_ptr<TReaderJob> job = Queue.Find(frame.Tag)) {
-            if (answer.IsError())
-                job->NoteError(answer);
             job->Answered(answer, frame.Seq, u"answer %1"_s.arg(frame.Seq),
                           TRequestContext::FromFrame(frame).NoticeKind);
         }
@@ -298,13 +296,9 @@ private Q_SLOTS:
     {
         TFixture f;
         f.Host.OnCloseAreas = [&f](const QList<quint8> &areas) {
-            f.Queue.Begin(A::Cleanup);
-            for (const quint8 area : areas) {
-                TJobFrame item;
-                item.Request = AreaRequest(SubClose, area);
-                f.Queue.Add(item);
-            }
-            f.Queue.Commit();
+            TJobOrder order;
+            order.Areas = areas;
+            f.Queue.Start(A::Cleanup, order);
         };
         f.Queue.Begin(A::ScenWrite);
         for (const TRequest &request :

@@ -3,6 +3,7 @@
 #include "fakejobhost.h"
 #include "lang/strings.h"
 #include "protocol/requestcontext.h"
+#include "settings/settingsdefaults.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -46,7 +47,10 @@ struct TFixture
 
     TFixture()
     {
-        Queue.Send = [this](const QList<TCmdBuffer> &frames) { Sent << frames; };
+        Queue.Send = [this](const QList<TCmdBuffer> &frames) {
+            Sent << frames;
+            Host.LinkQueue << frames;
+        };
         Queue.BeforeSend = [this](TReaderJob &job) {
             if (!JournalId.isEmpty() && Host.Journal.Begin(JournalId, u"test"_s, job.PlannedBlocks()))
                 job.JournalId = JournalId;
@@ -67,19 +71,16 @@ struct TFixture
         Queue.Commit();
     }
 
-    // What the controller does with an answer to frame `i`.
+    // The link answered frame `i`: the job reacts, the link takes the frame off its queue
+    // and the queue counts it.
     void Answer(int i, const TAnswer &answer)
     {
         const TCmdBuffer &frame = Sent.at(i);
-        if (answer.IsError())
-            Job->NoteError(answer);
-        if (answer.Kind == TAnswerKind::Applied || answer.Kind == TAnswerKind::FirmwareReset)
-            Job->RestartSeen = true;
-        if (answer.Refused(SubApply))
-            Job->RestartRefused = true;
         Job->Answered(answer, frame.Seq, u"answer"_s, TRequestContext::FromFrame(frame).NoticeKind);
-        if (answer.Accepted)
+        if (answer.Accepted) {
+            Host.LinkQueue.removeIf([&frame](const TCmdBuffer &queued) { return queued.Seq == frame.Seq; });
             Queue.FrameAnswered(frame.Tag);
+        }
     }
 
     // The link gave up while frame `i` was on the wire (-1: none was).
@@ -117,6 +118,68 @@ TAnswer AnswerTo(const TJobFrame &frame)
     default:
         return MakeAnswer(TAnswerKind::WriteTaken);
     }
+}
+
+// How the composition table spells a frame: what its request asks for, and its end mark.
+QString Spelt(const std::optional<TRequest> &request, const TCmdBuffer &frame)
+{
+    const auto area = [](quint8 a) {
+        return a == AreaOptions ? u"options"_s : a == AreaSound ? u"sound"_s : u"light"_s;
+    };
+    QString what = u"panel"_s;
+    if (request) {
+        switch (request->Sub) {
+        case SubIdentity:
+            what = u"identity"_s;
+            break;
+        case SubReset:
+            what = u"reset"_s;
+            break;
+        case SubApply:
+            what = u"apply"_s;
+            break;
+        case SubOpen:
+            what = u"open "_s + area(request->Area);
+            break;
+        case SubClose:
+            what = u"close "_s + area(request->Area);
+            break;
+        case SubRead:
+            what = u"read "_s + WriteBlockName(request->Address);
+            break;
+        default:
+            what = u"write "_s + WriteBlockName(request->Address);
+            break;
+        }
+    }
+    static const char *const marks[] = {"none", "plain", "read end", "write end"};
+    return u"%1 (%2)"_s.arg(what, QLatin1StringView(marks[TRequestContext::FromFrame(frame).NoticeKind & 3]));
+}
+
+// The frames of a read of every scenario, after the options' read when `options`.
+QStringList ReadFrames(bool options)
+{
+    QStringList frames;
+    if (options)
+        frames << u"read options (none)"_s;
+    for (int n = 1; n <= ScenCount; ++n)
+        frames << u"read sound %1 (%2)"_s.arg(n).arg(n == 1 ? u"none"_s : u"plain"_s);
+    for (int n = 1; n <= ScenCount; ++n)
+        frames << u"read light %1 (%2)"_s.arg(n).arg(n == ScenCount ? u"read end"_s : u"plain"_s);
+    return frames;
+}
+
+TAnswer AnswerToRequest(const std::optional<TRequest> &request)
+{
+    if (!request || request->Sub == SubIdentity)
+        return MakeAnswer(TAnswerKind::Identity);
+    if (request->Sub == SubRead)
+        return MakeAnswer(TAnswerKind::DataRead);
+    if (request->Sub == SubReset)
+        return MakeAnswer(TAnswerKind::FirmwareReset);
+    TJobFrame frame;
+    frame.Request = request;
+    return AnswerTo(frame);
 }
 
 } // namespace
@@ -190,6 +253,176 @@ private Q_SLOTS:
         QCOMPARE(f.Host.FlowEnds.size(), 1);
         QCOMPARE(f.Host.FlowEnds.first().Notice, int(FlowWriteEnd));
         QCOMPARE(f.Host.FlowEnds.first().Ok, outcome.Ok());
+    }
+
+    // Each kind of job composes its own requests, in the order they go out, each with its
+    // end-of-flow mark; answered, it ends once, and a confirmed restart is followed.
+    void jobComposesItsRequests_data()
+    {
+        QTest::addColumn<A>("action");
+        QTest::addColumn<QString>("order"); // "", "scenarios only", "areas", "request", "panel"
+        QTest::addColumn<QList<int>>("soundMarked");
+        QTest::addColumn<QList<int>>("lightMarked");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<QList<bool>>("restarts"); // FollowRestart's calls, firmware or not
+
+        using L = QList<int>;
+        using R = QList<bool>;
+        const QStringList options{u"open options (none)"_s, u"write options (plain)"_s, u"close options (plain)"_s};
+        const QStringList emptyScens{u"open sound (none)"_s, u"close sound (plain)"_s, u"open light (plain)"_s,
+                                     u"close light (write end)"_s, u"apply (plain)"_s};
+        const QStringList markedScens{
+            u"open sound (none)"_s,  u"write sound 2 (plain)"_s, u"write sound 20 (plain)"_s,  u"close sound (plain)"_s,
+            u"open light (plain)"_s, u"write light 3 (plain)"_s, u"close light (write end)"_s, u"apply (plain)"_s};
+
+        QTest::newRow("settings write") << A::SettingsWrite << QString() << L{2} << L{3}
+                                        << options + QStringList{u"apply (plain)"_s} << R{false};
+        QTest::newRow("scenario write, nothing marked")
+            << A::ScenWrite << QString() << L{} << L{} << emptyScens << R{false};
+        QTest::newRow("scenario write") << A::ScenWrite << QString() << L{20, 2} << L{3} << markedScens << R{false};
+        QTest::newRow("write of both") << A::WriteAll << QString() << L{20, 2} << L{3} << options + markedScens
+                                       << R{false};
+        QTest::newRow("read") << A::Read << QString() << L{2} << L{} << ReadFrames(true) << R{};
+        QTest::newRow("scenario read") << A::Read << u"scenarios only"_s << L{} << L{} << ReadFrames(false) << R{};
+        // Sent twice, one confirmation is enough; each is followed as a firmware restart.
+        QTest::newRow("firmware reset") << A::Firmware << QString() << L{} << L{}
+                                        << QStringList{u"reset (plain)"_s, u"reset (plain)"_s} << R{true, true};
+        QTest::newRow("identity") << A::Connect << QString() << L{} << L{} << QStringList{u"identity (plain)"_s} << R{};
+        QTest::newRow("clean-up") << A::Cleanup << u"areas"_s << L{} << L{}
+                                  << QStringList{u"close light (none)"_s, u"close sound (none)"_s} << R{};
+        QTest::newRow("raw request") << A::Raw << u"request"_s << L{} << L{} << QStringList{u"apply (write end)"_s}
+                                     << R{false};
+        QTest::newRow("raw panel") << A::Raw << u"panel"_s << L{} << L{} << QStringList{u"panel (plain)"_s} << R{};
+    }
+
+    void jobComposesItsRequests()
+    {
+        QFETCH(A, action);
+        QFETCH(QString, order);
+        QFETCH(QList<int>, soundMarked);
+        QFETCH(QList<int>, lightMarked);
+        QFETCH(QStringList, frames);
+        QFETCH(QList<bool>, restarts);
+
+        TFixture f;
+        TReaderModel &model = f.Host.Model;
+        model.Scens.Clear();
+        ApplySettingsDefaults(model.Options, model.Scens);
+        for (const int n : soundMarked)
+            model.MarkSound(n);
+        for (const int n : lightMarked)
+            model.MarkLight(n);
+        f.Host.Addr = u"07"_s;
+        TJobOrder jobOrder;
+        jobOrder.ScensOnly = order == u"scenarios only"_s;
+        if (order == u"areas"_s)
+            jobOrder.Areas = {AreaLight, AreaSound};
+        if (order == u"request"_s) {
+            jobOrder.Request = ApplyRequest();
+            jobOrder.Notice = FlowWriteEnd;
+        }
+        QVERIFY(f.Queue.Start(action, jobOrder));
+
+        QCOMPARE(f.Sent.size(), frames.size());
+        QCOMPARE(f.Host.Requests.size(), frames.size());
+        QStringList spelt;
+        for (int i = 0; i < f.Sent.size(); ++i)
+            spelt << Spelt(f.Host.Requests.at(i), f.Sent.at(i));
+        QCOMPARE(spelt, frames);
+        // A read answer is stored by the kind and scenario its frame carries.
+        for (int i = 0; i < f.Sent.size(); ++i) {
+            const TRequestContext context = TRequestContext::FromFrame(f.Sent.at(i));
+            const QString block = WriteBlockName(f.Host.Requests.at(i) ? f.Host.Requests.at(i)->Address : -1);
+            if (action != A::Read)
+                QCOMPARE(context.RequestKind, quint8(KindNone));
+            else if (context.RequestKind == KindOptions)
+                QCOMPARE(block, u"options"_s);
+            else
+                QCOMPARE(block, u"%1 %2"_s.arg(context.RequestKind == KindSound ? u"sound"_s : u"light"_s)
+                                    .arg(context.RequestIndex));
+        }
+        // A write takes the window's values first; what it wrote is cleared from the marks,
+        // as after a read.
+        QCOMPARE(f.Host.FormsTaken, action == A::SettingsWrite || action == A::WriteAll ? 1 : 0);
+        if (action != A::SettingsWrite && !soundMarked.isEmpty())
+            QVERIFY(!model.SoundMarked(soundMarked.first()));
+        // The firmware reset goes to the reader's own address, whatever the panel held.
+        QCOMPARE(f.Host.Addr, action == A::Firmware ? u"02"_s : u"07"_s);
+        if (action == A::Firmware)
+            QCOMPARE(f.Host.Lines.mid(1, 3),
+                     (QStringList{Str(TStr::FirmwareUpdateStart), f.Host.Lines.at(0), Str(TStr::FirmwareUpdateEnd)}));
+
+        for (int i = 0; i < f.Sent.size(); ++i)
+            f.Answer(i, AnswerToRequest(f.Host.Requests.at(i)));
+        QCOMPARE(f.Ends.size(), 1);
+        QCOMPARE(f.Ends.first().Code, TOutcomeCode::Ok);
+        QCOMPARE(f.Host.Restarts, restarts);
+        QVERIFY(f.Host.Prompter.Errors.isEmpty());
+    }
+
+    // A write stops at a memory area the reader would not open or close: the rest of it
+    // is taken off the link's queue, so no block goes to an area not held open and no
+    // apply restarts the reader with part of the write.
+    void writeStopsAtARefusedArea_data()
+    {
+        QTest::addColumn<int>("refusedAt");
+        QTest::addColumn<QStringList>("taken");
+
+        // open sound, write sound 2, close sound, open light, write light 3, close light, apply
+        QTest::newRow("sound area not opened") << 0 << QStringList{};
+        QTest::newRow("light area not opened") << 3 << QStringList{u"sound 2"_s};
+        QTest::newRow("light area not closed") << 5 << QStringList{u"sound 2"_s, u"light 3"_s};
+    }
+
+    void writeStopsAtARefusedArea()
+    {
+        QFETCH(int, refusedAt);
+        QFETCH(QStringList, taken);
+
+        TFixture f;
+        f.Host.Model.Scens.Clear();
+        f.Host.Model.MarkSound(2);
+        f.Host.Model.MarkLight(3);
+        QVERIFY(f.Queue.Start(A::ScenWrite));
+        QCOMPARE(f.Sent.size(), 7);
+        for (int i = 0; i < refusedAt; ++i)
+            f.Answer(i, AnswerToRequest(f.Host.Requests.at(i)));
+        const quint8 sub = f.Host.Requests.at(refusedAt)->Sub;
+        f.Answer(refusedAt, MakeAnswer(TAnswerKind::Error, 0x81, sub));
+
+        // Nothing of the write is left in the link's queue.
+        QVERIFY(f.Host.LinkQueue.isEmpty());
+        QCOMPARE(f.Ends.size(), 1);
+        QCOMPARE(f.Ends.first().Code, TOutcomeCode::Refused);
+        QCOMPARE(f.Ends.first().AnswerCode, quint8(0x81));
+        QCOMPARE(f.Ends.first().Taken, taken);
+        QVERIFY(f.Host.Restarts.isEmpty());
+        QCOMPARE(f.Host.Prompter.Errors, QStringList{Str(TStr::AnsWriteError)});
+    }
+
+    // A write of both takes the window's colours into the scenarios after its options:
+    // a colour the reader would show wrong refuses the write then, before anything goes.
+    void writeOfBothRefusesTheWindowsUnfitColour()
+    {
+        TFixture f;
+        TReaderModel &model = f.Host.Model;
+        model.Scens.Clear();
+        ApplySettingsDefaults(model.Options, model.Scens);
+        model.MarkLight(3);
+        f.Host.OnFormToModel = [&model] {
+            model.Scens.Light(3).Step(2) = TLightStep{400, 101, 100, 500};
+            model.Scens.Light(3).StepCount = 2;
+        };
+        QVERIFY(!f.Queue.Start(A::WriteAll));
+        const QString why = LightScenRangeError(3, model.Scens.Light(3));
+        QVERIFY(!why.isEmpty());
+        QVERIFY(f.Sent.isEmpty());
+        QCOMPARE(f.Host.FormsTaken, 1);
+        QCOMPARE(f.Ends.size(), 1);
+        QCOMPARE(f.Ends.first().Code, TOutcomeCode::BadInput);
+        QCOMPARE(f.Ends.first().Message, why);
+        QCOMPARE(f.Host.Prompter.Errors, QStringList{why});
+        QVERIFY(model.LightMarked(3));
     }
 
     void lostApply_data()
