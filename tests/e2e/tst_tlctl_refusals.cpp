@@ -3,6 +3,7 @@
 // got, which is the proof of what was (or was not) sent to reader memory.
 #include "clitext.h"
 #include "files.h"
+#include "testpart.h"
 #include "texts.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
         QVERIFY(WriteFileBytes(Dir.filePath(u"hsv400.scn"_s), tl::LightScenToHex(scen).toLatin1() + "\r\n"));
         QVERIFY(QDir().mkpath(Dir.filePath(u"folder.xml"_s)));
     }
+    void init() { TL_SKIP_OTHER_PART(); }
 
     void nothingWrongReachesTheReader_data()
     {
@@ -469,6 +471,7 @@ private Q_SLOTS:
             u"python3"_s,
             {u"-c"_s,
              u"import fcntl, os, sys, time\n"
+             u"print('ready', flush=True)\n"
              u"while not os.path.exists(sys.argv[2]) or b'binary mode' not in open(sys.argv[2], 'rb').read():\n"
              u"    time.sleep(0.02)\n"
              u"while True:\n"
@@ -486,8 +489,14 @@ private Q_SLOTS:
              u"time.sleep(8)\n"_s,
              emu.Port(), emu.Trace});
         QVERIFY(holder.waitForStarted());
-        const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)},
-                           Dir.filePath(u"data-busy"_s));
+        // It watches before tlctl starts, however long the interpreter took to start, and
+        // tlctl looks for the reader again only after half a second: time enough for the
+        // other program to take the port on a loaded machine.
+        QVERIFY(holder.waitForReadyRead(30000));
+        const TRun r =
+            Tlctl({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)}, 90000,
+                  {u"XDG_DATA_HOME="_s + Dir.filePath(u"data-busy"_s),
+                   u"TL_LINK_TIMINGS="_s + qEnvironmentVariable("TL_LINK_TIMINGS") + u",reconnect=500,attempts=2"_s});
         holder.kill();
         holder.waitForFinished();
         QCOMPARE(r.Code, 1);

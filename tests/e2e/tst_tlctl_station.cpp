@@ -2,6 +2,7 @@
 // appearing in and leaving a watched folder, the way /dev/serial/by-id behaves.
 #include "clitext.h"
 #include "pluggedreaders.h"
+#include "testpart.h"
 #include "texts.h"
 #include "tlctlrun.h"
 
@@ -84,6 +85,7 @@ private Q_SLOTS:
         Light8 = Dir.filePath(u"l8.scn"_s);
         QCOMPARE(Tlctl({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Light8}).Code, 0);
     }
+    void init() { TL_SKIP_OTHER_PART(); }
     void cleanup() { Readers->Clear(); }
 
     // Nothing is watched and no reader touched unless the command line and the files are good.
