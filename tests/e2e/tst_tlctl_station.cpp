@@ -153,7 +153,7 @@ private Q_SLOTS:
 
         // Plugged in again under another name: identified, named as done, not written.
         Unplug(u"usb-a"_s);
-        QTest::qWait(700);
+        TPluggedReaders::WaitPastSettle();
         Plug(u"usb-a-again"_s, portA);
         const QJsonObject again = NextReport(*station);
         QCOMPARE(again[u"deviceId"_s].toString(), a);
@@ -177,7 +177,7 @@ private Q_SLOTS:
         // The same reader back (a new emulator with its identifier): written again, whole.
         Unplug(u"usb-c"_s);
         const QString portC2 = StartReader(c);
-        QTest::qWait(700);
+        TPluggedReaders::WaitPastSettle();
         Plug(u"usb-c"_s, portC2);
         const QJsonObject back = NextReport(*station);
         QCOMPARE(back[u"deviceId"_s].toString(), c);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         // Plugged in again: a reader of its own, written again; the second ends the batch.
         const int writes = TracedRequests(trace, 0x05);
         Unplug(u"usb-z"_s);
-        QTest::qWait(700);
+        TPluggedReaders::WaitPastSettle();
         Plug(u"usb-z"_s, port);
         const QJsonObject second = NextReport(*station);
         QVERIFY2(second[u"ok"_s].toBool() && second[u"noDeviceId"_s].toBool(),
