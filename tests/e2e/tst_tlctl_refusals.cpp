@@ -53,6 +53,9 @@ class TestTlctlRefusals : public QObject
     Q_OBJECT
 private:
     QTemporaryDir Dir;
+    // The reader without faults that serves every row of nothingWrongReachesTheReader that
+    // asks for none, started by the first of them.
+    std::unique_ptr<TEmu> Plain;
 
     // tlctl with its own data folder (the write journal lives there).
     static TRun Run(const QStringList &args, const QString &dataHome)
@@ -213,9 +216,21 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(int, memoryWrites);
 
-        TEmu emu;
-        QVERIFY(emu.Start(emulator, Dir.filePath(u"trace.txt"_s)));
-        QStringList args{u"--port"_s, emu.Port()};
+        // A row with faults has a reader of its own; the others share one, and what it got
+        // for this row is what its trace holds beyond what it held before.
+        TEmu own;
+        TEmu *emu = &own;
+        if (!emulator.isEmpty()) {
+            QVERIFY(own.Start(emulator, Dir.filePath(u"trace.txt"_s)));
+        } else {
+            if (!Plain) {
+                Plain = std::make_unique<TEmu>();
+                QVERIFY(Plain->Start({}, Dir.filePath(u"trace-plain.txt"_s)));
+            }
+            emu = Plain.get();
+        }
+        const int writesBefore = emu->MemoryWrites(), appliesBefore = TracedRequests(emu->Trace, 0x05, 0x07);
+        QStringList args{u"--port"_s, emu->Port()};
         for (QString a : command) {
             if (const qsizetype in = a.indexOf(u"IN."_s); in >= 0)
                 a = a.left(in) + Dir.filePath(a.mid(in + 3));
@@ -229,14 +244,14 @@ private Q_SLOTS:
         if (code != 0)
             for (TStr success : {TStr::UploadDone, TStr::CommandSent})
                 QVERIFY2(!r.Out.contains(Str(success).trimmed()), qPrintable(r.Out));
-        const int writes = emu.MemoryWrites();
+        const int writes = emu->MemoryWrites() - writesBefore;
         if (memoryWrites >= 0)
             QVERIFY2(writes <= memoryWrites, qPrintable(QString::number(writes)));
         else
             QVERIFY(writes > 0);
         // Nothing wrong is applied either: no restart after a refused or failed write.
         if (code != 0)
-            QCOMPARE(TracedRequests(emu.Trace, 0x05, 0x07), 0);
+            QCOMPARE(TracedRequests(emu->Trace, 0x05, 0x07) - appliesBefore, 0);
     }
 
     // A write cut off half way is told at once and remembered: the next connection to that
