@@ -193,9 +193,9 @@ private Q_SLOTS:
             << QStringList{u"--error"_s, u"01:81"_s} << write + QStringList{u"IN.in.xml"_s} << 1
             << u"tlctl: "_s + Tr(u"the reader took %1"_s).arg(Tr(u"nothing"_s)) << QString() << 0;
         // The time-out bounds silence: a slow reader that keeps answering is waited for
-        // (42 answers of 40 ms each take more than the second of the time-out).
+        // (42 answers of 20 ms each take more than the half second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
-            << QStringList{u"--latency"_s, u"40"_s} << QStringList{u"--timeout"_s, u"1"_s, u"settings"_s, u"read"_s}
+            << QStringList{u"--latency"_s, u"20"_s} << QStringList{u"--timeout"_s, u"0.5"_s, u"settings"_s, u"read"_s}
             << 0 << QString() << u"InterfaceType"_s << 0;
         // Bytes ahead of the start byte are skipped, not a failed answer.
         QTest::newRow("5 settings read, stray bytes before every answer")
