@@ -3,6 +3,7 @@
 // got, which is the proof of what was (or was not) sent to reader memory.
 #include "clitext.h"
 #include "files.h"
+#include "testpart.h"
 #include "texts.h"
 #include "tlctlrun.h"
 #include "tlemuprocess.h"
@@ -52,6 +53,9 @@ class TestTlctlRefusals : public QObject
     Q_OBJECT
 private:
     QTemporaryDir Dir;
+    // The reader without faults that serves every row of nothingWrongReachesTheReader that
+    // asks for none, started by the first of them.
+    std::unique_ptr<TEmu> Plain;
 
     // tlctl with its own data folder (the write journal lives there).
     static TRun Run(const QStringList &args, const QString &dataHome)
@@ -89,6 +93,7 @@ private Q_SLOTS:
         QVERIFY(WriteFileBytes(Dir.filePath(u"hsv400.scn"_s), tl::LightScenToHex(scen).toLatin1() + "\r\n"));
         QVERIFY(QDir().mkpath(Dir.filePath(u"folder.xml"_s)));
     }
+    void init() { TL_SKIP_OTHER_PART(); }
 
     void nothingWrongReachesTheReader_data()
     {
@@ -188,9 +193,9 @@ private Q_SLOTS:
             << QStringList{u"--error"_s, u"01:81"_s} << write + QStringList{u"IN.in.xml"_s} << 1
             << u"tlctl: "_s + Tr(u"the reader took %1"_s).arg(Tr(u"nothing"_s)) << QString() << 0;
         // The time-out bounds silence: a slow reader that keeps answering is waited for
-        // (42 answers of 40 ms each take more than the second of the time-out).
+        // (42 answers of 20 ms each take more than the half second of the time-out).
         QTest::newRow("6 settings read, longer than the time-out, never silent that long")
-            << QStringList{u"--latency"_s, u"40"_s} << QStringList{u"--timeout"_s, u"1"_s, u"settings"_s, u"read"_s}
+            << QStringList{u"--latency"_s, u"20"_s} << QStringList{u"--timeout"_s, u"0.5"_s, u"settings"_s, u"read"_s}
             << 0 << QString() << u"InterfaceType"_s << 0;
         // Bytes ahead of the start byte are skipped, not a failed answer.
         QTest::newRow("5 settings read, stray bytes before every answer")
@@ -211,9 +216,21 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(int, memoryWrites);
 
-        TEmu emu;
-        QVERIFY(emu.Start(emulator, Dir.filePath(u"trace.txt"_s)));
-        QStringList args{u"--port"_s, emu.Port()};
+        // A row with faults has a reader of its own; the others share one, and what it got
+        // for this row is what its trace holds beyond what it held before.
+        TEmu own;
+        TEmu *emu = &own;
+        if (!emulator.isEmpty()) {
+            QVERIFY(own.Start(emulator, Dir.filePath(u"trace.txt"_s)));
+        } else {
+            if (!Plain) {
+                Plain = std::make_unique<TEmu>();
+                QVERIFY(Plain->Start({}, Dir.filePath(u"trace-plain.txt"_s)));
+            }
+            emu = Plain.get();
+        }
+        const int writesBefore = emu->MemoryWrites(), appliesBefore = TracedRequests(emu->Trace, 0x05, 0x07);
+        QStringList args{u"--port"_s, emu->Port()};
         for (QString a : command) {
             if (const qsizetype in = a.indexOf(u"IN."_s); in >= 0)
                 a = a.left(in) + Dir.filePath(a.mid(in + 3));
@@ -227,14 +244,14 @@ private Q_SLOTS:
         if (code != 0)
             for (TStr success : {TStr::UploadDone, TStr::CommandSent})
                 QVERIFY2(!r.Out.contains(Str(success).trimmed()), qPrintable(r.Out));
-        const int writes = emu.MemoryWrites();
+        const int writes = emu->MemoryWrites() - writesBefore;
         if (memoryWrites >= 0)
             QVERIFY2(writes <= memoryWrites, qPrintable(QString::number(writes)));
         else
             QVERIFY(writes > 0);
         // Nothing wrong is applied either: no restart after a refused or failed write.
         if (code != 0)
-            QCOMPARE(TracedRequests(emu.Trace, 0x05, 0x07), 0);
+            QCOMPARE(TracedRequests(emu->Trace, 0x05, 0x07) - appliesBefore, 0);
     }
 
     // A write cut off half way is told at once and remembered: the next connection to that
@@ -469,6 +486,7 @@ private Q_SLOTS:
             u"python3"_s,
             {u"-c"_s,
              u"import fcntl, os, sys, time\n"
+             u"print('ready', flush=True)\n"
              u"while not os.path.exists(sys.argv[2]) or b'binary mode' not in open(sys.argv[2], 'rb').read():\n"
              u"    time.sleep(0.02)\n"
              u"while True:\n"
@@ -486,8 +504,14 @@ private Q_SLOTS:
              u"time.sleep(8)\n"_s,
              emu.Port(), emu.Trace});
         QVERIFY(holder.waitForStarted());
-        const TRun r = Run({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)},
-                           Dir.filePath(u"data-busy"_s));
+        // It watches before tlctl starts, however long the interpreter took to start, and
+        // tlctl looks for the reader again only after half a second: time enough for the
+        // other program to take the port on a loaded machine.
+        QVERIFY(holder.waitForReadyRead(30000));
+        const TRun r =
+            Tlctl({u"--port"_s, emu.Port(), u"settings"_s, u"write"_s, Dir.filePath(u"in.xml"_s)}, 90000,
+                  {u"XDG_DATA_HOME="_s + Dir.filePath(u"data-busy"_s),
+                   u"TL_LINK_TIMINGS="_s + qEnvironmentVariable("TL_LINK_TIMINGS") + u",reconnect=500,attempts=2"_s});
         holder.kill();
         holder.waitForFinished();
         QCOMPARE(r.Code, 1);

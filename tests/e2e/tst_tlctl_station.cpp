@@ -2,6 +2,7 @@
 // appearing in and leaving a watched folder, the way /dev/serial/by-id behaves.
 #include "clitext.h"
 #include "pluggedreaders.h"
+#include "testpart.h"
 #include "texts.h"
 #include "tlctlrun.h"
 
@@ -84,6 +85,7 @@ private Q_SLOTS:
         Light8 = Dir.filePath(u"l8.scn"_s);
         QCOMPARE(Tlctl({u"scen"_s, u"make"_s, u"#00FF00:1000"_s, u"-o"_s, Light8}).Code, 0);
     }
+    void init() { TL_SKIP_OTHER_PART(); }
     void cleanup() { Readers->Clear(); }
 
     // Nothing is watched and no reader touched unless the command line and the files are good.
@@ -151,7 +153,7 @@ private Q_SLOTS:
 
         // Plugged in again under another name: identified, named as done, not written.
         Unplug(u"usb-a"_s);
-        QTest::qWait(700);
+        TPluggedReaders::WaitPastSettle();
         Plug(u"usb-a-again"_s, portA);
         const QJsonObject again = NextReport(*station);
         QCOMPARE(again[u"deviceId"_s].toString(), a);
@@ -175,7 +177,7 @@ private Q_SLOTS:
         // The same reader back (a new emulator with its identifier): written again, whole.
         Unplug(u"usb-c"_s);
         const QString portC2 = StartReader(c);
-        QTest::qWait(700);
+        TPluggedReaders::WaitPastSettle();
         Plug(u"usb-c"_s, portC2);
         const QJsonObject back = NextReport(*station);
         QCOMPARE(back[u"deviceId"_s].toString(), c);
@@ -266,7 +268,7 @@ private Q_SLOTS:
         // Plugged in again: a reader of its own, written again; the second ends the batch.
         const int writes = TracedRequests(trace, 0x05);
         Unplug(u"usb-z"_s);
-        QTest::qWait(700);
+        TPluggedReaders::WaitPastSettle();
         Plug(u"usb-z"_s, port);
         const QJsonObject second = NextReport(*station);
         QVERIFY2(second[u"ok"_s].toBool() && second[u"noDeviceId"_s].toBool(),

@@ -166,8 +166,9 @@ private Q_SLOTS:
         const QString c = u"EMU00000000000C3"_s;
         MakeWindow({u"--settings"_s, Settings, u"--watch-dir"_s, WatchDir(), u"--log"_s, Dir.filePath(u"close.csv"_s)});
         QVERIFY(Window->StartStation());
-        // Slow to answer: still in progress when the window is closed.
-        Plug(u"usb-c"_s, StartReader(c, {u"--latency"_s, u"40"_s}));
+        // Slow to answer: its write takes more than a second. The window is closed in the
+        // same turn of the event loop that sees the reader in progress, so it still is.
+        Plug(u"usb-c"_s, StartReader(c, {u"--latency"_s, u"10"_s}));
         TL_WAIT_VERIFY(Window->StationRun()->RunningCount() == 1, 20000);
         Prompter->Answer = false;
         QVERIFY(!Window->close());

@@ -1,7 +1,10 @@
 #include "pluggedreaders.h"
 
+#include "devices/portwatcher.h"
+
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +48,11 @@ bool TPluggedReaders::Plug(const QString &name, const QString &port) const
 bool TPluggedReaders::Unplug(const QString &name) const
 {
     return QFile::remove(QDir(WatchDir()).filePath(name));
+}
+
+void TPluggedReaders::WaitPastSettle()
+{
+    QTest::qWait(TPortWatcher::SettleMs() + 400);
 }
 
 int TPluggedReaders::WritesTo(const QString &id) const

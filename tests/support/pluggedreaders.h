@@ -29,6 +29,9 @@ public:
     // The link `name` to `port` in the watched folder, and away again.
     bool Plug(const QString &name, const QString &port) const;
     bool Unplug(const QString &name) const;
+    // Sleeps until a watcher has surely seen the last change of the folder: the time it
+    // lets a change settle (TL_PORT_SETTLE_MS) and 400 ms for a loaded machine.
+    static void WaitPastSettle();
     // Memory writes the reader was asked for, from its own trace.
     int WritesTo(const QString &id) const;
     // Every reader stopped and every link gone.

@@ -21,7 +21,7 @@ namespace {
 
 // Long enough for the system to finish describing a new device, short enough to show
 // it well within two seconds.
-constexpr int SettleMs = 300;
+constexpr int DefaultSettleMs = 300;
 constexpr int PollMs = 1000;
 
 QStringList SystemPortNames()
@@ -56,6 +56,13 @@ private:
 
 } // namespace
 
+int TPortWatcher::SettleMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TL_PORT_SETTLE_MS", &ok);
+    return ok && ms >= 0 && ms <= 10000 ? ms : DefaultSettleMs;
+}
+
 TPortWatcher::~TPortWatcher()
 {
     if (NativeFilter)
@@ -65,7 +72,7 @@ TPortWatcher::~TPortWatcher()
 TPortWatcher::TPortWatcher(const QStringList &folders, QObject *parent) : QObject(parent), Folders(folders)
 {
     Settle.setSingleShot(true);
-    Settle.setInterval(SettleMs);
+    Settle.setInterval(SettleMs());
     connect(&Settle, &QTimer::timeout, this, &TPortWatcher::PortsChanged);
     connect(&Watcher, &QFileSystemWatcher::directoryChanged, this, &TPortWatcher::Changed);
 #ifdef Q_OS_LINUX

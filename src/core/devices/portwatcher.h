@@ -23,6 +23,11 @@ public:
     explicit TPortWatcher(const QStringList &folders, QObject *parent = nullptr);
     ~TPortWatcher() override;
 
+    // How long after a change PortsChanged comes: 300 ms, or the milliseconds in
+    // TL_PORT_SETTLE_MS (0 to 10000) where a program is told to take less, as the tests
+    // are, whose links each appear at once.
+    static int SettleMs();
+
 Q_SIGNALS:
     // Emitted a moment after a change, once for a burst of them (a device node is made,
     // then its links and permissions).
