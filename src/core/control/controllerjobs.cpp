@@ -24,7 +24,7 @@ void TReaderController::CloseAreas(const QList<quint8> &areas)
 {
     TJobOrder order;
     order.Areas = areas;
-    JobList->Start(TAction::Cleanup, std::move(order));
+    JobList->Start(TAction::Cleanup, order);
 }
 
 void TReaderController::FlowEndShown(int flowEnd, bool ok, const QString &message)

@@ -15,12 +15,12 @@ bool TJobQueue::Begin(TReaderStates::TAction action)
     return true;
 }
 
-bool TJobQueue::Start(TReaderStates::TAction action, TJobOrder order)
+bool TJobQueue::Start(TReaderStates::TAction action, const TJobOrder &order)
 {
     const bool outermost = Begin(action);
     Q_ASSERT(outermost);
     TReaderJob &job = *Building;
-    job.Order = std::move(order);
+    job.Order = order;
     bool whole = false;
     if (!job.Order.Before || job.Order.Before(job)) {
         TJobComposer composer(Host, job);

@@ -32,7 +32,7 @@ public:
     // Creates the job of `action` with `order`, lets it compose its frames and queues them
     // (Begin, Compose, Commit). True when every request was composed (the job may still be
     // refused as it is queued). Not called while a job is being composed.
-    bool Start(tl::TReaderStates::TAction action, TJobOrder order = {});
+    bool Start(tl::TReaderStates::TAction action, const TJobOrder &order = {});
 
     // The frames of a job composed by hand (tests): every Begin is paired with one Commit; true for the outermost,
     // which creates the job of `action` (an inner one joins it).

@@ -191,7 +191,7 @@ bool TReaderController::SendCommand(quint8 kind, int index, quint8 flow)
     order.Kind = kind;
     order.Index = index;
     order.Notice = flow;
-    return JobList->Start(TAction::Raw, std::move(order));
+    return JobList->Start(TAction::Raw, order);
 }
 
 bool TReaderController::SendRequest(const TRequest &request, quint8 kind, int index, quint8 flow, const QString &block)
@@ -202,7 +202,7 @@ bool TReaderController::SendRequest(const TRequest &request, quint8 kind, int in
     order.Index = index;
     order.Notice = flow;
     order.Block = block;
-    return JobList->Start(TAction::Raw, std::move(order));
+    return JobList->Start(TAction::Raw, order);
 }
 
 TRequestFrame TReaderController::ComposeFrame(const std::optional<TRequest> &request)
@@ -284,7 +284,7 @@ bool TReaderController::ReadScens()
 {
     TJobOrder order;
     order.ScensOnly = true;
-    return JobList->Start(TAction::Read, std::move(order));
+    return JobList->Start(TAction::Read, order);
 }
 
 void TReaderController::WriteSettings()
@@ -310,7 +310,7 @@ void TReaderController::StartFirmwareUpdate()
     order.Before = [this](TReaderJob &job) {
         return SnapshotBeforeWrite(job, QStringList{QString(FirmwareResetBlockName)});
     };
-    JobList->Start(TAction::Firmware, std::move(order));
+    JobList->Start(TAction::Firmware, order);
 }
 
 void TReaderController::ConfirmFirmwareUpdate()
