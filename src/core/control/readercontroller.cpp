@@ -229,11 +229,6 @@ void TReaderController::UseReaderAddress()
     Addr = IntToHex(ReaderAddress, 2);
 }
 
-bool TReaderController::SendApplyCmd()
-{
-    return SendRequest(ApplyRequest(), KindNone, -1, FlowPlain);
-}
-
 void TReaderController::StartIdentity()
 {
     SetMode(TMode::Exchange);

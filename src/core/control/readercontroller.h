@@ -120,7 +120,6 @@ public:
     // into a frame and queues it; the others build their request from typed values (shown
     // in the panel too). Each true when its frames were composed.
     bool SendCommand(quint8 kind, int index, quint8 flow);
-    bool SendApplyCmd();
     // Opens (SubOpen) or closes (SubClose) a memory area (TReaderArea).
     bool SendFileCmd(quint8 area, quint8 operation, quint8 flow);
     bool SendReadCmd(int address, int length, quint8 kind, int index, quint8 flow);
